@@ -8,7 +8,7 @@ want=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   g++-mingw-w64-i686-posix
   wine wine32:i386
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils xdotool imagemagick
   gdal-bin sqlite3 locales
 )
 

@@ -1,0 +1,52 @@
+// Owned icon and cursor handles.
+//
+// CIconHandle / CCursorHandle destroy the icon or cursor they hold (DestroyIcon /
+// DestroyCursor). Use them for handles made by LoadImage, CreateIconIndirect and the like.
+// Shared icons from LoadIcon / LoadCursor (CWinApp::LoadIcon) are owned by the system and need
+// no wrapper.
+#pragma once
+
+#include <windows.h>
+
+template <typename Handle, BOOL(WINAPI* Destroy)(Handle)>
+class COwnedHandle {
+ public:
+  COwnedHandle() = default;
+  explicit COwnedHandle(Handle h) : m_handle(h) {}
+  COwnedHandle(const COwnedHandle&) = delete;
+  COwnedHandle& operator=(const COwnedHandle&) = delete;
+  COwnedHandle(COwnedHandle&& o) noexcept : m_handle(o.Detach()) {}
+  COwnedHandle& operator=(COwnedHandle&& o) noexcept {
+    if (this != &o) Attach(o.Detach());
+    return *this;
+  }
+  ~COwnedHandle() { Destroy_(); }
+
+  Handle Get() const { return m_handle; }
+  operator Handle() const { return m_handle; }
+  explicit operator bool() const { return m_handle != nullptr; }
+  // Destroys the current handle, then holds this one.
+  void Attach(Handle h) {
+    Destroy_();
+    m_handle = h;
+  }
+  Handle Detach() {
+    Handle h = m_handle;
+    m_handle = nullptr;
+    return h;
+  }
+  // Destroys the held handle; true when there was one and it was destroyed.
+  bool Release() { return Destroy_(); }
+
+ private:
+  bool Destroy_() {
+    if (!m_handle) return false;
+    BOOL ok = Destroy(m_handle);
+    m_handle = nullptr;
+    return ok != FALSE;
+  }
+  Handle m_handle = nullptr;
+};
+
+using CIconHandle = COwnedHandle<HICON, ::DestroyIcon>;
+using CCursorHandle = COwnedHandle<HCURSOR, ::DestroyCursor>;

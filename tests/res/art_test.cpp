@@ -59,7 +59,7 @@ struct IconBitmaps {
   bool ok = false;
 };
 
-IconBitmaps Inspect(HICON icon) {
+IconBitmaps Examine(HICON icon) {
   IconBitmaps out;
   if (!icon || !GetIconInfo(icon, &out.info)) return out;
   if (out.info.hbmColor) GetObjectA(out.info.hbmColor, sizeof out.colour, &out.colour);
@@ -98,7 +98,7 @@ TEST(ProgramIcon, HoldsThreeSizesInEightBitAndTrueColour) {
     HICON icon = CreateIconFromResourceEx(const_cast<BYTE*>(image.data), image.size, TRUE,
                                           0x00030000, size, size, LR_DEFAULTCOLOR);
     ASSERT_NE(nullptr, icon) << "the system refuses the image";
-    IconBitmaps bitmaps = Inspect(icon);
+    IconBitmaps bitmaps = Examine(icon);
     EXPECT_TRUE(bitmaps.ok);
     EXPECT_EQ(size, bitmaps.colour.bmWidth);
     EXPECT_EQ(size, bitmaps.colour.bmHeight);
@@ -116,7 +116,7 @@ TEST(ProgramIcon, HoldsThreeSizesInEightBitAndTrueColour) {
         static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME),
                                       IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
     ASSERT_NE(nullptr, icon);
-    IconBitmaps bitmaps = Inspect(icon);
+    IconBitmaps bitmaps = Examine(icon);
     EXPECT_TRUE(bitmaps.info.fIcon);
     EXPECT_EQ(size, bitmaps.colour.bmWidth);
     DestroyIcon(icon);
@@ -187,7 +187,7 @@ TEST(HoverCursor, IsAMonochromeHandWithItsHotSpotAtTheFingertip) {
       static_cast<HCURSOR>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDC_HAND_CURSOR),
                                       IMAGE_CURSOR, 0, 0, LR_DEFAULTCOLOR));
   ASSERT_NE(nullptr, cursor);
-  IconBitmaps bitmaps = Inspect(cursor);
+  IconBitmaps bitmaps = Examine(cursor);
   ASSERT_TRUE(bitmaps.ok);
   EXPECT_FALSE(bitmaps.info.fIcon);
   EXPECT_EQ(5u, bitmaps.info.xHotspot);

@@ -10,6 +10,8 @@
 #include "framework/object.h"
 
 class CCmdTarget : public CObject {
+  DECLARE_DYNAMIC(CCmdTarget)
+
  public:
   // Runs the entry of this object's map for a WM_COMMAND with this id and notification code.
   // Returns true when an entry matched. Menu commands and BN_CLICKED both carry code 0.

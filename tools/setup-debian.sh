@@ -9,7 +9,7 @@ want=(
   g++-mingw-w64-i686-posix
   wine wine32:i386
   xvfb xauth x11-utils xdotool imagemagick
-  gdal-bin sqlite3 locales
+  gdal-bin sqlite3 locales python3
 )
 
 missing=()

@@ -1,0 +1,53 @@
+// A parsed filter of a result set, evaluated against raw records. Logic is
+// three-valued: a Null operand makes a comparison or LIKE unknown, NOT of
+// unknown stays unknown, and a row is chosen only when the whole condition
+// is true.
+
+#ifndef TARVIK_ENGINE_SRC_CONDITION_H_
+#define TARVIK_ENGINE_SRC_CONDITION_H_
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/src/dbf_format.h"
+#include "engine/src/status.h"
+
+namespace tarvik {
+
+class Condition {
+ public:
+  enum Truth { kFalse, kTrue, kUnknown };
+
+  class Node {
+   public:
+    virtual ~Node() = default;
+    virtual Truth Eval(const char* record) const = 0;
+    // A field and bytes that every record making this node true holds
+    // inside that field's value; false when there is no such pair.
+    virtual bool Required(int* field, std::string* bytes) const;
+  };
+
+  // Parses text against fields. Blank text holds for every row. Errors:
+  // dao_error::kSyntaxInQuery, the text naming the problem and its 1-based
+  // position.
+  static Status Parse(const std::string& text, const std::vector<FieldDesc>& fields,
+                      std::unique_ptr<Condition>* condition);
+
+  bool always() const { return root_ == nullptr; }
+  // Whether a live record's fields satisfy the condition (the deletion flag
+  // is not looked at).
+  bool Matches(const char* record) const {
+    return root_ == nullptr || root_->Eval(record) == kTrue;
+  }
+  // The longest (field, bytes) pair any matching record holds, for a
+  // substring prefilter; false when there is none.
+  bool Required(int* field, std::string* bytes) const;
+
+ private:
+  std::unique_ptr<Node> root_;
+};
+
+}  // namespace tarvik
+
+#endif  // TARVIK_ENGINE_SRC_CONDITION_H_

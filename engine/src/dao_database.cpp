@@ -1,0 +1,104 @@
+#include <cstring>
+
+#include "engine/dao.h"
+#include "engine/src/dao_impl.h"
+#include "engine/src/messages.h"
+
+using tarvik::Throw;
+namespace msg = tarvik::msg;
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return std::string();
+  size_t e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+
+// The table drivers of the original engine that read this file format.
+bool KnownConnect(const std::string& connect) {
+  std::string kind = Trim(connect.substr(0, connect.find(';')));
+  if (kind.empty()) return true;
+  static const char* const kKinds[] = {"FoxPro 2.0", "FoxPro 2.5", "FoxPro 2.6", "FoxPro 3.0",
+                                       "dBASE III",  "dBASE IV",   "dBASE 5.0"};
+  for (const char* k : kKinds) {
+    if (tarvik::EqualNoCase(kind, k)) return true;
+  }
+  return false;
+}
+
+// The table name of a .dbf file name, or "" for other files.
+std::string TableName(const std::string& file) {
+  if (file.size() <= 4 || !tarvik::EqualNoCase(file.substr(file.size() - 4), ".dbf")) return "";
+  return file.substr(0, file.size() - 4);
+}
+
+}  // namespace
+
+std::shared_ptr<tarvik::Table> CDaoDatabase::Impl::GetTable(const std::string& sql_name) {
+  std::vector<std::string> files;
+  tarvik::Status s = env->ListFiles(folder, &files);
+  if (!s.ok()) Throw(s);
+  std::string file;
+  for (const std::string& f : files) {
+    if (tarvik::EqualNoCase(TableName(f), sql_name)) {
+      file = f;
+      break;
+    }
+  }
+  if (file.empty()) {
+    Throw(dao_error::kTableNotFound, msg::Format(msg::kTableNotFound, {sql_name, folder}));
+  }
+  std::string path = env->JoinPath(folder, file);
+  auto it = tables.find(path);
+  if (it != tables.end()) {
+    if (std::shared_ptr<tarvik::Table> t = it->second.lock()) return t;
+  }
+  std::unique_ptr<tarvik::Table> t;
+  s = tarvik::Table::Open(env, path, !read_only, &t);
+  if (!s.ok()) Throw(s);
+  std::shared_ptr<tarvik::Table> shared(std::move(t));
+  tables[path] = shared;
+  return shared;
+}
+
+CDaoDatabase::CDaoDatabase() : CDaoDatabase(tarvik::Env::Default()) {}
+
+CDaoDatabase::CDaoDatabase(tarvik::Env* env) : impl_(new Impl) { impl_->env = env; }
+
+CDaoDatabase::~CDaoDatabase() { Close(); }
+
+void CDaoDatabase::Open(const char* name, bool /*bExclusive*/, bool bReadOnly,
+                        const char* connect) {
+  if (impl_->open) Throw(dao_error::kInvalidOperation, msg::kAlreadyOpen);
+  std::string c = connect ? connect : "";
+  if (!KnownConnect(c))
+    Throw(dao_error::kNoInstallableIsam, msg::Format(msg::kUnknownConnect, {c}));
+  std::string folder = name ? name : "";
+  if (folder.empty()) Throw(dao_error::kPathNotValid, msg::kEmptyFolderName);
+  if (!impl_->env->DirExists(folder)) {
+    Throw(dao_error::kPathNotValid, msg::Format(msg::kFolderMissing, {folder}));
+  }
+  std::vector<std::string> files;
+  tarvik::Status s = impl_->env->ListFiles(folder, &files);
+  if (!s.ok()) Throw(s);
+  bool any = false;
+  for (const std::string& f : files) any = any || !TableName(f).empty();
+  if (!any) Throw(dao_error::kPathNotValid, msg::Format(msg::kFolderNoTables, {folder}));
+  impl_->folder = folder;
+  impl_->read_only = bReadOnly;
+  impl_->open = true;
+}
+
+bool CDaoDatabase::IsOpen() const { return impl_->open; }
+
+void CDaoDatabase::Close() {
+  for (CDaoRecordset::Impl* set : impl_->sets) {
+    set->Release();
+    set->db = nullptr;
+  }
+  impl_->sets.clear();
+  impl_->tables.clear();
+  impl_->open = false;
+}

@@ -1,0 +1,56 @@
+// What the facade's objects hold, shared between their source files.
+
+#ifndef TARVIK_ENGINE_SRC_DAO_IMPL_H_
+#define TARVIK_ENGINE_SRC_DAO_IMPL_H_
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/dao.h"
+#include "engine/src/env.h"
+#include "engine/src/keyset.h"
+#include "engine/src/status.h"
+#include "engine/src/table.h"
+
+namespace tarvik {
+
+[[noreturn]] void Throw(const Status& status);
+[[noreturn]] void Throw(long code, const std::string& text);
+
+// Byte-wise equality ignoring the case of Latin and Cyrillic (cp1251) letters.
+bool EqualNoCase(const std::string& a, const std::string& b);
+
+}  // namespace tarvik
+
+struct CDaoDatabase::Impl {
+  tarvik::Env* env = nullptr;
+  bool open = false;
+  bool read_only = false;
+  std::string folder;
+  // Tables are shared by the result sets of one database and released with
+  // the last of them; the key is the file path.
+  std::map<std::string, std::weak_ptr<tarvik::Table>> tables;
+  std::set<CDaoRecordset::Impl*> sets;
+
+  std::shared_ptr<tarvik::Table> GetTable(const std::string& sql_name);
+};
+
+struct CDaoRecordset::Impl {
+  enum Position { kBof, kEof, kRow, kGone };  // kGone: the row at cur was deleted
+  enum Pending { kNone, kEditing, kAdding };
+
+  CDaoDatabase::Impl* db = nullptr;  // null once the database is closed
+  bool open = false;
+  std::shared_ptr<tarvik::Table> table;
+  tarvik::Keyset rows;
+  Position pos = kBof;
+  size_t cur = 0;
+  Pending pending = kNone;
+  std::string buffer;  // the pending row's record bytes
+
+  void Release();  // closes: drops the rows and the table
+};
+
+#endif  // TARVIK_ENGINE_SRC_DAO_IMPL_H_

@@ -1,0 +1,262 @@
+#include <cstring>
+
+#include "engine/dao.h"
+#include "engine/src/condition.h"
+#include "engine/src/dao_impl.h"
+#include "engine/src/lexer.h"
+#include "engine/src/messages.h"
+#include "engine/src/select.h"
+#include "engine/src/sort.h"
+
+using tarvik::Throw;
+namespace msg = tarvik::msg;
+using Impl = CDaoRecordset::Impl;
+
+namespace {
+
+// The table of "SELECT * FROM <table>", bare or in brackets, an optional ';'
+// at the end; false for anything else.
+bool ParseSql(const std::string& sql, std::string* table) {
+  tarvik::Lexer lexer(sql);
+  tarvik::Token t;
+  std::string why;
+  auto next = [&] { return lexer.Next(&t, &why); };
+  if (!next() || !t.IsKeyword("SELECT")) return false;
+  if (!next() || t.kind != tarvik::Token::kOther || t.text != "*") return false;
+  if (!next() || !t.IsKeyword("FROM")) return false;
+  if (!next() || (t.kind != tarvik::Token::kName && t.kind != tarvik::Token::kBracketName) ||
+      t.text.empty()) {
+    return false;
+  }
+  *table = t.text;
+  if (!next()) return false;
+  if (t.kind == tarvik::Token::kOther && t.text == ";" && !next()) return false;
+  return t.kind == tarvik::Token::kEnd;
+}
+
+void NeedOpen(const Impl& impl) {
+  if (!impl.open) Throw(dao_error::kNotOpen, msg::kNotOpen);
+}
+
+void NeedWritable(const Impl& impl) {
+  if (!impl.table->writable()) Throw(dao_error::kReadOnly, msg::kReadOnlyDb);
+}
+
+// The record number of the current row; throws when there is none.
+uint32_t CurrentRecord(const Impl& impl) {
+  if (impl.pos != Impl::kRow) Throw(dao_error::kNoCurrentRecord, msg::kNoCurrentRecord);
+  uint32_t rec = impl.rows[impl.cur];
+  if (impl.table->IsDeleted(rec)) Throw(dao_error::kRecordDeleted, msg::kRecordDeleted);
+  return rec;
+}
+
+const tarvik::FieldDesc& Field(const Impl& impl, const char* name) {
+  int i = impl.table->FindField(name ? name : "", name ? std::strlen(name) : 0);
+  if (i < 0) Throw(dao_error::kItemNotFound, msg::Format(msg::kFieldNotFound, {name ? name : ""}));
+  return impl.table->fields()[i];
+}
+
+void Query(Impl* impl, const std::string& filter, const std::string& sort) {
+  std::unique_ptr<tarvik::Condition> condition;
+  tarvik::Status s = tarvik::Condition::Parse(filter, impl->table->fields(), &condition);
+  if (!s.ok()) Throw(s);
+  std::vector<tarvik::SortKey> keys;
+  s = tarvik::ParseSort(sort, impl->table->fields(), &keys);
+  if (!s.ok()) Throw(s);
+  impl->pending = Impl::kNone;
+  tarvik::SelectRows(*impl->table, *condition, &impl->rows);
+  tarvik::SortRows(*impl->table, keys, &impl->rows);
+  impl->cur = 0;
+  impl->pos = impl->rows.empty() ? Impl::kEof : Impl::kRow;
+}
+
+// Leaves the position at index target of the rows, or past either end.
+void MoveTo(Impl* impl, long long target) {
+  impl->pending = Impl::kNone;
+  if (target < 0) {
+    impl->pos = Impl::kBof;
+    impl->cur = 0;
+  } else if (static_cast<unsigned long long>(target) >= impl->rows.size()) {
+    impl->pos = Impl::kEof;
+    impl->cur = impl->rows.size();
+  } else {
+    impl->pos = Impl::kRow;
+    impl->cur = static_cast<size_t>(target);
+  }
+}
+
+}  // namespace
+
+void Impl::Release() {
+  open = false;
+  pending = kNone;
+  rows.Clear();
+  table.reset();
+  pos = kBof;
+  cur = 0;
+}
+
+CDaoRecordset::CDaoRecordset(CDaoDatabase* db) : db_(db), impl_(new Impl) {}
+
+CDaoRecordset::~CDaoRecordset() { Close(); }
+
+void CDaoRecordset::Open(int nOpenType, const char* sql, int /*nOptions*/) {
+  if (impl_->open) Throw(dao_error::kInvalidOperation, msg::kAlreadyOpen);
+  if (db_ == nullptr || !db_->IsOpen()) Throw(dao_error::kNotOpen, msg::kNotOpen);
+  if (nOpenType != dbOpenDynaset) Throw(dao_error::kInvalidOperation, msg::kBadOpenType);
+  std::string text = sql ? sql : "";
+  std::string name;
+  if (!ParseSql(text, &name)) Throw(dao_error::kBadSql, msg::Format(msg::kBadSql, {text}));
+  CDaoDatabase::Impl* db = db_->impl_.get();
+  std::shared_ptr<tarvik::Table> table = db->GetTable(name);
+  impl_->table = table;
+  try {
+    Query(impl_.get(), m_strFilter, m_strSort);
+  } catch (...) {
+    impl_->Release();
+    throw;
+  }
+  impl_->db = db;
+  impl_->open = true;
+  db->sets.insert(impl_.get());
+}
+
+void CDaoRecordset::Requery() {
+  NeedOpen(*impl_);
+  Query(impl_.get(), m_strFilter, m_strSort);
+}
+
+bool CDaoRecordset::IsOpen() const { return impl_->open; }
+
+void CDaoRecordset::Close() {
+  if (impl_->db != nullptr) impl_->db->sets.erase(impl_.get());
+  impl_->db = nullptr;
+  impl_->Release();
+}
+
+long CDaoRecordset::GetRecordCount() const {
+  NeedOpen(*impl_);
+  return static_cast<long>(impl_->rows.size());
+}
+
+void CDaoRecordset::MoveFirst() {
+  NeedOpen(*impl_);
+  if (impl_->rows.empty()) Throw(dao_error::kNoCurrentRecord, msg::kNoCurrentRecord);
+  MoveTo(impl_.get(), 0);
+}
+
+void CDaoRecordset::MoveNext() { Move(1); }
+
+void CDaoRecordset::Move(long n) {
+  NeedOpen(*impl_);
+  long long cur = static_cast<long long>(impl_->cur);
+  if (impl_->pos == Impl::kRow) {
+    MoveTo(impl_.get(), cur + n);
+  } else if (impl_->pos == Impl::kGone && n != 0) {
+    // The rows after the deleted one moved up by one.
+    MoveTo(impl_.get(), n > 0 ? cur + n - 1 : cur + n);
+  } else {
+    Throw(dao_error::kNoCurrentRecord, msg::kNoCurrentRecord);
+  }
+}
+
+bool CDaoRecordset::IsEOF() const {
+  return impl_->pos == Impl::kEof || (impl_->open && impl_->rows.empty());
+}
+
+bool CDaoRecordset::IsBOF() const {
+  return impl_->pos == Impl::kBof || (impl_->open && impl_->rows.empty());
+}
+
+COleVariant CDaoRecordset::GetFieldValue(const char* field) {
+  NeedOpen(*impl_);
+  const char* record;
+  if (impl_->pending != Impl::kNone) {
+    record = impl_->buffer.data();
+  } else {
+    record = impl_->table->Record(CurrentRecord(*impl_));
+  }
+  size_t len;
+  const char* text = tarvik::FieldText(record, Field(*impl_, field), &len);
+  if (len == 0) return COleVariant::Null();
+  return COleVariant::Text(std::string(text, len));
+}
+
+void CDaoRecordset::SetFieldValue(const char* field, const char* value) {
+  NeedOpen(*impl_);
+  if (impl_->pending == Impl::kNone) {
+    CurrentRecord(*impl_);
+    Throw(dao_error::kUpdateWithoutEdit, msg::kUpdateWithoutEdit);
+  }
+  const tarvik::FieldDesc* f;
+  try {
+    f = &Field(*impl_, field);
+  } catch (...) {
+    impl_->pending = Impl::kNone;
+    throw;
+  }
+  const size_t len = value ? std::strlen(value) : 0;
+  if (std::strchr("CNFDL", f->type) == nullptr || f->type == '\0') {
+    impl_->pending = Impl::kNone;
+    Throw(dao_error::kFieldNotUpdatable,
+          msg::Format(msg::kFieldNotUpdatable, {f->name, std::string(1, f->type)}));
+  }
+  if (len > f->length) {
+    impl_->pending = Impl::kNone;
+    Throw(dao_error::kFieldTooSmall, msg::Format(msg::kFieldTooSmall, {f->name, std::to_string(len),
+                                                                       std::to_string(f->length)}));
+  }
+  char* slot = &impl_->buffer[f->offset];
+  std::memset(slot, ' ', f->length);
+  // Numbers stand right-aligned, as every xBase program writes them.
+  size_t at = (f->type == 'N' || f->type == 'F') ? f->length - len : 0;
+  if (len > 0) std::memcpy(slot + at, value, len);
+}
+
+void CDaoRecordset::Edit() {
+  NeedOpen(*impl_);
+  uint32_t rec = CurrentRecord(*impl_);
+  NeedWritable(*impl_);
+  impl_->buffer.assign(impl_->table->Record(rec), impl_->table->record_length());
+  impl_->pending = Impl::kEditing;
+}
+
+void CDaoRecordset::AddNew() {
+  NeedOpen(*impl_);
+  NeedWritable(*impl_);
+  impl_->buffer.assign(impl_->table->record_length(), ' ');
+  impl_->pending = Impl::kAdding;
+}
+
+void CDaoRecordset::Update() {
+  NeedOpen(*impl_);
+  if (impl_->pending == Impl::kNone) Throw(dao_error::kUpdateWithoutEdit, msg::kUpdateWithoutEdit);
+  if (impl_->pending == Impl::kEditing) {
+    uint32_t rec = CurrentRecord(*impl_);
+    tarvik::Status s = impl_->table->WriteRecord(rec, impl_->buffer);
+    if (!s.ok()) Throw(s);
+  } else {
+    uint32_t rec;
+    tarvik::Status s = impl_->table->AppendRecord(impl_->buffer, &rec);
+    if (!s.ok()) Throw(s);
+    impl_->rows.PushBack(rec);
+  }
+  impl_->pending = Impl::kNone;
+}
+
+void CDaoRecordset::CancelUpdate() {
+  NeedOpen(*impl_);
+  if (impl_->pending == Impl::kNone) Throw(dao_error::kUpdateWithoutEdit, msg::kUpdateWithoutEdit);
+  impl_->pending = Impl::kNone;
+}
+
+void CDaoRecordset::Delete() {
+  NeedOpen(*impl_);
+  uint32_t rec = CurrentRecord(*impl_);
+  NeedWritable(*impl_);
+  tarvik::Status s = impl_->table->DeleteRecord(rec);
+  if (!s.ok()) Throw(s);
+  impl_->pending = Impl::kNone;
+  impl_->rows.Erase(impl_->cur);
+  impl_->pos = Impl::kGone;
+}

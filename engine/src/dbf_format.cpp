@@ -1,0 +1,155 @@
+#include "engine/src/dbf_format.h"
+
+#include <cstring>
+
+#include "engine/dao_errors.h"
+#include "engine/src/messages.h"
+
+namespace tarvik {
+
+namespace {
+
+uint32_t Le16(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return u[0] | (u[1] << 8);
+}
+
+uint32_t Le32(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<uint32_t>(u[3]) << 24);
+}
+
+void PutLe16(char* p, uint32_t v) {
+  p[0] = static_cast<char>(v & 0xFF);
+  p[1] = static_cast<char>((v >> 8) & 0xFF);
+}
+
+void PutLe32(char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+Status Corrupt(const std::string& path, const std::string& why) {
+  return Status::Error(dao_error::kCorrupt, msg::Format(msg::kCorrupt, {path, why}));
+}
+
+std::string Hex(uint8_t v) {
+  const char* digits = "0123456789ABCDEF";
+  return std::string{digits[v >> 4], digits[v & 15]};
+}
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+int FindFieldIndex(const std::vector<FieldDesc>& fields, const char* name, size_t len) {
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const std::string& f = fields[i].name;
+    if (f.size() != len) continue;
+    size_t j = 0;
+    while (j < len && Upper(f[j]) == Upper(name[j])) ++j;
+    if (j == len) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+Status ParseHeader(const char* data, size_t available, uint64_t file_size, const std::string& path,
+                   DbfHeader* h) {
+  if (available < 32) return Corrupt(path, msg::kWhyShortHeader);
+  const auto version = static_cast<uint8_t>(data[0]);
+  if (version != 0x03 && version != 0x83 && version != 0xF5 && version != 0x30) {
+    return Corrupt(path, msg::Format(msg::kWhyVersion, {Hex(version)}));
+  }
+  h->version = version;
+  h->year = static_cast<uint8_t>(data[1]);
+  h->month = static_cast<uint8_t>(data[2]);
+  h->day = static_cast<uint8_t>(data[3]);
+  h->stored_count = Le32(data + 4);
+  h->data_start = Le16(data + 8);
+  h->record_length = Le16(data + 10);
+  h->code_page = static_cast<uint8_t>(data[29]);
+  h->fields.clear();
+
+  if (h->data_start < 33 || h->data_start > available) {
+    return Corrupt(path, h->data_start > file_size
+                             ? std::string(msg::kWhyDataStart)
+                             : msg::Format(msg::kWhyHeaderSize, {std::to_string(h->data_start)}));
+  }
+  uint32_t pos = 32;
+  uint32_t offset = 1;
+  while (true) {
+    if (pos >= h->data_start) return Corrupt(path, msg::kWhyNoTerminator);
+    if (data[pos] == 0x0D) break;
+    if (pos + 32 > h->data_start) return Corrupt(path, msg::kWhyNoTerminator);
+    const char* d = data + pos;
+    FieldDesc f;
+    size_t name_len = strnlen(d, 11);
+    f.name.assign(d, name_len);
+    if (f.name.empty()) {
+      return Corrupt(path, msg::Format(msg::kWhyFieldName, {std::to_string(h->fields.size() + 1)}));
+    }
+    f.type = d[11];
+    f.length = static_cast<uint8_t>(d[16]);
+    f.decimals = static_cast<uint8_t>(d[17]);
+    f.offset = offset;
+    if (f.length == 0) return Corrupt(path, msg::Format(msg::kWhyFieldLength, {f.name}));
+    offset += f.length;
+    h->fields.push_back(f);
+    pos += 32;
+  }
+  if (h->fields.empty()) return Corrupt(path, msg::kWhyNoFields);
+  if (h->record_length < offset) {
+    return Corrupt(path, msg::Format(msg::kWhyRecordLength,
+                                     {std::to_string(h->record_length), std::to_string(offset)}));
+  }
+  if (file_size < h->data_start) return Corrupt(path, msg::kWhyDataStart);
+  // Rows the file holds whole. A count one higher with a partial row after
+  // them is a torn last write: that row is left out. Anything more is a lie.
+  uint64_t body = file_size - h->data_start;
+  uint64_t whole = body / h->record_length;
+  bool partial = body % h->record_length != 0;
+  if (h->stored_count <= whole) {
+    h->record_count = h->stored_count;
+  } else if (h->stored_count == whole + 1 && partial) {
+    h->record_count = static_cast<uint32_t>(whole);
+  } else {
+    return Corrupt(path, msg::Format(msg::kWhyRecordCount,
+                                     {std::to_string(h->stored_count), std::to_string(whole)}));
+  }
+  return Status();
+}
+
+std::string EncodeDateAndCount(int year, int month, int day, uint32_t count) {
+  char b[7];
+  b[0] = static_cast<char>((year - 1900) & 0xFF);
+  b[1] = static_cast<char>(month);
+  b[2] = static_cast<char>(day);
+  PutLe32(b + 3, count);
+  return std::string(b, 7);
+}
+
+std::string EncodeHeader(std::vector<FieldDesc>* fields, uint32_t record_count, int year, int month,
+                         int day) {
+  uint32_t header_size = 32 + 32 * static_cast<uint32_t>(fields->size()) + 1;
+  std::string h(header_size, '\0');
+  h[0] = 0x03;
+  std::string dc = EncodeDateAndCount(year, month, day, record_count);
+  std::memcpy(&h[1], dc.data(), dc.size());
+  uint32_t offset = 1;
+  for (size_t i = 0; i < fields->size(); ++i) {
+    FieldDesc& f = (*fields)[i];
+    f.offset = offset;
+    char* d = &h[32 + 32 * i];
+    std::memcpy(d, f.name.data(), f.name.size() < 10 ? f.name.size() : 10);
+    d[11] = f.type;
+    d[16] = static_cast<char>(f.length);
+    d[17] = static_cast<char>(f.decimals);
+    offset += f.length;
+  }
+  PutLe16(&h[8], header_size);
+  PutLe16(&h[10], offset);
+  h[29] = static_cast<char>(kCodePage1251);
+  h[header_size - 1] = 0x0D;
+  return h;
+}
+
+}  // namespace tarvik

@@ -1,0 +1,61 @@
+// The dBase III / FoxPro 2.x table layout: a 32-byte header, 32-byte field
+// descriptors ended by 0x0D, then fixed-length records, each a deletion flag
+// (' ' or '*') and the fields back to back, and a 0x1A end-of-file mark.
+
+#ifndef TARVIK_ENGINE_SRC_DBF_FORMAT_H_
+#define TARVIK_ENGINE_SRC_DBF_FORMAT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/src/status.h"
+
+namespace tarvik {
+
+constexpr char kRecordLive = ' ';
+constexpr char kRecordDeleted = '*';
+constexpr char kEndOfFile = 0x1A;
+constexpr uint8_t kCodePage1251 = 0xC9;  // the code page mark for Windows-1251
+
+struct FieldDesc {
+  std::string name;     // as stored, up to 10 bytes
+  char type = 'C';      // C N F D L M ...; every type is read as text
+  uint32_t offset = 0;  // from the start of the record (the flag is byte 0)
+  uint32_t length = 0;
+  uint8_t decimals = 0;
+};
+
+struct DbfHeader {
+  uint8_t version = 0x03;
+  uint8_t year = 0, month = 0, day = 0;  // last update; year counts from 1900
+  uint32_t record_count = 0;             // rows the file really holds, see ParseHeader
+  uint32_t stored_count = 0;             // the count as the header says it
+  uint32_t data_start = 0;
+  uint32_t record_length = 0;
+  uint8_t code_page = 0;
+  std::vector<FieldDesc> fields;
+};
+
+// Index of the field named name (ASCII case-insensitive), or -1.
+int FindFieldIndex(const std::vector<FieldDesc>& fields, const char* name, size_t len);
+
+// Reads and checks the header of a file of file_size bytes whose first
+// available bytes are at data. A torn last record is left out of
+// record_count; a count the file cannot hold otherwise, or any damage, gives
+// dao_error::kCorrupt naming path and the problem. Never reads out of bounds.
+Status ParseHeader(const char* data, size_t available, uint64_t file_size, const std::string& path,
+                   DbfHeader* header);
+
+// The header bytes (descriptors and terminator included) for fields, which
+// get their offsets assigned here. Version 0x03, code page mark 0xC9.
+std::string EncodeHeader(std::vector<FieldDesc>* fields, uint32_t record_count, int year, int month,
+                         int day);
+
+// Bytes 1-7 of the header: the update date and the record count.
+std::string EncodeDateAndCount(int year, int month, int day, uint32_t count);
+
+}  // namespace tarvik
+
+#endif  // TARVIK_ENGINE_SRC_DBF_FORMAT_H_

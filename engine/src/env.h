@@ -1,0 +1,62 @@
+// The engine's file layer. Every table file is reached through an Env, so
+// that the same engine runs over the platform's files (POSIX or Win32), over
+// memory in tests, and under injected faults.
+
+#ifndef TARVIK_ENGINE_SRC_ENV_H_
+#define TARVIK_ENGINE_SRC_ENV_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/src/status.h"
+
+namespace tarvik {
+
+// An open file, held exclusively: while it is open every other open of the
+// same file, from this process or another, fails with dao_error::kFileInUse.
+class File {
+ public:
+  virtual ~File() = default;
+
+  virtual uint64_t Size() const = 0;
+
+  // Gives the whole file's current bytes, normally through a mapping. The
+  // view reflects later in-place writes; it stays valid until the next Write
+  // through this file, after which View must be asked again.
+  virtual Status View(const char** data, size_t* size) = 0;
+
+  // Writes n bytes at offset straight through to the file (no buffering in
+  // the engine), growing it when offset + n passes its end.
+  virtual Status Write(uint64_t offset, const char* data, size_t n) = 0;
+
+  // Flushes what was written to the storage device.
+  virtual Status Sync() = 0;
+};
+
+class Env {
+ public:
+  virtual ~Env() = default;
+
+  // The platform's files. Never destroyed.
+  static Env* Default();
+
+  // Opens an existing file; writable asks for write access too.
+  virtual Status OpenExisting(const std::string& path, bool writable,
+                              std::unique_ptr<File>* file) = 0;
+  // Creates a new file, failing when it exists, and opens it for writing.
+  virtual Status CreateNew(const std::string& path, std::unique_ptr<File>* file) = 0;
+
+  virtual bool DirExists(const std::string& dir) = 0;
+  // The names (not paths) of the regular files in dir.
+  virtual Status ListFiles(const std::string& dir, std::vector<std::string>* names) = 0;
+
+  // dir and name joined with the platform's separator, unless dir ends in one.
+  virtual std::string JoinPath(const std::string& dir, const std::string& name) const;
+};
+
+}  // namespace tarvik
+
+#endif  // TARVIK_ENGINE_SRC_ENV_H_

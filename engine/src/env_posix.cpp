@@ -1,0 +1,171 @@
+// POSIX file layer: flock for exclusivity (it conflicts between two opens in
+// one process as well as between processes), a shared read-only mapping for
+// reads, pwrite for writes and fdatasync for flushes.
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "engine/dao_errors.h"
+#include "engine/src/env.h"
+#include "engine/src/io_error.h"
+#include "engine/src/messages.h"
+
+namespace tarvik {
+
+Status OsError(IoOp op, const std::string& path, unsigned long os_code) {
+  switch (os_code) {
+    case ENOENT:
+    case ENOTDIR:
+      return IoError(op, path, dao_error::kFileNotFound, msg::kWhyNotFound);
+    case EWOULDBLOCK:
+      return IoError(op, path, dao_error::kFileInUse, msg::kWhyInUse);
+    case EACCES:
+    case EPERM:
+      return IoError(op, path, dao_error::kCannotOpen, msg::kWhyAccess);
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return IoError(op, path, dao_error::kDiskFull, msg::kWhyDiskFull);
+    case EROFS:
+      return IoError(op, path, dao_error::kCannotOpen, msg::kWhyReadOnlyFs);
+    case EEXIST:
+      return IoError(op, path, dao_error::kCannotOpen, msg::kWhyExists);
+    default:
+      return IoError(op, path, op == IoOp::kOpen ? dao_error::kCannotOpen : dao_error::kIoError,
+                     msg::Format(msg::kWhySystem, {std::to_string(os_code)}));
+  }
+}
+
+namespace {
+
+class PosixFile : public File {
+ public:
+  PosixFile(std::string path, int fd, uint64_t size)
+      : path_(std::move(path)), fd_(fd), size_(size) {}
+  ~PosixFile() override {
+    Unmap();
+    ::close(fd_);  // also drops the flock
+  }
+
+  uint64_t Size() const override { return size_; }
+
+  Status View(const char** data, size_t* size) override {
+    if (size_ > SIZE_MAX)
+      return IoError(IoOp::kRead, path_, dao_error::kIoError, msg::kWhyTooLarge);
+    if (map_ == nullptr || size_ > map_capacity_) {
+      Unmap();
+      // Room to grow, so that appends do not remap; pages past the end of
+      // the file are never touched.
+      size_t capacity = static_cast<size_t>(size_) + static_cast<size_t>(size_ / 8) + (1 << 20);
+      void* p = ::mmap(nullptr, capacity, PROT_READ, MAP_SHARED, fd_, 0);
+      if (p == MAP_FAILED) return OsError(IoOp::kRead, path_, errno);
+      map_ = static_cast<const char*>(p);
+      map_capacity_ = capacity;
+    }
+    *data = map_;
+    *size = static_cast<size_t>(size_);
+    return Status();
+  }
+
+  Status Write(uint64_t offset, const char* data, size_t n) override {
+    while (n > 0) {
+      ssize_t done = ::pwrite(fd_, data, n, static_cast<off_t>(offset));
+      if (done < 0) {
+        if (errno == EINTR) continue;
+        return OsError(IoOp::kWrite, path_, errno);
+      }
+      if (done == 0) return IoError(IoOp::kWrite, path_, dao_error::kIoError, msg::kWhyShortWrite);
+      data += done;
+      n -= static_cast<size_t>(done);
+      offset += static_cast<uint64_t>(done);
+      size_ = std::max(size_, offset);
+    }
+    return Status();
+  }
+
+  Status Sync() override {
+    if (::fdatasync(fd_) != 0) return OsError(IoOp::kFlush, path_, errno);
+    return Status();
+  }
+
+ private:
+  void Unmap() {
+    if (map_ != nullptr) ::munmap(const_cast<char*>(map_), map_capacity_);
+    map_ = nullptr;
+    map_capacity_ = 0;
+  }
+
+  std::string path_;
+  int fd_;
+  uint64_t size_;
+  const char* map_ = nullptr;
+  size_t map_capacity_ = 0;
+};
+
+class PosixEnv : public Env {
+ public:
+  Status OpenExisting(const std::string& path, bool writable,
+                      std::unique_ptr<File>* file) override {
+    return Open(path, writable ? O_RDWR : O_RDONLY, IoOp::kOpen, file);
+  }
+
+  Status CreateNew(const std::string& path, std::unique_ptr<File>* file) override {
+    return Open(path, O_RDWR | O_CREAT | O_EXCL, IoOp::kCreate, file);
+  }
+
+  bool DirExists(const std::string& dir) override {
+    struct stat st;
+    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
+  Status ListFiles(const std::string& dir, std::vector<std::string>* names) override {
+    names->clear();
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return OsError(IoOp::kList, dir, errno);
+    while (struct dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      struct stat st;
+      if (::stat(JoinPath(dir, name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        names->push_back(name);
+    }
+    ::closedir(d);
+    std::sort(names->begin(), names->end());
+    return Status();
+  }
+
+ private:
+  Status Open(const std::string& path, int flags, IoOp op, std::unique_ptr<File>* file) {
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    if (fd < 0) return OsError(op, path, errno);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      int err = S_ISDIR(st.st_mode) ? EACCES : errno;
+      ::close(fd);
+      return OsError(op, path, err);
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      int err = errno == EINTR ? EWOULDBLOCK : errno;
+      ::close(fd);
+      return OsError(op, path, err);
+    }
+    file->reset(new PosixFile(path, fd, static_cast<uint64_t>(st.st_size)));
+    return Status();
+  }
+};
+
+}  // namespace
+
+Env* Env::Default() {
+  static PosixEnv* env = new PosixEnv;
+  return env;
+}
+
+}  // namespace tarvik

@@ -1,0 +1,191 @@
+// Win32 file layer: CreateFile with share mode 0 for exclusivity, a
+// read-only file mapping for reads (remapped when the file has grown),
+// WriteFile at explicit offsets for writes and FlushFileBuffers for flushes.
+// Writes through the handle and the mapped view see one cache, so the view
+// reflects them.
+
+#include <algorithm>
+
+#include <windows.h>
+
+#include "engine/dao_errors.h"
+#include "engine/src/env.h"
+#include "engine/src/io_error.h"
+#include "engine/src/messages.h"
+
+namespace tarvik {
+
+Status OsError(IoOp op, const std::string& path, unsigned long os_code) {
+  switch (os_code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+      return IoError(op, path, dao_error::kFileNotFound, msg::kWhyNotFound);
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return IoError(op, path, dao_error::kFileInUse, msg::kWhyInUse);
+    case ERROR_ACCESS_DENIED:
+      return IoError(op, path, dao_error::kCannotOpen, msg::kWhyAccess);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return IoError(op, path, dao_error::kDiskFull, msg::kWhyDiskFull);
+    case ERROR_WRITE_PROTECT:
+      return IoError(op, path, dao_error::kCannotOpen, msg::kWhyReadOnlyFs);
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return IoError(op, path, dao_error::kCannotOpen, msg::kWhyExists);
+    default:
+      return IoError(op, path, op == IoOp::kOpen ? dao_error::kCannotOpen : dao_error::kIoError,
+                     msg::Format(msg::kWhySystem, {std::to_string(os_code)}));
+  }
+}
+
+namespace {
+
+class Win32File : public File {
+ public:
+  Win32File(std::string path, HANDLE file, uint64_t size)
+      : path_(std::move(path)), file_(file), size_(size) {}
+  ~Win32File() override {
+    Unmap();
+    ::CloseHandle(file_);
+  }
+
+  uint64_t Size() const override { return size_; }
+
+  Status View(const char** data, size_t* size) override {
+    if (size_ > SIZE_MAX)
+      return IoError(IoOp::kRead, path_, dao_error::kIoError, msg::kWhyTooLarge);
+    if (size_ == 0) {
+      // A mapping of an empty file is refused by the system.
+      Unmap();
+      *data = "";
+      *size = 0;
+      return Status();
+    }
+    if (view_ == nullptr || mapped_size_ != size_) {
+      Unmap();
+      mapping_ = ::CreateFileMappingA(file_, nullptr, PAGE_READONLY, 0, 0, nullptr);
+      if (mapping_ == nullptr) return OsError(IoOp::kRead, path_, ::GetLastError());
+      view_ = static_cast<const char*>(::MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0));
+      if (view_ == nullptr) {
+        DWORD err = ::GetLastError();
+        Unmap();
+        return OsError(IoOp::kRead, path_, err);
+      }
+      mapped_size_ = size_;
+    }
+    *data = view_;
+    *size = static_cast<size_t>(size_);
+    return Status();
+  }
+
+  Status Write(uint64_t offset, const char* data, size_t n) override {
+    while (n > 0) {
+      OVERLAPPED at = {};
+      at.Offset = static_cast<DWORD>(offset);
+      at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>(n, 1u << 30));
+      DWORD done = 0;
+      if (!::WriteFile(file_, data, chunk, &done, &at)) {
+        return OsError(IoOp::kWrite, path_, ::GetLastError());
+      }
+      if (done == 0) return IoError(IoOp::kWrite, path_, dao_error::kIoError, msg::kWhyShortWrite);
+      data += done;
+      n -= done;
+      offset += done;
+      size_ = std::max(size_, offset);
+    }
+    return Status();
+  }
+
+  Status Sync() override {
+    if (!::FlushFileBuffers(file_)) return OsError(IoOp::kFlush, path_, ::GetLastError());
+    return Status();
+  }
+
+ private:
+  void Unmap() {
+    if (view_ != nullptr) ::UnmapViewOfFile(view_);
+    if (mapping_ != nullptr) ::CloseHandle(mapping_);
+    view_ = nullptr;
+    mapping_ = nullptr;
+    mapped_size_ = 0;
+  }
+
+  std::string path_;
+  HANDLE file_;
+  uint64_t size_;
+  HANDLE mapping_ = nullptr;
+  const char* view_ = nullptr;
+  uint64_t mapped_size_ = 0;
+};
+
+class Win32Env : public Env {
+ public:
+  Status OpenExisting(const std::string& path, bool writable,
+                      std::unique_ptr<File>* file) override {
+    return Open(path, writable ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ, OPEN_EXISTING,
+                IoOp::kOpen, file);
+  }
+
+  Status CreateNew(const std::string& path, std::unique_ptr<File>* file) override {
+    return Open(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, IoOp::kCreate, file);
+  }
+
+  bool DirExists(const std::string& dir) override {
+    DWORD attr = ::GetFileAttributesA(dir.c_str());
+    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
+
+  Status ListFiles(const std::string& dir, std::vector<std::string>* names) override {
+    names->clear();
+    WIN32_FIND_DATAA found;
+    HANDLE h = ::FindFirstFileA(JoinPath(dir, "*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) {
+      DWORD err = ::GetLastError();
+      if (err == ERROR_FILE_NOT_FOUND || err == ERROR_NO_MORE_FILES) return Status();
+      return OsError(IoOp::kList, dir, err);
+    }
+    do {
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        names->push_back(found.cFileName);
+    } while (::FindNextFileA(h, &found));
+    DWORD err = ::GetLastError();
+    ::FindClose(h);
+    if (err != ERROR_NO_MORE_FILES) return OsError(IoOp::kList, dir, err);
+    std::sort(names->begin(), names->end());
+    return Status();
+  }
+
+  std::string JoinPath(const std::string& dir, const std::string& name) const override {
+    if (dir.empty() || dir.back() == '/' || dir.back() == '\\') return dir + name;
+    return dir + '\\' + name;
+  }
+
+ private:
+  Status Open(const std::string& path, DWORD access, DWORD disposition, IoOp op,
+              std::unique_ptr<File>* file) {
+    HANDLE h = ::CreateFileA(path.c_str(), access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                             nullptr);
+    if (h == INVALID_HANDLE_VALUE) return OsError(op, path, ::GetLastError());
+    LARGE_INTEGER size;
+    if (!::GetFileSizeEx(h, &size)) {
+      DWORD err = ::GetLastError();
+      ::CloseHandle(h);
+      return OsError(op, path, err);
+    }
+    file->reset(new Win32File(path, h, static_cast<uint64_t>(size.QuadPart)));
+    return Status();
+  }
+};
+
+}  // namespace
+
+Env* Env::Default() {
+  static Win32Env* env = new Win32Env;
+  return env;
+}
+
+}  // namespace tarvik

@@ -1,0 +1,46 @@
+// The rows of a result set: record numbers, 4 bytes each, in one block that
+// is trimmed to its size after every query.
+
+#ifndef TARVIK_ENGINE_SRC_KEYSET_H_
+#define TARVIK_ENGINE_SRC_KEYSET_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tarvik {
+
+class Keyset {
+ public:
+  Keyset() = default;
+  ~Keyset();
+  Keyset(const Keyset&) = delete;
+  Keyset& operator=(const Keyset&) = delete;
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  uint32_t operator[](size_t i) const { return rows_[i]; }
+  uint32_t* data() { return rows_; }
+  size_t bytes() const { return capacity_ * sizeof(uint32_t); }
+
+  void Clear();
+  // Throws std::bad_alloc when memory runs out, like the standard containers.
+  void PushBack(uint32_t row);
+  void Erase(size_t i);
+  void ShrinkToFit();
+
+  // Hands the block over as 8 bytes per row for sorting (see sort.cpp) and
+  // takes it back. Between the two the keyset must not be used.
+  uint64_t* Widen();
+  void Narrow(uint64_t* wide, uint32_t row_mask_bits);
+
+ private:
+  void Resize(size_t capacity_bytes);
+
+  uint32_t* rows_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;  // in rows
+};
+
+}  // namespace tarvik
+
+#endif  // TARVIK_ENGINE_SRC_KEYSET_H_

@@ -1,0 +1,170 @@
+#include "engine/src/like.h"
+
+#include <cstring>
+
+#include "engine/src/messages.h"
+#include "engine/src/search.h"
+
+namespace tarvik {
+
+bool LikePattern::Compile(const std::string& pattern, std::string* why) {
+  elements_.clear();
+  sets_.clear();
+  std::string run, longest;
+  auto end_run = [&] {
+    if (run.size() > longest.size()) longest = run;
+    run.clear();
+  };
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(pattern[i]);
+    if (c == '*') {
+      end_run();
+      if (elements_.empty() || elements_.back().kind != kStar) elements_.push_back({kStar, 0, 0});
+    } else if (c == '?') {
+      end_run();
+      elements_.push_back({kAny, 0, 0});
+    } else if (c == '#') {
+      end_run();
+      elements_.push_back({kDigit, 0, 0});
+    } else if (c == '[') {
+      size_t close = pattern.find(']', i + 1);
+      // "[]]" is not a list of ']': the first ']' closes it, as in the
+      // original engine.
+      if (close == std::string::npos) {
+        *why = msg::Format(msg::kWhyPatternBracket, {pattern});
+        return false;
+      }
+      std::string body = pattern.substr(i + 1, close - i - 1);
+      i = close;
+      bool negate = body.size() > 1 && body[0] == '!';
+      if (negate) body.erase(0, 1);
+      if (body.empty()) {
+        *why = msg::Format(msg::kWhyPatternEmptyList, {pattern});
+        return false;
+      }
+      std::bitset<256> set;
+      for (size_t j = 0; j < body.size(); ++j) {
+        unsigned char lo = static_cast<unsigned char>(body[j]);
+        if (j + 2 < body.size() && body[j + 1] == '-') {
+          unsigned char hi = static_cast<unsigned char>(body[j + 2]);
+          if (hi < lo) {
+            *why = msg::Format(msg::kWhyPatternRange, {pattern, body.substr(j, 3)});
+            return false;
+          }
+          for (unsigned v = lo; v <= hi; ++v) set.set(v);
+          j += 2;
+        } else {
+          set.set(lo);
+        }
+      }
+      if (negate) set.flip();
+      if (set.count() == 1 && !negate) {
+        unsigned char only = 0;
+        while (!set.test(only)) ++only;
+        run += static_cast<char>(only);
+        elements_.push_back({kByte, only, 0});
+      } else {
+        end_run();
+        sets_.push_back(set);
+        elements_.push_back({kSet, 0, static_cast<int>(sets_.size() - 1)});
+      }
+    } else {
+      run += static_cast<char>(c);
+      elements_.push_back({kByte, c, 0});
+    }
+  }
+  end_run();
+  required_ = longest;
+
+  // The common shapes, so that a search for *text* is a substring search.
+  size_t n = elements_.size();
+  size_t first = 0, last = n;
+  bool lead = n > 0 && elements_[0].kind == kStar;
+  bool trail = n > 0 && elements_[n - 1].kind == kStar && !(lead && n == 1);
+  if (lead) first = 1;
+  if (trail) last = n - 1;
+  bool plain = true;
+  literal_.clear();
+  for (size_t k = first; k < last; ++k) {
+    if (elements_[k].kind != kByte) {
+      plain = false;
+      break;
+    }
+    literal_ += static_cast<char>(elements_[k].byte);
+  }
+  if (!plain) {
+    shape_ = kGeneral;
+  } else if (lead && trail) {
+    shape_ = kContains;
+  } else if (lead) {
+    shape_ = kSuffix;
+  } else if (trail) {
+    shape_ = kPrefix;
+  } else {
+    shape_ = kExact;
+  }
+  if (lead && n == 1) {
+    shape_ = kContains;  // "*" alone: any value
+    literal_.clear();
+  }
+  return true;
+}
+
+bool LikePattern::ElementMatches(const Element& e, unsigned char c) const {
+  switch (e.kind) {
+    case kByte:
+      return c == e.byte;
+    case kAny:
+      return true;
+    case kDigit:
+      return c >= '0' && c <= '9';
+    case kSet:
+      return sets_[e.set].test(c);
+    case kStar:
+      break;
+  }
+  return false;
+}
+
+// The classic one-star backtracking walk: every element but * takes exactly
+// one byte, so returning to the latest * is enough.
+bool LikePattern::MatchGeneral(const unsigned char* s, size_t n) const {
+  size_t si = 0, pi = 0;
+  size_t star = SIZE_MAX, resume = 0;
+  const size_t pn = elements_.size();
+  while (si < n) {
+    if (pi < pn && elements_[pi].kind == kStar) {
+      star = pi++;
+      resume = si;
+    } else if (pi < pn && ElementMatches(elements_[pi], s[si])) {
+      ++pi;
+      ++si;
+    } else if (star != SIZE_MAX) {
+      pi = star + 1;
+      si = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (pi < pn && elements_[pi].kind == kStar) ++pi;
+  return pi == pn;
+}
+
+bool LikePattern::Match(const char* s, size_t n) const {
+  const size_t m = literal_.size();
+  switch (shape_) {
+    case kExact:
+      return n == m && std::memcmp(s, literal_.data(), m) == 0;
+    case kPrefix:
+      return n >= m && std::memcmp(s, literal_.data(), m) == 0;
+    case kSuffix:
+      return n >= m && std::memcmp(s + n - m, literal_.data(), m) == 0;
+    case kContains:
+      return FindBytes(s, n, literal_.data(), m) != nullptr;
+    case kGeneral:
+      break;
+  }
+  return MatchGeneral(reinterpret_cast<const unsigned char*>(s), n);
+}
+
+}  // namespace tarvik

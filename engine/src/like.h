@@ -1,0 +1,51 @@
+// LIKE patterns as the original engine read them for xBase tables: * any run
+// of bytes, ? any one byte, # one digit, [list] and [!list] one byte of (or
+// not of) a list that may hold ranges such as a-z; [*] [?] [#] [[] stand for
+// the byte itself. Matching compares bytes, case-sensitively, against the
+// whole value.
+
+#ifndef TARVIK_ENGINE_SRC_LIKE_H_
+#define TARVIK_ENGINE_SRC_LIKE_H_
+
+#include <bitset>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+
+class LikePattern {
+ public:
+  // Compiles pattern. On failure returns false and sets *why to a cp1251
+  // text naming the problem (an unclosed '[', a reversed range, an empty
+  // list).
+  bool Compile(const std::string& pattern, std::string* why);
+
+  bool Match(const char* s, size_t n) const;
+
+  // The longest run of plain bytes that every matching value contains, or
+  // "" when there is none.
+  const std::string& required() const { return required_; }
+
+ private:
+  enum Kind { kByte, kAny, kDigit, kSet, kStar };
+  struct Element {
+    Kind kind;
+    unsigned char byte;
+    int set;
+  };
+  enum Shape { kExact, kPrefix, kSuffix, kContains, kGeneral };
+
+  bool ElementMatches(const Element& e, unsigned char c) const;
+  bool MatchGeneral(const unsigned char* s, size_t n) const;
+
+  std::vector<Element> elements_;
+  std::vector<std::bitset<256>> sets_;
+  Shape shape_ = kGeneral;
+  std::string literal_;  // for the four simple shapes
+  std::string required_;
+};
+
+}  // namespace tarvik
+
+#endif  // TARVIK_ENGINE_SRC_LIKE_H_

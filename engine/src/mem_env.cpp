@@ -1,0 +1,120 @@
+#include "engine/src/mem_env.h"
+
+#include <cstring>
+
+#include "engine/dao_errors.h"
+#include "engine/src/io_error.h"
+#include "engine/src/messages.h"
+
+namespace tarvik {
+
+struct MemEnv::Node {
+  std::string bytes;
+  bool open = false;
+};
+
+namespace {
+
+std::string DirOf(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string Normal(std::string dir) {
+  while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
+  return dir;
+}
+
+class MemFile : public File {
+ public:
+  MemFile(std::shared_ptr<MemEnv::Node> node, bool writable, std::string path)
+      : node_(std::move(node)), writable_(writable), path_(std::move(path)) {
+    node_->open = true;
+  }
+  ~MemFile() override { node_->open = false; }
+
+  uint64_t Size() const override { return node_->bytes.size(); }
+
+  Status View(const char** data, size_t* size) override {
+    *data = node_->bytes.data();
+    *size = node_->bytes.size();
+    return Status();
+  }
+
+  Status Write(uint64_t offset, const char* data, size_t n) override {
+    if (!writable_) return IoError(IoOp::kWrite, path_, dao_error::kIoError, msg::kWhyAccess);
+    std::string& b = node_->bytes;
+    if (offset + n > b.size()) b.resize(static_cast<size_t>(offset + n));
+    if (n > 0) std::memcpy(&b[static_cast<size_t>(offset)], data, n);
+    return Status();
+  }
+
+  Status Sync() override { return Status(); }
+
+ private:
+  std::shared_ptr<MemEnv::Node> node_;
+  bool writable_;
+  std::string path_;
+};
+
+}  // namespace
+
+MemEnv::MemEnv() = default;
+MemEnv::~MemEnv() = default;
+
+Status MemEnv::OpenExisting(const std::string& path, bool writable, std::unique_ptr<File>* file) {
+  auto it = files_.find(path);
+  if (it == files_.end())
+    return IoError(IoOp::kOpen, path, dao_error::kFileNotFound, msg::kWhyNotFound);
+  if (it->second->open) return IoError(IoOp::kOpen, path, dao_error::kFileInUse, msg::kWhyInUse);
+  file->reset(new MemFile(it->second, writable, path));
+  return Status();
+}
+
+Status MemEnv::CreateNew(const std::string& path, std::unique_ptr<File>* file) {
+  if (files_.count(path))
+    return IoError(IoOp::kCreate, path, dao_error::kCannotOpen, msg::kWhyExists);
+  if (!DirExists(DirOf(path))) {
+    return IoError(IoOp::kCreate, path, dao_error::kFileNotFound, msg::kWhyNotFound);
+  }
+  auto node = std::make_shared<Node>();
+  files_[path] = node;
+  file->reset(new MemFile(node, true, path));
+  return Status();
+}
+
+bool MemEnv::DirExists(const std::string& dir) {
+  std::string d = Normal(dir);
+  if (dirs_.count(d)) return true;
+  for (const auto& f : files_) {
+    if (Normal(DirOf(f.first)) == d) return true;
+  }
+  return false;
+}
+
+Status MemEnv::ListFiles(const std::string& dir, std::vector<std::string>* names) {
+  names->clear();
+  std::string d = Normal(dir);
+  if (!DirExists(d)) return IoError(IoOp::kList, dir, dao_error::kFileNotFound, msg::kWhyNotFound);
+  for (const auto& f : files_) {
+    if (Normal(DirOf(f.first)) == d) names->push_back(f.first.substr(DirOf(f.first).size() + 1));
+  }
+  return Status();
+}
+
+void MemEnv::CreateDir(const std::string& dir) { dirs_.insert(Normal(dir)); }
+
+void MemEnv::PutFile(const std::string& path, std::string bytes) {
+  auto node = std::make_shared<Node>();
+  node->bytes = std::move(bytes);
+  files_[path] = node;
+}
+
+bool MemEnv::GetFile(const std::string& path, std::string* bytes) const {
+  auto it = files_.find(path);
+  if (it == files_.end()) return false;
+  *bytes = it->second->bytes;
+  return true;
+}
+
+}  // namespace tarvik

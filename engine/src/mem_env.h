@@ -1,0 +1,42 @@
+// An Env whose files live in memory, for tests. Folders exist when created
+// with CreateDir or when a file lies in them. Opens are exclusive exactly as
+// on disk.
+
+#ifndef TARVIK_ENGINE_SRC_MEM_ENV_H_
+#define TARVIK_ENGINE_SRC_MEM_ENV_H_
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/src/env.h"
+
+namespace tarvik {
+
+class MemEnv : public Env {
+ public:
+  MemEnv();
+  ~MemEnv() override;
+
+  Status OpenExisting(const std::string& path, bool writable, std::unique_ptr<File>* file) override;
+  Status CreateNew(const std::string& path, std::unique_ptr<File>* file) override;
+  bool DirExists(const std::string& dir) override;
+  Status ListFiles(const std::string& dir, std::vector<std::string>* names) override;
+
+  void CreateDir(const std::string& dir);
+  // Puts a file's bytes, replacing any; the file must not be open.
+  void PutFile(const std::string& path, std::string bytes);
+  // The file's current bytes, or false when there is no such file.
+  bool GetFile(const std::string& path, std::string* bytes) const;
+
+  struct Node;
+
+ private:
+  std::set<std::string> dirs_;
+  std::map<std::string, std::shared_ptr<Node>> files_;
+};
+
+}  // namespace tarvik
+
+#endif  // TARVIK_ENGINE_SRC_MEM_ENV_H_

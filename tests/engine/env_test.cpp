@@ -1,0 +1,172 @@
+// The platform's file layer (POSIX on the host, Win32 under Wine): exclusive
+// opens, a view that follows the writes, and whole tables on disk.
+
+#include "engine/src/env.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
+#ifdef _WIN32
+#include <direct.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <gtest/gtest.h>
+
+#include "engine/dao.h"
+#include "tests/engine/test_util.h"
+
+namespace tarvik {
+namespace {
+
+class EnvTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* tmp = std::getenv("TMPDIR");
+#ifdef _WIN32
+    if (tmp == nullptr) tmp = std::getenv("TEMP");
+#endif
+    std::random_device rd;
+    dir_ = env_->JoinPath(tmp ? tmp : "/tmp", "tarvik-env-" + std::to_string(rd()));
+#ifdef _WIN32
+    ASSERT_EQ(_mkdir(dir_.c_str()), 0);
+#else
+    ASSERT_EQ(mkdir(dir_.c_str(), 0700), 0);
+#endif
+  }
+  void TearDown() override {
+    std::vector<std::string> names;
+    env_->ListFiles(dir_, &names);
+    for (const std::string& n : names) std::remove(env_->JoinPath(dir_, n).c_str());
+#ifdef _WIN32
+    _rmdir(dir_.c_str());
+#else
+    rmdir(dir_.c_str());
+#endif
+  }
+
+  std::string Put(const std::string& name, const std::string& bytes) {
+    std::string path = env_->JoinPath(dir_, name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  Env* env_ = Env::Default();
+  std::string dir_;
+};
+
+TEST_F(EnvTest, AnOpenIsExclusive) {
+  std::string path = Put("a.dbf", "hello");
+  std::unique_ptr<File> first, second;
+  ASSERT_TRUE(env_->OpenExisting(path, true, &first).ok());
+  for (bool writable : {true, false}) {
+    Status s = env_->OpenExisting(path, writable, &second);
+    EXPECT_EQ(s.code(), dao_error::kFileInUse) << s.message();
+    EXPECT_NE(s.message().find(path), std::string::npos);
+  }
+  first.reset();
+  EXPECT_TRUE(env_->OpenExisting(path, false, &second).ok());
+}
+
+TEST_F(EnvTest, MissingFilesAndFoldersAreReported) {
+  std::unique_ptr<File> f;
+  EXPECT_EQ(env_->OpenExisting(env_->JoinPath(dir_, "none.dbf"), true, &f).code(),
+            dao_error::kFileNotFound);
+  EXPECT_FALSE(env_->DirExists(env_->JoinPath(dir_, "none")));
+  EXPECT_TRUE(env_->DirExists(dir_));
+  std::string path = Put("b.dbf", "x");
+  EXPECT_FALSE(env_->DirExists(path));
+  std::vector<std::string> names;
+  ASSERT_TRUE(env_->ListFiles(dir_, &names).ok());
+  EXPECT_EQ(names, std::vector<std::string>{"b.dbf"});
+  EXPECT_FALSE(env_->ListFiles(env_->JoinPath(dir_, "none"), &names).ok());
+  EXPECT_EQ(env_->CreateNew(path, &f).code(), dao_error::kCannotOpen);
+}
+
+TEST_F(EnvTest, TheViewFollowsInPlaceWritesAndGrowth) {
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(env_->CreateNew(env_->JoinPath(dir_, "c.dbf"), &f).ok());
+  const char* data;
+  size_t size;
+  ASSERT_TRUE(f->View(&data, &size).ok());
+  EXPECT_EQ(size, 0u);
+  std::string big(3 << 20, 'a');
+  ASSERT_TRUE(f->Write(0, big.data(), big.size()).ok());
+  ASSERT_TRUE(f->Sync().ok());
+  ASSERT_TRUE(f->View(&data, &size).ok());
+  ASSERT_EQ(size, big.size());
+  ASSERT_TRUE(f->Write(5, "XYZ", 3).ok());
+  ASSERT_TRUE(f->View(&data, &size).ok());
+  EXPECT_EQ(std::string(data + 4, 5), "aXYZa");
+  ASSERT_TRUE(f->Write(size, "END", 3).ok());
+  EXPECT_EQ(f->Size(), big.size() + 3);
+  ASSERT_TRUE(f->View(&data, &size).ok());
+  EXPECT_EQ(std::string(data + size - 4, 4), "aEND");
+}
+
+TEST_F(EnvTest, TwoDatabasesOnOneTableOnDisk) {
+  Put("phones.dbf", test::TableBytes(test::CityCols(), {{"1"}, {"2"}}));
+  CDaoDatabase a, b;
+  a.Open(dir_.c_str(), true, false, "FoxPro 2.6;");
+  b.Open(dir_.c_str(), true, false, "FoxPro 2.6;");
+  CDaoRecordset sa(&a), sb(&b);
+  sa.Open(dbOpenDynaset, "SELECT * FROM PHONES");
+  try {
+    sb.Open(dbOpenDynaset, "SELECT * FROM PHONES");
+    ADD_FAILURE() << "the second holder got in";
+  } catch (const CDaoException& e) {
+    EXPECT_EQ(e.m_scode, dao_error::kFileInUse);
+  }
+  sa.AddNew();
+  sa.SetFieldValue("phones", "3");
+  sa.Update();
+  sa.MoveFirst();
+  sa.Edit();
+  sa.SetFieldValue("street", "LENINA");
+  sa.Update();
+  a.Close();
+  sb.Open(dbOpenDynaset, "SELECT * FROM PHONES");
+  ASSERT_EQ(sb.GetRecordCount(), 3);
+  sb.MoveFirst();
+  EXPECT_EQ(sb.GetFieldValue("street").text, "LENINA");
+  sb.Move(2);
+  EXPECT_EQ(sb.GetFieldValue("phones").text, "3");
+}
+
+TEST_F(EnvTest, EveryByteValueSurvivesTheFacadeOnDisk) {
+  Put("t.dbf", test::TableBytes({{"V", 254}}, {}));
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  all.erase(all.find(' '), 1);
+  {
+    CDaoDatabase db;
+    db.Open(dir_.c_str(), true, false, "FoxPro 2.6;");
+    CDaoRecordset set(&db);
+    set.Open(dbOpenDynaset, "SELECT * FROM T");
+    set.AddNew();
+    set.SetFieldValue("v", all.c_str());
+    set.Update();
+  }
+  CDaoDatabase db;
+  db.Open(dir_.c_str(), true, false, "FoxPro 2.6;");
+  CDaoRecordset set(&db);
+  set.Open(dbOpenDynaset, "SELECT * FROM T");
+  set.MoveFirst();
+  EXPECT_EQ(set.GetFieldValue("V").text, all);
+  // And a copy into another row keeps them too.
+  std::string copy = set.GetFieldValue("V").text;
+  set.AddNew();
+  set.SetFieldValue("V", copy.c_str());
+  set.Update();
+  set.Requery();
+  set.MoveFirst();
+  set.Move(1);
+  EXPECT_EQ(set.GetFieldValue("V").text, all);
+}
+
+}  // namespace
+}  // namespace tarvik

@@ -1,0 +1,79 @@
+#include "tests/engine/test_util.h"
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace tarvik {
+namespace test {
+
+std::string Cp1251(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    if (i + 1 >= utf8.size()) throw std::invalid_argument("bad UTF-8");
+    uint32_t cp;
+    if ((c & 0xE0) == 0xC0) {
+      cp = ((c & 0x1F) << 6) | (utf8[i + 1] & 0x3F);
+      i += 2;
+    } else if ((c & 0xF0) == 0xE0 && i + 2 < utf8.size()) {
+      cp = ((c & 0x0F) << 12) | ((utf8[i + 1] & 0x3F) << 6) | (utf8[i + 2] & 0x3F);
+      i += 3;
+    } else {
+      throw std::invalid_argument("unsupported UTF-8");
+    }
+    if (cp >= 0x410 && cp <= 0x44F) {
+      out += static_cast<char>(0xC0 + (cp - 0x410));
+    } else if (cp == 0x401) {
+      out += static_cast<char>(0xA8);
+    } else if (cp == 0x451) {
+      out += static_cast<char>(0xB8);
+    } else if (cp == 0x2116) {
+      out += static_cast<char>(0xB9);
+    } else {
+      throw std::invalid_argument("no cp1251 byte for a character");
+    }
+  }
+  return out;
+}
+
+std::string TableBytes(const std::vector<Col>& cols,
+                       const std::vector<std::vector<std::string>>& rows, unsigned char version) {
+  std::vector<FieldDesc> fields;
+  for (const Col& c : cols) {
+    FieldDesc f;
+    f.name = c.name;
+    f.type = c.type;
+    f.length = static_cast<uint32_t>(c.width);
+    fields.push_back(f);
+  }
+  std::string bytes = EncodeHeader(&fields, static_cast<uint32_t>(rows.size()), 2007, 3, 22);
+  bytes[0] = static_cast<char>(version);
+  for (const auto& row : rows) {
+    size_t first = 0;
+    if (!row.empty() && row[0] == "*deleted*") {
+      bytes += '*';
+      first = 1;
+    } else {
+      bytes += ' ';
+    }
+    for (size_t i = 0; i < cols.size(); ++i) {
+      std::string v = first + i < row.size() ? row[first + i] : "";
+      v.resize(static_cast<size_t>(cols[i].width), ' ');
+      bytes += v;
+    }
+  }
+  bytes += '\x1A';
+  return bytes;
+}
+
+std::vector<Col> CityCols() {
+  return {{"PHONES", 8}, {"USERS", 14}, {"STREET", 30}, {"HOUSE", 7}, {"ROOM", 6}};
+}
+
+}  // namespace test
+}  // namespace tarvik

@@ -34,7 +34,8 @@ DialogScript SetUnscriptedDialogHandler(DialogScript handler);
 // Steps of a script, as a person would do them.
 // Types the text into item `id` (WM_SETTEXT, as typing ends with that text).
 void SetDialogField(CDialog& dialog, int id, const std::string& text);
-// Clicks button `id` (BM_CLICK when the item exists, else the WM_COMMAND a default button sends).
+// Clicks button `id`: sends the dialog the BN_CLICKED notification of that item (with no window
+// when the dialog has no such item, as Enter does for IDOK). A disabled button is not clicked.
 void PressDialogButton(CDialog& dialog, int id);
 // The close box (WM_CLOSE).
 void CloseDialog(CDialog& dialog);

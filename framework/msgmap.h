@@ -108,8 +108,8 @@ constexpr UINT kReflectBase = 0x10000;
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                        \
   const ::MessageMap* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
   const ::MessageMap* theClass::GetThisMessageMap() {                                 \
-    typedef theClass ThisClass;                                                       \
-    typedef baseClass TheBaseClass;                                                   \
+    using ThisClass [[maybe_unused]] = theClass;                                      \
+    using TheBaseClass = baseClass;                                                   \
     static const ::MessageMapEntry fw_entries[] = {
 #define END_MESSAGE_MAP()                                                                \
   { 0, 0, 0, 0, 0, nullptr }                                                             \

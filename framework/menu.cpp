@@ -1,0 +1,69 @@
+#include "framework/menu.h"
+
+#include "framework/app.h"
+#include "framework/internal.h"
+#include "framework/wnd.h"
+
+CMenu::~CMenu() {
+  if (m_hMenu && m_bOwns) ::DestroyMenu(m_hMenu);
+}
+
+CMenu* CMenu::FromHandle(HMENU menu) {
+  if (!menu) return nullptr;
+  return fw_internal::Temporary<CMenu>(menu, [menu](CMenu& wrapper) { wrapper.m_hMenu = menu; });
+}
+
+BOOL CMenu::LoadMenu(UINT id) {
+  if (m_hMenu) return FALSE;
+  const char* name = MAKEINTRESOURCEA(id);
+  return Attach(::LoadMenuA(AfxFindResourceHandle(name, RT_MENU), name));
+}
+
+BOOL CMenu::CreatePopupMenu() {
+  if (m_hMenu) return FALSE;
+  return Attach(::CreatePopupMenu());
+}
+
+BOOL CMenu::Attach(HMENU menu) {
+  if (m_hMenu || !menu) return FALSE;
+  m_hMenu = menu;
+  m_bOwns = true;
+  return TRUE;
+}
+
+HMENU CMenu::Detach() {
+  HMENU h = m_hMenu;
+  m_hMenu = nullptr;
+  m_bOwns = false;
+  return h;
+}
+
+BOOL CMenu::DestroyMenu() {
+  if (!m_hMenu) return FALSE;
+  BOOL ok = m_bOwns ? ::DestroyMenu(m_hMenu) : TRUE;
+  m_hMenu = nullptr;
+  m_bOwns = false;
+  return ok;
+}
+
+CMenu* CMenu::GetSubMenu(int position) const { return FromHandle(::GetSubMenu(m_hMenu, position)); }
+
+int CMenu::GetMenuItemCount() const { return ::GetMenuItemCount(m_hMenu); }
+
+UINT CMenu::GetMenuItemID(int position) const { return ::GetMenuItemID(m_hMenu, position); }
+
+int CMenu::GetMenuString(UINT item, char* buffer, int size, UINT flags) const {
+  return ::GetMenuStringA(m_hMenu, item, buffer, size, flags);
+}
+
+BOOL CMenu::AppendMenu(UINT flags, UINT_PTR idNewItem, const char* text) {
+  return ::AppendMenuA(m_hMenu, flags, idNewItem, text);
+}
+
+UINT CMenu::EnableMenuItem(UINT item, UINT enable) {
+  return static_cast<UINT>(::EnableMenuItem(m_hMenu, item, enable));
+}
+
+BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd, const RECT* rect) {
+  return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, wnd ? wnd->m_hWnd : nullptr, rect);
+}

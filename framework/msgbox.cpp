@@ -1,0 +1,44 @@
+#include "framework/msgbox.h"
+
+#include <utility>
+
+#include "framework/app.h"
+#include "framework/wnd.h"
+
+namespace {
+MessageBoxHook& Hook() {
+  static MessageBoxHook hook;
+  return hook;
+}
+}  // namespace
+
+int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
+  if (Hook()) {
+    // A copy, so that a hook may replace itself while it runs.
+    MessageBoxHook hook = Hook();
+    return hook(owner, text ? text : "", caption ? caption : "", type);
+  }
+  return ::MessageBoxA(owner, text ? text : "", caption, type);
+}
+
+int AfxMessageBox(const char* text, UINT type) {
+  return ShowMessageBox(CWnd::GetSafeOwner(nullptr), text, AfxGetAppName(), type);
+}
+
+int AfxMessageBox(const std::string& text, UINT type) { return AfxMessageBox(text.c_str(), type); }
+
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
+  return std::exchange(Hook(), std::move(hook));
+}
+
+CMessageBoxRecorder::CMessageBoxRecorder(int defaultAnswer) : m_default(defaultAnswer) {
+  m_previous = SetMessageBoxHook(
+      [this](HWND owner, const std::string& text, const std::string& caption, UINT type) {
+        Box box{owner, text, caption, type};
+        m_boxes.push_back(box);
+        if (m_onShow) m_onShow(box);
+        return m_next < m_answers.size() ? m_answers[m_next++] : m_default;
+      });
+}
+
+CMessageBoxRecorder::~CMessageBoxRecorder() { SetMessageBoxHook(std::move(m_previous)); }

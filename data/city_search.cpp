@@ -1,0 +1,122 @@
+// The city table's side of the main window: choosing its folder, opening it, counting the rows
+// and the search.
+#include "data/directory_dlg.h"
+
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "data/dao_report.h"
+#include "data/directory_list.h"
+#include "data/directory_texts.h"
+#include "framework/app.h"
+#include "framework/exception.h"
+#include "framework/syserror.h"
+#include "res/resource.h"
+
+namespace {
+
+constexpr char kCityFile[] = "phones.dbf";
+constexpr char kFoxPro[] = "FoxPro 2.6;";
+constexpr char kCityQuery[] = "SELECT * FROM PHONES";
+
+// The full path of the running program; long folders are not cut.
+std::string ModulePath() {
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return std::string();
+    if (n < buffer.size()) return std::string(buffer.data(), n);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// Whether the file opens for reading with no sharing: a table another process holds fails here.
+bool OpensUnshared(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+}  // namespace
+
+std::string CDirectoryDlg::ChooseCityFolder() {
+  std::string folder = ModulePath();
+  folder.erase(folder.find_last_of('\\') + 1);
+  if (!folder.empty() && OpensUnshared(folder + kCityFile)) return folder;
+  CWinApp* app = AfxGetApp();
+  return app ? app->GetProfileString("SysOptions", "PhonesPath", "") : std::string();
+}
+
+bool CDirectoryDlg::IsCityOpen() const { return m_cityDb && m_citySet && m_citySet->IsOpen(); }
+
+void CDirectoryDlg::InitCityList() {
+  m_cityPath = ChooseCityFolder();
+
+  SetUpDirectoryList(m_cityList, m_cityHeader, false);
+
+  OpenCityBase();
+  SetDlgItemText(IDC_TOTAL, std::to_string(m_cityCount));
+}
+
+void CDirectoryDlg::OpenCityBase() {
+  m_citySet.reset();
+  m_cityDb.reset();
+  try {
+    m_cityDb = std::make_unique<CDaoDatabase>();
+    m_cityDb->Open(m_cityPath.c_str(), true, false, kFoxPro);
+    m_citySet = std::make_unique<CDaoRecordset>(m_cityDb.get());
+    m_citySet->Open(dbOpenDynaset, kCityQuery, 0);
+    if (m_citySet->IsOpen() && m_citySet->GetRecordCount() > 0) RefreshCityCount();
+  } catch (const CDaoException& e) {
+    e.ReportError(MB_OK);
+    CloseTablePair(m_cityDb, m_citySet);
+  } catch (...) {
+    // Read before anything else can change the thread's last error.
+    DWORD code = GetLastError();
+    CloseTablePair(m_cityDb, m_citySet);
+    ReportSystemError(code, "OpenBase");
+  }
+}
+
+int CDirectoryDlg::RefreshCityCount() {
+  int count = 0;
+  // The engine's record count only tells an empty set from one with rows, so the rows are
+  // walked once.
+  if (m_citySet->GetRecordCount() > 0) {
+    m_citySet->MoveFirst();
+    while (!m_citySet->IsEOF()) {
+      ++count;
+      m_citySet->MoveNext();
+    }
+  }
+  m_cityList.SetItemCountEx(count, LVSICF_NOINVALIDATEALL);
+  if (count == 0) MessageBox(kNoRecordsText, kInfoCaption, MB_OK | MB_ICONERROR);
+  m_cityCount = count;
+  if (IsShown(m_cityList)) SetDlgItemText(IDC_TOTAL, std::to_string(count));
+  return count;
+}
+
+void CDirectoryDlg::SearchCity() {
+  if (!IsCityOpen()) {
+    MessageBox(kCityNotOpenText, kInfoCaption, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  m_cityFilter.clear();
+  BeginSearchLook();
+  try {
+    m_cityFilter = BuildSearchFilter(ReadSearchFields(), &m_cityCriteria);
+    m_citySet->m_strFilter = m_cityFilter;
+    m_citySet->Requery();
+    RefreshCityCount();
+  } catch (const CDaoException& e) {
+    // Shown before the window comes back to rest, so a failed search never leaves it busy.
+    e.ReportError(MB_OK);
+  } catch (...) {
+    ReportCurrentException(m_hWnd);
+  }
+  EndSearchLook();
+}

@@ -1,0 +1,132 @@
+#include "city_fixture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdint>
+#include <stdexcept>
+
+#include <windows.h>
+
+#include "data/record/record.h"
+#include "data/search_filter.h"
+
+namespace {
+
+constexpr int kWidths[5] = {8, 14, 30, 7, 6};
+constexpr const char* kNames[5] = {"PHONES", "USERS", "STREET", "HOUSE", "ROOM"};
+
+const std::string& FieldOf(const CityRow& row, int field) {
+  const std::string* fields[5] = {&row.phones, &row.users, &row.street, &row.house, &row.room};
+  return *fields[field];
+}
+
+// The field as the table holds it, trailing blanks cut.
+std::string StoredField(const CityRow& row, int field) {
+  std::string value = FieldOf(row, field).substr(0, kWidths[field]);
+  if (field < 2) value = Stored(value);
+  while (!value.empty() && value.back() == ' ') value.pop_back();
+  return value;
+}
+
+void Put16(std::string& s, size_t at, uint32_t v) {
+  s[at] = static_cast<char>(v & 0xFF);
+  s[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+}
+
+void Put32(std::string& s, size_t at, uint32_t v) {
+  Put16(s, at, v & 0xFFFF);
+  Put16(s, at + 2, v >> 16);
+}
+
+}  // namespace
+
+std::string Stored(const std::string& plain) {
+  std::string s = plain;
+  for (char& c : s) c = static_cast<char>(static_cast<unsigned char>(c) - SCRAMBLE_SHIFT);
+  return s;
+}
+
+std::string Cp1251(const char* utf8) {
+  int wide = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  std::wstring w(wide, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &w[0], wide);
+  int narrow = WideCharToMultiByte(1251, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string s(narrow, '\0');
+  WideCharToMultiByte(1251, 0, w.c_str(), -1, &s[0], narrow, nullptr, nullptr);
+  s.resize(narrow - 1);
+  return s;
+}
+
+void WriteCityTable(const std::string& path, const std::vector<CityRow>& rows) {
+  uint32_t recordLength = 1;
+  for (int w : kWidths) recordLength += w;
+  uint32_t headerLength = 32 + 32 * 5 + 1;
+  std::string header(headerLength, '\0');
+  header[0] = 0x03;
+  header[1] = 107;  // 2007
+  header[2] = 3;
+  header[3] = 22;
+  Put32(header, 4, static_cast<uint32_t>(rows.size()));
+  Put16(header, 8, headerLength);
+  Put16(header, 10, recordLength);
+  header[29] = static_cast<char>(0xC9);
+  uint32_t offset = 1;
+  for (int f = 0; f < 5; ++f) {
+    size_t at = 32 + 32 * f;
+    std::snprintf(&header[at], 11, "%s", kNames[f]);
+    header[at + 11] = 'C';
+    Put32(header, at + 12, offset);
+    header[at + 16] = static_cast<char>(kWidths[f]);
+    offset += kWidths[f];
+  }
+  header[headerLength - 1] = 0x0D;
+
+  std::string data = header;
+  for (const CityRow& row : rows) {
+    data += ' ';
+    for (int f = 0; f < 5; ++f) {
+      std::string value = FieldOf(row, f).substr(0, kWidths[f]);
+      if (f < 2) value = Stored(value);
+      value.resize(kWidths[f], ' ');
+      data += value;
+    }
+  }
+  data += '\x1A';
+
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) throw std::runtime_error("cannot write " + path);
+  size_t written = std::fwrite(data.data(), 1, data.size(), file);
+  bool closed = std::fclose(file) == 0;
+  if (written != data.size() || !closed) throw std::runtime_error("cannot write " + path);
+}
+
+std::vector<int> ModelHits(const std::vector<CityRow>& rows,
+                           const std::vector<std::string>& typed) {
+  std::vector<std::string> wanted(5);
+  for (int f = 0; f < 5; ++f) {
+    std::string text = typed[f].substr(0, kSearchTextLimit);
+    if (f == 1 || f == 2) CharUpperBuffA(&text[0], static_cast<DWORD>(text.size()));
+    if (f < 2) text = Stored(text);
+    wanted[f] = text;
+  }
+  std::vector<int> hits;
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+    bool all = true;
+    for (int f = 0; f < 5 && all; ++f) {
+      if (typed[f].empty()) continue;
+      all = StoredField(rows[i], f).find(wanted[f]) != std::string::npos;
+    }
+    if (all) hits.push_back(i);
+  }
+  return hits;
+}
+
+std::vector<int> ModelSorted(const std::vector<CityRow>& rows, std::vector<int> hits, int field) {
+  std::stable_sort(hits.begin(), hits.end(), [&](int a, int b) {
+    std::string x = StoredField(rows[a], field), y = StoredField(rows[b], field);
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
+      return static_cast<unsigned char>(p) < static_cast<unsigned char>(q);
+    });
+  });
+  return hits;
+}

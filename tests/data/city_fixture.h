@@ -1,0 +1,32 @@
+// Small city tables for the Windows tests: written as FoxPro 2.6 files with the generator's
+// field widths, and a model of what a search over them must find.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One row in plain form; phones and users are scrambled when the table is written. An empty
+// text is stored as blanks, which the engine reads as Null.
+struct CityRow {
+  std::string phones, users, street, house, room;
+};
+
+// Writes phones.dbf-shaped table `path` (fields phones C(8), users C(14), street C(30),
+// house C(7), room C(6), code page 1251). Values longer than their field are cut. Throws
+// std::runtime_error when the file cannot be written.
+void WriteCityTable(const std::string& path, const std::vector<CityRow>& rows);
+
+// The stored form of a plain text: every byte shifted down by SCRAMBLE_SHIFT.
+std::string Stored(const std::string& plain);
+
+// UTF-8 to Windows-1251, for readable test texts.
+std::string Cp1251(const char* utf8);
+
+// Indexes of the rows a search over the five texts (as typed, telephone to apartment) must find,
+// in table order: every non-empty text, prepared as the search prepares it (name and street in
+// capitals, telephone and name stored form), occurs literally in its field.
+std::vector<int> ModelHits(const std::vector<CityRow>& rows, const std::vector<std::string>& typed);
+
+// `hits` ordered by one field (0 phones .. 4 room) as the engine sorts: by the stored bytes,
+// stable, empty values first.
+std::vector<int> ModelSorted(const std::vector<CityRow>& rows, std::vector<int> hits, int field);

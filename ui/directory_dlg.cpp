@@ -1,0 +1,200 @@
+// The main window's frame: initialisation, dispatch of the search, the two views, the context
+// menus, colours, the system menu, the minimised icon and the release of the tables.
+#include "data/directory_dlg.h"
+
+#include <string>
+
+#include <windows.h>
+
+#include "controls/theme.h"
+#include "data/dao_report.h"
+#include "data/directory_texts.h"
+#include "framework/app.h"
+#include "framework/menu.h"
+#include "res/resource.h"
+
+CDirectoryDlg::CDirectoryDlg(CWnd* pParent)
+    : CDialog(IDD_TARVIK_DIALOG, pParent),
+      m_strLabelPhone(kLabelPhone),
+      m_strLabelName(kLabelName),
+      m_strLabelStreet(kLabelStreet),
+      m_strLabelHouse(kLabelHouse),
+      m_strLabelRoom(kLabelRoom),
+      m_strLabelTotal(kLabelTotal),
+      m_strInfoText(kInfoText),
+      m_hIcon(::LoadIconA(AfxFindResourceHandle(MAKEINTRESOURCEA(IDR_MAINFRAME), RT_GROUP_ICON),
+                          MAKEINTRESOURCEA(IDR_MAINFRAME))),
+      m_favoritesCount(0),
+      m_cityCount(0) {
+  InstallDaoErrorReporter();
+}
+
+CDirectoryDlg::~CDirectoryDlg() = default;
+
+void CDirectoryDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_CITY_LIST, m_cityList);
+  DDX_Control(pDX, IDC_FAVORITES_LIST, m_favoritesList);
+  DDX_Text(pDX, IDC_LABEL_PHONE, m_strLabelPhone);
+  DDX_Text(pDX, IDC_LABEL_NAME, m_strLabelName);
+  DDX_Text(pDX, IDC_LABEL_STREET, m_strLabelStreet);
+  DDX_Text(pDX, IDC_LABEL_HOUSE, m_strLabelHouse);
+  DDX_Text(pDX, IDC_LABEL_ROOM, m_strLabelRoom);
+  DDX_Text(pDX, IDC_LABEL_TOTAL, m_strLabelTotal);
+  DDX_Text(pDX, IDC_INFO, m_strInfoText);
+}
+
+// clang-format off
+BEGIN_MESSAGE_MAP(CDirectoryDlg, CDialog)
+  ON_WM_SYSCOMMAND()
+  ON_WM_PAINT()
+  ON_WM_QUERYDRAGICON()
+  ON_BN_CLICKED(IDC_SEARCH, OnSearch)
+  ON_WM_DESTROY()
+  ON_WM_CTLCOLOR()
+  ON_WM_CONTEXTMENU()
+  ON_BN_CLICKED(IDC_SHOW_FAVORITES, OnShowFavorites)
+  ON_BN_CLICKED(IDC_SHOW_CITY, OnShowCity)
+  ON_NOTIFY(LVN_COLUMNCLICK, IDC_CITY_LIST, OnCityColumnClick)
+  ON_NOTIFY(LVN_GETDISPINFO, IDC_CITY_LIST, OnCityGetDispInfo)
+END_MESSAGE_MAP()
+// clang-format on
+
+BOOL CDirectoryDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+
+  std::string about(256, '\0');
+  int aboutLength = ::LoadStringA(AfxGetResourceHandle(), IDS_ABOUTBOX, &about[0],
+                                  static_cast<int>(about.size()));
+  CMenu* systemMenu = GetSystemMenu(FALSE);
+  if (systemMenu != nullptr && aboutLength > 0) {
+    about.resize(aboutLength);
+    systemMenu->AppendMenu(MF_SEPARATOR);
+    systemMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about.c_str());
+  }
+
+  SetIcon(m_hIcon, TRUE);
+  SetIcon(m_hIcon, FALSE);
+
+  m_brush.CreateSolidBrush(THEME_BACK);
+
+  m_animate.SubclassDlgItem(IDC_ANIMATE, this);
+  m_animate.SetBackColor(THEME_BACK);
+  m_animate.Open(IDR_SEARCH_CLIP);
+
+  struct {
+    CEditEx& edit;
+    int id;
+  } edits[] = {{m_labelPhone, IDC_LABEL_PHONE},
+               {m_labelName, IDC_LABEL_NAME},
+               {m_labelStreet, IDC_LABEL_STREET},
+               {m_labelHouse, IDC_LABEL_HOUSE},
+               {m_labelRoom, IDC_LABEL_ROOM},
+               {m_labelTotal, IDC_LABEL_TOTAL},
+               {m_info, IDC_INFO},
+               {m_editPhone, IDC_PHONE},
+               {m_editName, IDC_NAME},
+               {m_editStreet, IDC_STREET},
+               {m_editHouse, IDC_HOUSE},
+               {m_editRoom, IDC_ROOM},
+               {m_editTotal, IDC_TOTAL}};
+  for (auto& e : edits) AttachDarkEdit(this, &e.edit, e.id);
+
+  AttachDarkButton(this, &m_btnSearch, IDC_SEARCH, THEME_TEXT);
+  AttachDarkButton(this, &m_btnSettings, IDC_SETTINGS, THEME_TEXT);
+  for (auto* tab : {&m_btnFavorites, &m_btnCity}) {
+    AttachDarkButton(this, tab, tab == &m_btnCity ? IDC_SHOW_CITY : IDC_SHOW_FAVORITES,
+                     THEME_TEXT_DIM);
+    tab->SetHoverCursor(IDC_HAND_CURSOR, TRUE);
+    tab->SetFrameVisible(FALSE, TRUE);
+  }
+
+  InitFavoritesList();
+  InitCityList();
+
+  m_favoritesList.ShowWindow(SW_HIDE);
+  m_btnCity.ShowWindow(SW_HIDE);
+
+  SetWindowText(kTitleDirectory);
+  return TRUE;
+}
+
+void CDirectoryDlg::OnOK() { OnSearch(); }
+
+void CDirectoryDlg::OnSearch() {
+  if (IsShown(m_cityList)) {
+    SearchCity();
+  } else if (IsShown(m_favoritesList)) {
+    SearchFavorites();
+  }
+}
+
+void CDirectoryDlg::OnShowFavorites() {
+  if (!IsShown(m_cityList)) return;
+  m_cityList.ShowWindow(SW_HIDE);
+  m_favoritesList.ShowWindow(SW_SHOW);
+  m_btnFavorites.ShowWindow(SW_HIDE);
+  m_btnCity.ShowWindow(SW_SHOW);
+  SetDlgItemText(IDC_TOTAL, std::to_string(m_favoritesCount));
+  WriteSearchFields(m_favoritesCriteria);
+}
+
+void CDirectoryDlg::OnShowCity() {
+  if (!IsShown(m_favoritesList)) return;
+  m_favoritesList.ShowWindow(SW_HIDE);
+  m_cityList.ShowWindow(SW_SHOW);
+  m_btnCity.ShowWindow(SW_HIDE);
+  m_btnFavorites.ShowWindow(SW_SHOW);
+  SetDlgItemText(IDC_TOTAL, std::to_string(m_cityCount));
+  WriteSearchFields(m_cityCriteria);
+}
+
+void CDirectoryDlg::OnContextMenu(CWnd* /*pWnd*/, CPoint point) {
+  HWND focus = ::GetFocus();
+  UINT menuId = 0;
+  if (focus != nullptr && focus == m_favoritesList.m_hWnd) {
+    menuId = IDR_FAVORITES_MENU;
+  } else if (focus != nullptr && focus == m_cityList.m_hWnd) {
+    menuId = IDR_CITY_MENU;
+  } else {
+    return;
+  }
+  CMenu menu;
+  if (!menu.LoadMenu(menuId)) return;
+  CMenu* popup = menu.GetSubMenu(0);
+  if (popup != nullptr)
+    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
+  menu.DestroyMenu();
+}
+
+HBRUSH CDirectoryDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  // The control's own answer has set its colours on the device context; the brush is ours.
+  CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+  return m_brush;
+}
+
+void CDirectoryDlg::OnSysCommand(UINT nID, LPARAM lParam) { CDialog::OnSysCommand(nID, lParam); }
+
+void CDirectoryDlg::OnPaint() {
+  if (!IsIconic()) {
+    CDialog::OnPaint();
+    return;
+  }
+  CPaintDC dc(this);
+  SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+  int cxIcon = ::GetSystemMetrics(SM_CXICON);
+  int cyIcon = ::GetSystemMetrics(SM_CYICON);
+  CRect rect;
+  GetClientRect(&rect);
+  int x = (rect.Width() - cxIcon + 1) / 2;
+  int y = (rect.Height() - cyIcon + 1) / 2;
+  dc.DrawIcon(x, y, m_hIcon);
+}
+
+HCURSOR CDirectoryDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+
+void CDirectoryDlg::OnDestroy() {
+  CDialog::OnDestroy();
+  CloseTablePair(m_cityDb, m_citySet);
+  CloseTablePair(m_favoritesDb, m_favoritesSet);
+}

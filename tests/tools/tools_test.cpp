@@ -1,0 +1,164 @@
+// The host tools run as a user runs them: gencity makes the demo tables,
+// dbfdump prints them.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "data/record/record.h"
+#include "engine/dao.h"
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs a command, giving its exit status and standard output.
+int Shell(const std::string& command, std::string* out) {
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return -1;
+  char buf[4096];
+  out->clear();
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out->append(buf, n);
+  int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class ToolsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    dir_ = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/tarvik-tools-" +
+           std::to_string(rd());
+    ASSERT_EQ(mkdir(dir_.c_str(), 0700), 0);
+  }
+  void TearDown() override {
+    std::string out;
+    Shell("rm -rf '" + dir_ + "'", &out);
+  }
+
+  std::string Gen(const std::string& sub, int rows, int seed, const char* extra = "") {
+    std::string d = dir_ + "/" + sub;
+    mkdir(d.c_str(), 0700);
+    std::string out;
+    EXPECT_EQ(Shell(std::string(GENCITY) + " --rows " + std::to_string(rows) + " --seed " +
+                        std::to_string(seed) + " --out '" + d + "' " + extra,
+                    &out),
+              0)
+        << out;
+    return d;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(ToolsTest, GencityIsDeterministicPerSeed) {
+  std::string a = Gen("a", 500, 7), b = Gen("b", 500, 7), c = Gen("c", 500, 8);
+  EXPECT_EQ(Slurp(a + "/phones.dbf"), Slurp(b + "/phones.dbf"));
+  EXPECT_NE(Slurp(a + "/phones.dbf"), Slurp(c + "/phones.dbf"));
+}
+
+TEST_F(ToolsTest, GencityWritesTheCityAndAnEmptyFavouritesTable) {
+  std::string d = Gen("city", 2000, 2007);
+  CDaoDatabase db;
+  db.Open(d.c_str(), true, false, "FoxPro 2.6;");
+  CDaoRecordset city(&db), favs(&db);
+  city.Open(dbOpenDynaset, "SELECT * FROM PHONES");
+  favs.Open(dbOpenDynaset, "SELECT * FROM USERS");
+  EXPECT_EQ(favs.GetRecordCount(), 0);
+  favs.AddNew();
+  favs.SetFieldValue("info", std::string(254, 'i').c_str());  // info is C(254)
+  favs.Update();
+  long rows = 0, six = 0, seven = 0;
+  for (city.MoveFirst(); !city.IsEOF(); city.MoveNext(), ++rows) {
+    std::string phone = city.GetFieldValue("phones").text;
+    UnscrambleField(phone);
+    ASSERT_TRUE(phone.size() == 6 || phone.size() == 7) << phone;
+    (phone.size() == 6 ? six : seven)++;
+    for (char ch : phone) ASSERT_TRUE(ch >= '0' && ch <= '9') << phone;
+    std::string name = city.GetFieldValue("users").text;
+    UnscrambleField(name);
+    ASSERT_LE(name.size(), 14u);
+    // Surname in Cyrillic capitals, a blank, initials with dots.
+    size_t blank = name.find(' ');
+    ASSERT_NE(blank, std::string::npos) << name;
+    for (size_t i = 0; i < blank; ++i) {
+      unsigned char ch = static_cast<unsigned char>(name[i]);
+      ASSERT_TRUE(ch >= 0xC0 && ch <= 0xDF) << name;
+    }
+    EXPECT_EQ(name.back(), '.');
+    EXPECT_TRUE(city.GetFieldValue("street").HasValue());
+    EXPECT_TRUE(city.GetFieldValue("house").HasValue());
+  }
+  EXPECT_EQ(rows, 2000);
+  EXPECT_GT(six, 0);
+  EXPECT_GT(seven, 0);
+  // Field widths 8, 14, 30, 7, 6.
+  std::string bytes = Slurp(d + "/phones.dbf");
+  const int widths[] = {8, 14, 30, 7, 6};
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(static_cast<unsigned char>(bytes[32 + 32 * i + 16]), widths[i]);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[29]), 0xC9);
+}
+
+TEST_F(ToolsTest, GencityKeepsExistingTablesUnlessForced) {
+  std::string d = Gen("keep", 10, 1);
+  std::string before = Slurp(d + "/phones.dbf");
+  Gen("keep", 20, 2);
+  EXPECT_EQ(Slurp(d + "/phones.dbf"), before);
+  Gen("keep", 20, 2, "--force");
+  EXPECT_NE(Slurp(d + "/phones.dbf"), before);
+  std::string out;
+  EXPECT_NE(Shell(std::string(GENCITY) + " --rows x --out '" + d + "' 2>&1", &out), 0);
+  EXPECT_NE(Shell(std::string(GENCITY) + " --rows 5 --out '" + d + "/none' 2>&1", &out), 0);
+}
+
+TEST_F(ToolsTest, DbfdumpPrintsUtf8TsvAndUnscrambles) {
+  std::string d = dir_ + "/dump";
+  mkdir(d.c_str(), 0700);
+  // Two rows, one deleted, with a tab and a backslash in a value.
+  std::string header(32 + 32 * 2 + 1, '\0');
+  header[0] = 3;
+  header[4] = 2;
+  header[8] = static_cast<char>(header.size());
+  header[10] = 1 + 8 + 6;
+  header[29] = static_cast<char>(0xC9);
+  std::memcpy(&header[32], "PHONES", 6);
+  header[32 + 11] = 'C';
+  header[32 + 16] = 8;
+  std::memcpy(&header[64], "STREET", 6);
+  header[64 + 11] = 'C';
+  header[64 + 16] = 6;
+  header.back() = 0x0D;
+  std::string phone = "25";
+  ScrambleField(phone);
+  std::string rows = " " + phone + std::string(6, ' ') + "\xCC\xC8\xD0\xC0\t\\" + "*" +
+                     std::string(8, 'x') + std::string(6, 'y') + "\x1A";
+  std::ofstream(d + "/t.dbf", std::ios::binary) << header << rows;
+  std::string out;
+  ASSERT_EQ(Shell(std::string(DBFDUMP) + " --unscramble '" + d + "/t.dbf'", &out), 0);
+  EXPECT_NE(out.find("# version 0x03"), std::string::npos) << out;
+  EXPECT_NE(out.find("2 rows (1 deleted)"), std::string::npos) << out;
+  EXPECT_NE(out.find("# field STREET C 6 0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("PHONES\tSTREET\n25\tМИРА\\t\\\\\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("xxxx"), std::string::npos) << "a deleted row was printed";
+  ASSERT_EQ(Shell(std::string(DBFDUMP) + " '" + d + "/t.dbf'", &out), 0);
+  EXPECT_NE(out.find("\n\xD1\x96\xC2\xB6\t"), std::string::npos) << "scrambled bytes as UTF-8: і¶";
+  EXPECT_NE(Shell(std::string(DBFDUMP) + " '" + d + "/none.dbf' 2>/dev/null", &out), 0);
+}
+
+}  // namespace

@@ -11,7 +11,6 @@
 #include "data/directory_list.h"
 #include "data/directory_texts.h"
 #include "framework/app.h"
-#include "framework/exception.h"
 #include "framework/syserror.h"
 #include "res/resource.h"
 
@@ -83,21 +82,7 @@ void CDirectoryDlg::OpenCityBase() {
 }
 
 int CDirectoryDlg::RefreshCityCount() {
-  int count = 0;
-  // The engine's record count only tells an empty set from one with rows, so the rows are
-  // walked once.
-  if (m_citySet->GetRecordCount() > 0) {
-    m_citySet->MoveFirst();
-    while (!m_citySet->IsEOF()) {
-      ++count;
-      m_citySet->MoveNext();
-    }
-  }
-  m_cityList.SetItemCountEx(count, LVSICF_NOINVALIDATEALL);
-  if (count == 0) MessageBox(kNoRecordsText, kInfoCaption, MB_OK | MB_ICONERROR);
-  m_cityCount = count;
-  if (IsShown(m_cityList)) SetDlgItemText(IDC_TOTAL, std::to_string(count));
-  return count;
+  return RefreshViewCount(m_cityList, *m_citySet, &m_cityCount);
 }
 
 void CDirectoryDlg::SearchCity() {
@@ -105,18 +90,5 @@ void CDirectoryDlg::SearchCity() {
     MessageBox(kCityNotOpenText, kInfoCaption, MB_OK | MB_ICONWARNING);
     return;
   }
-  m_cityFilter.clear();
-  BeginSearchLook();
-  try {
-    m_cityFilter = BuildSearchFilter(ReadSearchFields(), &m_cityCriteria);
-    m_citySet->m_strFilter = m_cityFilter;
-    m_citySet->Requery();
-    RefreshCityCount();
-  } catch (const CDaoException& e) {
-    // Shown before the window comes back to rest, so a failed search never leaves it busy.
-    e.ReportError(MB_OK);
-  } catch (...) {
-    ReportCurrentException(m_hWnd);
-  }
-  EndSearchLook();
+  RunSearch(*m_citySet, &m_cityFilter, &m_cityCriteria, &CDirectoryDlg::RefreshCityCount);
 }

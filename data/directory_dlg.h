@@ -27,11 +27,11 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "controls/color_header_ctrl.h"
-#include "controls/color_list_ctrl.h"
-#include "controls/edit_ex.h"
-#include "controls/ex_animate.h"
-#include "controls/hover_button.h"
+#include "controls/colorheaderctrl.h"
+#include "controls/colorlistctrl.h"
+#include "controls/editex.h"
+#include "controls/exanimate.h"
+#include "controls/hoverbutton.h"
 #include "data/search_filter.h"
 #include "engine/dao.h"
 #include "framework/dialog.h"
@@ -63,13 +63,17 @@ class CDirectoryDlg : public CDialog {
   int RefreshCityCount();
   void SearchCity();
 
-  // The favourites list's columns and header (data/favorites_list.cpp); its table and search
-  // come with the favourites store.
+  // The favourites view (data/favorites_list.cpp): InitFavoritesList sets up list 1017's six
+  // columns and its header; the favourites store opens the table. RefreshFavoritesCount and
+  // SearchFavorites follow the city rule over the favourites members.
   void InitFavoritesList();
+  int RefreshFavoritesCount();
   void SearchFavorites();
 
-  // True while the city table is open (both objects exist and the result set is open).
+  // True while the table is open (both objects exist and the result set is open). While it is
+  // not, its search tells the user so and its list shows nothing.
   bool IsCityOpen() const;
+  bool IsFavoritesOpen() const;
 
   // The folder search of the city table: the program's own folder (with a trailing backslash)
   // when phones.dbf there opens with no sharing, else the PhonesPath profile value of section
@@ -165,6 +169,14 @@ class CDirectoryDlg : public CDialog {
   SearchTexts ReadSearchFields() const;
   // Writes the texts into the five search fields.
   void WriteSearchFields(const SearchTexts& texts);
+  // The count rule of both views: walks the set, gives the count to the list, shows the
+  // no-records box when it is 0, stores it in *count and writes it into field 1001 when the list
+  // is shown.
+  int RefreshViewCount(CColorListCtrl& list, CDaoRecordset& set, int* count);
+  // The search rule of both views over one set; the window is restored whatever happens, after
+  // any error has been shown.
+  void RunSearch(CDaoRecordset& set, std::string* filter, SearchTexts* criteria,
+                 int (CDirectoryDlg::*refresh)());
   // The search's busy look (button disabled, animation, title) and its end.
   void BeginSearchLook();
   void EndSearchLook();

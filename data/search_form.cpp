@@ -1,7 +1,11 @@
 // The search form shared by both views: the five fields and the window's busy look.
 #include "data/directory_dlg.h"
 
+#include <string>
+
 #include "data/directory_texts.h"
+#include "framework/exception.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -41,4 +45,40 @@ void CDirectoryDlg::EndSearchLook() {
   SetWindowText(kTitleDirectory);
   m_animate.Stop();
   Invalidate(TRUE);
+}
+
+int CDirectoryDlg::RefreshViewCount(CColorListCtrl& list, CDaoRecordset& set, int* count) {
+  int rows = 0;
+  // The engine's record count only tells an empty set from one with rows, so the rows are
+  // walked once.
+  if (set.GetRecordCount() > 0) {
+    set.MoveFirst();
+    while (!set.IsEOF()) {
+      ++rows;
+      set.MoveNext();
+    }
+  }
+  list.SetItemCountEx(rows, LVSICF_NOINVALIDATEALL);
+  if (rows == 0) MessageBox(kNoRecordsText, kInfoCaption, MB_OK | MB_ICONERROR);
+  *count = rows;
+  if (IsShown(list)) SetDlgItemText(IDC_TOTAL, std::to_string(rows));
+  return rows;
+}
+
+void CDirectoryDlg::RunSearch(CDaoRecordset& set, std::string* filter, SearchTexts* criteria,
+                              int (CDirectoryDlg::*refresh)()) {
+  filter->clear();
+  BeginSearchLook();
+  try {
+    *filter = BuildSearchFilter(ReadSearchFields(), criteria);
+    set.m_strFilter = *filter;
+    set.Requery();
+    (this->*refresh)();
+  } catch (const CDaoException& e) {
+    // Shown before the window comes back to rest, so a failed search never leaves it busy.
+    e.ReportError(MB_OK);
+  } catch (...) {
+    ReportCurrentException(m_hWnd);
+  }
+  EndSearchLook();
 }

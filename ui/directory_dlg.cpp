@@ -105,8 +105,8 @@ BOOL CDirectoryDlg::OnInitDialog() {
   for (auto* tab : {&m_btnFavorites, &m_btnCity}) {
     AttachDarkButton(this, tab, tab == &m_btnCity ? IDC_SHOW_CITY : IDC_SHOW_FAVORITES,
                      THEME_TEXT_DIM);
-    tab->SetHoverCursor(IDC_HAND_CURSOR, TRUE);
-    tab->SetFrameVisible(FALSE, TRUE);
+    tab->SetHoverCursor(IDC_HAND_CURSOR, true);
+    tab->SetFrameVisible(false, true);
   }
 
   InitFavoritesList();

@@ -40,6 +40,12 @@ void Put32(std::string& s, size_t at, uint32_t v) {
 
 }  // namespace
 
+std::string ShownValue(const CityRow& row, int field) {
+  std::string value = FieldOf(row, field).substr(0, kWidths[field]);
+  while (!value.empty() && value.back() == ' ') value.pop_back();
+  return value;
+}
+
 std::string Stored(const std::string& plain) {
   std::string s = plain;
   for (char& c : s) c = static_cast<char>(static_cast<unsigned char>(c) - SCRAMBLE_SHIFT);

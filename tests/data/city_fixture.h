@@ -16,6 +16,10 @@ struct CityRow {
 // std::runtime_error when the file cannot be written.
 void WriteCityTable(const std::string& path, const std::vector<CityRow>& rows);
 
+// A row's plain value of one field (0 phones .. 4 room) as a list shows it: cut to the field's
+// width, trailing blanks cut.
+std::string ShownValue(const CityRow& row, int field);
+
 // The stored form of a plain text: every byte shifted down by SCRAMBLE_SHIFT.
 std::string Stored(const std::string& plain);
 

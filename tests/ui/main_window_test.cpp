@@ -1,0 +1,517 @@
+// The main window on the real template 102 over generated city tables beside the test program.
+#include "data/directory_dlg.h"
+
+#include <string>
+#include <vector>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include "city_fixture.h"
+#include "controls/theme.h"
+#include "framework/app.h"
+#include "framework/msgbox.h"
+#include "main_window_util.h"
+#include "res/resource.h"
+
+namespace {
+
+// Profile strings of this program live under Software\MIRAD LTD\<exe name>, as the program's.
+class CTestApp : public CWinApp {
+ public:
+  CTestApp() { SetRegistryKey("MIRAD LTD"); }
+};
+CTestApp theApp;
+
+const std::string kTitle = Cp1251("Телефонный справочник г.Верескино. Обновление от 22.03.2007");
+const std::string kSearching = Cp1251("Идет поиск");
+const std::string kNoRecords = Cp1251("Нет записей в данном представлении");
+const std::string kInfo = Cp1251("Информация");
+
+// Rows that show the faults of an unescaped condition: a street that a wildcard would match
+// beside the one that holds the character, and a name (Ъ) whose stored form holds '['.
+const std::vector<CityRow>& City() {
+  static const std::vector<CityRow> rows = {
+      {"2345671", Cp1251("ИВАНОВ И.И."), Cp1251("ЛЕНИНА"), "12", "5"},
+      {"251100", Cp1251("ПЕТРОВ П.П."), "O'HARA", "1", "2"},
+      {"772500", Cp1251("ОБЪЕДКОВ А.А."), "A*B", "3", ""},
+      {"123450", Cp1251("СИДОРОВ С.С."), "WHAT?", "4", "1"},
+      {"999990", "", "NO. #5", "5a", "12"},
+      {"250000", Cp1251("ЁЛКИН Ё.Ё."), "[BRACKET]", "", ""},
+      {"123ab", Cp1251("КУЗНЕЦОВ К.К."), "AB", "7", "3"},
+      {"555025", Cp1251("ЛЕНИН В.И."), "AXB", "8", "9"},
+      {"333333", Cp1251("ОХАРА О."), "WHATS", "9", "10"},
+      {"444444", Cp1251("ИВАНОВА А.А."), "NO. 75", "10", "11"},
+      {"111111", Cp1251("БЕЛОВ Б.Б."), Cp1251("ЛЕНИНА"), "2", "7"},
+      {"222222", Cp1251("АНИСИМОВ А.А."), "OHARA", "12", "5"},
+  };
+  return rows;
+}
+
+// The three rows of the table in the PhonesPath folder.
+const std::vector<CityRow>& Elsewhere() {
+  static const std::vector<CityRow> rows = {
+      {"100", Cp1251("ДАЛЬНИЙ Д."), Cp1251("ЗАРЕЧНАЯ"), "1", "1"},
+      {"200", Cp1251("СОСЕДОВ С."), Cp1251("ЗАРЕЧНАЯ"), "2", "2"},
+      {"300", Cp1251("ТРЕТЬЯКОВ Т."), Cp1251("ЗАРЕЧНАЯ"), "3", "3"},
+  };
+  return rows;
+}
+
+std::vector<int> AllRows(size_t n) {
+  std::vector<int> all;
+  for (size_t i = 0; i < n; ++i) all.push_back(static_cast<int>(i));
+  return all;
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AfxInitCommonControls();
+    PutCityTableBesideExe(&City());
+    elsewhere_ = FixtureFolder("phones_path");
+    WriteCityTable(elsewhere_ + "phones.dbf", Elsewhere());
+    SetPhonesPath(elsewhere_);
+  }
+  void TearDown() override { PutCityTableBesideExe(&City()); }
+
+  std::string elsewhere_;
+};
+
+TEST_F(MainWindowTest, StartsInTheCityView) {
+  CMessageBoxRecorder boxes;
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    EXPECT_EQ(ExeFolder(), dlg.m_cityPath) << "the table beside the program wins over PhonesPath";
+    EXPECT_TRUE(dlg.m_cityList.GetStyle() & WS_VISIBLE);
+    EXPECT_FALSE(dlg.m_favoritesList.GetStyle() & WS_VISIBLE);
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg.m_hWnd, IDC_SHOW_FAVORITES)));
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dlg.m_hWnd, IDC_SHOW_CITY)));
+    EXPECT_EQ(std::to_string(City().size()), ControlText(dlg.m_hWnd, IDC_TOTAL));
+    EXPECT_EQ(::GetDlgItem(dlg.m_hWnd, IDC_PHONE), ::GetFocus());
+    EXPECT_EQ(kTitle, dlg.GetWindowText());
+
+    HWND list = dlg.m_cityList.m_hWnd;
+    EXPECT_EQ(0x431u, ListView_GetExtendedListViewStyle(list));
+    EXPECT_EQ(THEME_BACK, ListView_GetBkColor(list));
+    const char* headers[] = {"Te\xEB\xE5\xF4\xEE\xED", "", "", "", ""};
+    std::string names[5] = {headers[0], Cp1251("Имя"), Cp1251("Улица"), Cp1251("Дом"),
+                            Cp1251("Кв")};
+    const int widths[5] = {70, 150, 160, 54, 30};
+    for (int c = 0; c < 5; ++c) {
+      char text[64] = {};
+      LVCOLUMNA column = {};
+      column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+      column.pszText = text;
+      column.cchTextMax = sizeof(text);
+      ASSERT_TRUE(SendMessageA(list, LVM_GETCOLUMNA, c, reinterpret_cast<LPARAM>(&column)));
+      EXPECT_EQ(names[c], text);
+      EXPECT_EQ(widths[c], column.cx);
+      EXPECT_EQ(LVCFMT_LEFT, column.fmt & LVCFMT_JUSTIFYMASK);
+    }
+    EXPECT_EQ(::GetDlgItem(list, 0), dlg.m_cityHeader.m_hWnd);
+    EXPECT_EQ(6, Header_GetItemCount(::GetDlgItem(dlg.m_favoritesList.m_hWnd, 0)));
+    ExpectCityListShows(dlg, City(), AllRows(City().size()));
+  });
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(MainWindowTest, AnEmptyTableGivesNoBoxAndACountOfZero) {
+  std::vector<CityRow> none;
+  PutCityTableBesideExe(&none);
+  CMessageBoxRecorder boxes;
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    EXPECT_EQ("0", ControlText(dlg.m_hWnd, IDC_TOTAL));
+    EXPECT_EQ(0, ItemCount(dlg.m_cityList.m_hWnd));
+    EXPECT_TRUE(dlg.IsCityOpen());
+  });
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+struct SearchCase {
+  const char* what;
+  std::vector<std::string> typed;  // telephone, name, street, house, apartment
+  std::string filter;
+};
+
+std::vector<SearchCase> SearchCases() {
+  const std::string cut98(98, 'Q');
+  return {
+      {"telephone", {"25", "", "", "", ""}, "PHONES LIKE '*" + Stored("25") + "*'"},
+      {"name in lower case",
+       {"", Cp1251("иванов"), "", "", ""},
+       "USERS LIKE '*" + Stored(Cp1251("ИВАНОВ")) + "*'"},
+      {"name whose stored form holds a bracket",
+       {"", Cp1251("объед"), "", "", ""},
+       "USERS LIKE '*" + Stored(Cp1251("ОБ")) + "[[]" + Stored(Cp1251("ЕД")) + "*'"},
+      {"street", {"", "", Cp1251("ленина"), "", ""}, "STREET LIKE '*" + Cp1251("ЛЕНИНА") + "*'"},
+      {"house", {"", "", "", "5a", ""}, "HOUSE LIKE '*5a*'"},
+      {"apartment", {"", "", "", "", "1"}, "ROOM LIKE '*1*'"},
+      {"all five",
+       {"2", Cp1251("ов"), "a", "1", "5"},
+       "PHONES LIKE '*" + Stored("2") + "*' AND USERS LIKE '*" + Stored(Cp1251("ОВ")) +
+           "*' AND STREET LIKE '*A*' AND HOUSE LIKE '*1*' AND ROOM LIKE '*5*'"},
+      {"every field empty", {"", "", "", "", ""}, ""},
+      {"quote in the street", {"", "", "o'h", "", ""}, "STREET LIKE '*O''H*'"},
+      {"asterisk in the street", {"", "", "a*b", "", ""}, "STREET LIKE '*A[*]B*'"},
+      {"question mark in the street", {"", "", "what?", "", ""}, "STREET LIKE '*WHAT[?]*'"},
+      {"hash in the street", {"", "", "no. #5", "", ""}, "STREET LIKE '*NO. [#]5*'"},
+      {"bracket in the street", {"", "", "[br", "", ""}, "STREET LIKE '*[[]BR*'"},
+      {"120 characters cut to 98",
+       {"", "", std::string(120, 'Q'), "", ""},
+       "STREET LIKE '*" + cut98 + "*'"},
+      {"telephone with letters", {"3ab", "", "", "", ""}, "PHONES LIKE '*" + Stored("3ab") + "*'"},
+  };
+}
+
+TEST_F(MainWindowTest, SearchesFindExactlyWhatTheFieldsHold) {
+  CMessageBoxRecorder boxes;
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    bool byEnter = false;
+    for (const SearchCase& c : SearchCases()) {
+      SCOPED_TRACE(c.what);
+      boxes.Clear();
+      TypeSearchFields(dlg, c.typed);
+      // Half the cases come by Enter in the telephone field, half by the Search button.
+      if ((byEnter = !byEnter)) {
+        PressKey(dlg, IDC_PHONE, VK_RETURN);
+      } else {
+        Click(dlg, IDC_SEARCH);
+      }
+      EXPECT_EQ(c.filter, dlg.m_cityFilter);
+      EXPECT_EQ(c.filter, dlg.m_citySet->m_strFilter);
+      std::vector<int> hits = ModelHits(City(), c.typed);
+      ExpectCityListShows(dlg, City(), hits);
+      EXPECT_EQ(hits.empty() ? 1u : 0u, boxes.Boxes().size());
+      EXPECT_EQ(kTitle, dlg.GetWindowText());
+      EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dlg.m_hWnd, IDC_SEARCH)));
+      EXPECT_EQ(0, dlg.GetResult()) << "Enter never closes the window";
+    }
+    EXPECT_EQ(std::string(98, 'Q'), dlg.m_cityCriteria[kSearchStreet]);
+  });
+}
+
+TEST_F(MainWindowTest, TheSameSearchTwiceGivesTheSameOrder) {
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    std::vector<std::string> typed = {"", Cp1251("ов"), "", "", ""};
+    std::vector<int> hits = ModelHits(City(), typed);
+    for (int round = 0; round < 2; ++round) {
+      TypeSearchFields(dlg, typed);
+      Click(dlg, IDC_SEARCH);
+      ExpectCityListShows(dlg, City(), hits);
+    }
+  });
+}
+
+TEST_F(MainWindowTest, NoHitsBoxWhileTheWindowIsBusy) {
+  CMessageBoxRecorder boxes;
+  std::string titleDuringBox;
+  bool buttonEnabledDuringBox = true;
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    boxes.OnShow([&](const CMessageBoxRecorder::Box&) {
+      titleDuringBox = dlg.GetWindowText();
+      buttonEnabledDuringBox = ::IsWindowEnabled(::GetDlgItem(dlg.m_hWnd, IDC_SEARCH)) != FALSE;
+    });
+    TypeSearchFields(dlg, {"", "", "NOWHERE", "", ""});
+    Click(dlg, IDC_SEARCH);
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    const CMessageBoxRecorder::Box& box = boxes.Boxes()[0];
+    EXPECT_EQ(kNoRecords, box.text);
+    EXPECT_EQ(kInfo, box.caption);
+    EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONERROR), box.type);
+    EXPECT_EQ(dlg.m_hWnd, box.owner);
+    EXPECT_EQ(kSearching, titleDuringBox);
+    EXPECT_FALSE(buttonEnabledDuringBox);
+    EXPECT_EQ(0, ItemCount(dlg.m_cityList.m_hWnd));
+    EXPECT_EQ("0", ControlText(dlg.m_hWnd, IDC_TOTAL));
+    EXPECT_EQ(kTitle, dlg.GetWindowText());
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dlg.m_hWnd, IDC_SEARCH)));
+  });
+}
+
+// Clicks the header item of column `column` where it is on the screen now.
+void ClickHeader(CDirectoryDlg& dlg, int column) {
+  HWND header = ::GetDlgItem(dlg.m_cityList.m_hWnd, 0);
+  RECT rect;
+  ASSERT_TRUE(Header_GetItemRect(header, column, &rect));
+  LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  SendMessageA(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageA(header, WM_LBUTTONUP, 0, at);
+  Pump(dlg.m_hWnd);
+}
+
+TEST_F(MainWindowTest, ColumnClicksSortAndKeepTheFilter) {
+  CMessageBoxRecorder boxes;
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    std::vector<std::string> typed = {"", "", "a", "", ""};
+    TypeSearchFields(dlg, typed);
+    Click(dlg, IDC_SEARCH);
+    const std::string filter = dlg.m_cityFilter;
+    std::vector<int> hits = ModelHits(City(), typed);
+
+    // Columns dragged into another order still sort by the field they show.
+    int order[5] = {4, 3, 2, 1, 0};
+    ASSERT_TRUE(ListView_SetColumnOrderArray(dlg.m_cityList.m_hWnd, 5, order));
+    for (int column : {2, 0, 1, 4, 3, 3}) {
+      SCOPED_TRACE(column);
+      ClickHeader(dlg, column);
+      EXPECT_EQ(filter, dlg.m_citySet->m_strFilter);
+      ExpectCityListShows(dlg, City(), ModelSorted(City(), hits, column));
+    }
+
+    ClickHeader(dlg, 2);
+    typed = {"", "", "", "", ""};
+    TypeSearchFields(dlg, typed);
+    Click(dlg, IDC_SEARCH);
+    EXPECT_EQ("[street]", dlg.m_citySet->m_strSort);
+    ExpectCityListShows(dlg, City(), ModelSorted(City(), AllRows(City().size()), 2));
+  });
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(MainWindowTest, CellsComeFromTheResultSet) {
+  CMessageBoxRecorder boxes;
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    HWND list = dlg.m_cityList.m_hWnd;
+    EXPECT_EQ("999990", CellText(list, 4, 0));
+    EXPECT_EQ("", CellText(list, 4, 1)) << "a Null name";
+    EXPECT_EQ("", CellText(list, 5, 3)) << "a Null house";
+    EXPECT_EQ(Cp1251("ОБЪЕДКОВ А.А."), CellText(list, 2, 1));
+
+    // A small buffer: cut to its capacity, nothing written past it.
+    char buffer[16];
+    memset(buffer, '#', sizeof(buffer));
+    LVITEMA item = {};
+    item.iSubItem = 1;
+    item.pszText = buffer;
+    item.cchTextMax = 4;
+    SendMessageA(list, LVM_GETITEMTEXTA, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(Cp1251("ИВА"), std::string(buffer));
+    EXPECT_EQ(std::string(12, '#'), std::string(buffer + 4, 12));
+
+    // An item the result set no longer holds (the list told of more rows than there are).
+    ListView_SetItemCountEx(list, City().size() + 3, LVSICF_NOINVALIDATEALL);
+    EXPECT_EQ("", CellText(list, static_cast<int>(City().size()) + 1, 0));
+    EXPECT_EQ("", CellText(list, static_cast<int>(City().size()) + 1, 2));
+    EXPECT_EQ("", CellText(list, 0, 7)) << "a column the list does not have";
+  });
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(MainWindowTest, ViewSwitchingRefillsFieldsAndCount) {
+  CMessageBoxRecorder boxes;
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    TypeSearchFields(dlg, {"25", Cp1251("ов"), "", "", ""});
+    Click(dlg, IDC_SEARCH);
+    const std::string cityCount = ControlText(dlg.m_hWnd, IDC_TOTAL);
+    TypeSearchFields(dlg, {"", "", "", "", ""});
+    TypeSearchFields(dlg, {"", "", Cp1251("не искали"), "", ""});
+
+    // Already in the city view: the city tab changes nothing.
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SHOW_CITY, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(::GetDlgItem(dlg.m_hWnd, IDC_SHOW_CITY)));
+    EXPECT_EQ(Cp1251("не искали"), ControlText(dlg.m_hWnd, IDC_STREET));
+    EXPECT_TRUE(dlg.m_cityList.GetStyle() & WS_VISIBLE);
+
+    dlg.m_favoritesCount = 17;
+    dlg.m_favoritesCriteria = {"9", "F", "", "", "1"};
+    Click(dlg, IDC_SHOW_FAVORITES);
+    EXPECT_FALSE(dlg.m_cityList.GetStyle() & WS_VISIBLE);
+    EXPECT_TRUE(dlg.m_favoritesList.GetStyle() & WS_VISIBLE);
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dlg.m_hWnd, IDC_SHOW_FAVORITES)));
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg.m_hWnd, IDC_SHOW_CITY)));
+    EXPECT_EQ("17", ControlText(dlg.m_hWnd, IDC_TOTAL));
+    const char* favorites[5] = {"9", "F", "", "", "1"};
+    const int ids[5] = {IDC_PHONE, IDC_NAME, IDC_STREET, IDC_HOUSE, IDC_ROOM};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(favorites[i], ControlText(dlg.m_hWnd, ids[i]));
+
+    // Already in the favourites view: that tab changes nothing either.
+    SetDlgItemTextA(dlg.m_hWnd, IDC_HOUSE, "typed");
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SHOW_FAVORITES, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(::GetDlgItem(dlg.m_hWnd, IDC_SHOW_FAVORITES)));
+    EXPECT_EQ("typed", ControlText(dlg.m_hWnd, IDC_HOUSE));
+
+    // The favourites table is not open yet: its search says so and changes nothing.
+    boxes.Clear();
+    Click(dlg, IDC_SEARCH);
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ(Cp1251("Таблица избранного не открыта. Поиск невозможен."), boxes.Boxes()[0].text);
+    EXPECT_EQ(kTitle, dlg.GetWindowText());
+
+    Click(dlg, IDC_SHOW_CITY);
+    EXPECT_TRUE(dlg.m_cityList.GetStyle() & WS_VISIBLE);
+    EXPECT_EQ(cityCount, ControlText(dlg.m_hWnd, IDC_TOTAL));
+    const std::string city[5] = {"25", Cp1251("ОВ"), "", "", ""};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(city[i], ControlText(dlg.m_hWnd, ids[i])) << i;
+  });
+}
+
+// Records the menu that the window tracks, and closes it again.
+struct TrackedMenu {
+  HMENU menu = nullptr;
+  std::vector<UINT> ids;
+  POINT at = {-1, -1};
+  bool destroyedAfter = false;
+};
+TrackedMenu* g_tracked = nullptr;
+HHOOK g_hook = nullptr;
+
+LRESULT CALLBACK WatchMenus(int code, WPARAM wParam, LPARAM lParam) {
+  auto* call = reinterpret_cast<CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && call->message == WM_INITMENUPOPUP && g_tracked->menu == nullptr) {
+    g_tracked->menu = reinterpret_cast<HMENU>(call->wParam);
+    for (int i = 0; i < GetMenuItemCount(g_tracked->menu); ++i) {
+      g_tracked->ids.push_back(GetMenuItemID(g_tracked->menu, i));
+    }
+  }
+  if (code == HC_ACTION && call->message == WM_ENTERIDLE && call->wParam == MSGF_MENU) {
+    RECT rect;
+    if (GetWindowRect(reinterpret_cast<HWND>(call->lParam), &rect)) {
+      g_tracked->at = {rect.left, rect.top};
+    }
+    EndMenu();
+  }
+  return CallNextHookEx(g_hook, code, wParam, lParam);
+}
+
+TrackedMenu ContextMenuWith(CDirectoryDlg& dlg, HWND focus, POINT at) {
+  TrackedMenu tracked;
+  g_tracked = &tracked;
+  ::SetFocus(focus);
+  g_hook = SetWindowsHookExA(WH_CALLWNDPROC, WatchMenus, nullptr, GetCurrentThreadId());
+  dlg.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(dlg.m_cityList.m_hWnd),
+                  MAKELPARAM(at.x, at.y));
+  UnhookWindowsHookEx(g_hook);
+  g_tracked = nullptr;
+  tracked.destroyedAfter = tracked.menu != nullptr && !IsMenu(tracked.menu);
+  return tracked;
+}
+
+TEST_F(MainWindowTest, ContextMenuFollowsTheFocus) {
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    POINT at = {300, 200};
+    TrackedMenu city = ContextMenuWith(dlg, dlg.m_cityList.m_hWnd, at);
+    EXPECT_EQ((std::vector<UINT>{ID_CITY_TO_FAVORITES, ID_CITY_EDIT}), city.ids);
+    EXPECT_EQ(at.x, city.at.x);
+    EXPECT_EQ(at.y, city.at.y);
+    EXPECT_TRUE(city.destroyedAfter);
+
+    TrackedMenu none = ContextMenuWith(dlg, ::GetDlgItem(dlg.m_hWnd, IDC_PHONE), at);
+    EXPECT_EQ(nullptr, none.menu);
+
+    Click(dlg, IDC_SHOW_FAVORITES);
+    TrackedMenu favorites = ContextMenuWith(dlg, dlg.m_favoritesList.m_hWnd, {250, 150});
+    EXPECT_EQ((std::vector<UINT>{ID_FAVORITES_NEW, ID_FAVORITES_EDIT, ID_FAVORITES_DELETE}),
+              favorites.ids);
+    EXPECT_EQ(250, favorites.at.x);
+    EXPECT_TRUE(favorites.destroyedAfter);
+  });
+}
+
+TEST_F(MainWindowTest, EscapeClosesTheWindow) {
+  INT_PTR result = RunMainWindow([&](CDirectoryDlg& dlg) {
+    PressKey(dlg, IDC_PHONE, VK_RETURN);
+    EXPECT_EQ(0, dlg.GetResult());
+    PressKey(dlg, IDC_PHONE, VK_ESCAPE);
+  });
+  EXPECT_EQ(IDCANCEL, result);
+}
+
+// The engine's own text for a folder without the table, as the window must show it.
+std::string EngineErrorFor(const std::string& folder) {
+  try {
+    CDaoDatabase db;
+    db.Open(folder.c_str(), true, false, "FoxPro 2.6;");
+    CDaoRecordset set(&db);
+    set.Open(dbOpenDynaset, "SELECT * FROM PHONES", 0);
+  } catch (const CDaoException& e) {
+    return e.m_strDescription;
+  }
+  return std::string();
+}
+
+TEST_F(MainWindowTest, AMissingTableIsReportedAndNothingTouchesIt) {
+  PutCityTableBesideExe(nullptr);
+  std::string empty = FixtureFolder("no_table");
+  SetPhonesPath(empty);
+  std::string expected = EngineErrorFor(empty);
+  ASSERT_FALSE(expected.empty());
+
+  CMessageBoxRecorder boxes;
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ(expected, boxes.Boxes()[0].text);
+    EXPECT_EQ(static_cast<UINT>(MB_OK), boxes.Boxes()[0].type & MB_TYPEMASK);
+    EXPECT_EQ(empty, dlg.m_cityPath);
+    EXPECT_EQ(nullptr, dlg.m_cityDb.get());
+    EXPECT_EQ(nullptr, dlg.m_citySet.get());
+    EXPECT_EQ(0, ItemCount(dlg.m_cityList.m_hWnd));
+    EXPECT_EQ("0", ControlText(dlg.m_hWnd, IDC_TOTAL));
+
+    boxes.Clear();
+    TypeSearchFields(dlg, {"1", "", "", "", ""});
+    PressKey(dlg, IDC_PHONE, VK_RETURN);
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ(Cp1251("Таблица городских телефонов не открыта. Поиск невозможен."),
+              boxes.Boxes()[0].text);
+    EXPECT_EQ(kTitle, dlg.GetWindowText());
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dlg.m_hWnd, IDC_SEARCH)));
+
+    boxes.Clear();
+    NMLISTVIEW click = {};
+    click.hdr = {dlg.m_cityList.m_hWnd, IDC_CITY_LIST, static_cast<UINT>(LVN_COLUMNCLICK)};
+    click.iSubItem = 1;
+    dlg.SendMessage(WM_NOTIFY, IDC_CITY_LIST, reinterpret_cast<LPARAM>(&click));
+    ListView_SetItemCountEx(dlg.m_cityList.m_hWnd, 2, LVSICF_NOINVALIDATEALL);
+    EXPECT_EQ("", CellText(dlg.m_cityList.m_hWnd, 0, 0));
+    EXPECT_TRUE(boxes.Boxes().empty());
+  });
+}
+
+TEST_F(MainWindowTest, ATableHeldElsewhereFallsBackToPhonesPath) {
+  const std::string ready = "TarvikTestHoldReady", release = "TarvikTestHoldRelease";
+  HANDLE readyEvent = CreateEventA(nullptr, TRUE, FALSE, ready.c_str());
+  HANDLE releaseEvent = CreateEventA(nullptr, TRUE, FALSE, release.c_str());
+  std::string command = "\"" + ExeFolder() + "hold_file.exe\" \"" + ExeFolder() + "phones.dbf\" " +
+                        ready + " " + release;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &process));
+  HANDLE waitFor[2] = {readyEvent, process.hProcess};
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(2, waitFor, FALSE, 30000))
+      << "the helper could not hold the table";
+
+  CMessageBoxRecorder boxes;
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    EXPECT_EQ(elsewhere_, dlg.m_cityPath);
+    ExpectCityListShows(dlg, Elsewhere(), AllRows(Elsewhere().size()));
+  });
+  EXPECT_TRUE(boxes.Boxes().empty());
+
+  SetEvent(releaseEvent);
+  WaitForSingleObject(process.hProcess, 30000);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  CloseHandle(readyEvent);
+  CloseHandle(releaseEvent);
+}
+
+// Not a check of pixels: the picture is for a person to look at (main_window.bmp beside the
+// test program).
+TEST_F(MainWindowTest, ScreenshotAfterASearch) {
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    TypeSearchFields(dlg, {"", Cp1251("ов"), "", "", ""});
+    PressKey(dlg, IDC_PHONE, VK_RETURN);
+    ::RedrawWindow(dlg.m_hWnd, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump(dlg.m_hWnd);
+    Sleep(300);
+    Pump(dlg.m_hWnd);
+    EXPECT_TRUE(SaveWindowBitmap(dlg.m_hWnd, ExeFolder() + "main_window.bmp"));
+  });
+}
+
+}  // namespace

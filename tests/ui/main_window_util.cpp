@@ -1,0 +1,148 @@
+#include "main_window_util.h"
+
+#include <cstdio>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "framework/app.h"
+#include "framework/dialog_script.h"
+#include "res/resource.h"
+
+
+std::string ExeFolder() {
+  char path[MAX_PATH * 4] = {};
+  GetModuleFileNameA(nullptr, path, sizeof(path));
+  std::string folder = path;
+  return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+std::string FixtureFolder(const char* name) {
+  std::string folder = ExeFolder() + name;
+  CreateDirectoryA(folder.c_str(), nullptr);
+  return folder + "\\";
+}
+
+void PutCityTableBesideExe(const std::vector<CityRow>* rows) {
+  std::string path = ExeFolder() + "phones.dbf";
+  if (rows == nullptr) {
+    DeleteFileA(path.c_str());
+  } else {
+    WriteCityTable(path, *rows);
+  }
+}
+
+void SetPhonesPath(const std::string& folder) {
+  AfxGetApp()->WriteProfileString("SysOptions", "PhonesPath",
+                                  folder.empty() ? nullptr : folder.c_str());
+}
+
+INT_PTR RunMainWindow(const std::function<void(CDirectoryDlg&)>& body) {
+  ScriptDialog(IDD_TARVIK_DIALOG, [&body](CDialog& d) {
+    auto& dlg = static_cast<CDirectoryDlg&>(d);
+    body(dlg);
+    if (dlg.GetResult() == 0) dlg.EndDialog(IDCANCEL);
+  });
+  CDirectoryDlg dlg;
+  INT_PTR result = dlg.DoModal();
+  ClearDialogScripts();
+  return result;
+}
+
+void Pump(HWND dialog) {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (!IsDialogMessageA(dialog, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+}
+
+void PressKey(CDirectoryDlg& dlg, int id, WPARAM key) {
+  HWND control = ::GetDlgItem(dlg.m_hWnd, id);
+  ::SetFocus(control);
+  UINT scan = MapVirtualKeyA(static_cast<UINT>(key), 0);
+  PostMessageA(control, WM_KEYDOWN, key, 1 | (scan << 16));
+  PostMessageA(control, WM_KEYUP, key, 1 | (scan << 16) | 0xC0000000u);
+  Pump(dlg.m_hWnd);
+}
+
+void TypeSearchFields(CDirectoryDlg& dlg, const std::vector<std::string>& texts) {
+  const int ids[5] = {IDC_PHONE, IDC_NAME, IDC_STREET, IDC_HOUSE, IDC_ROOM};
+  for (int i = 0; i < 5; ++i) SetDialogField(dlg, ids[i], texts[i]);
+}
+
+void Click(CDirectoryDlg& dlg, int id) {
+  ::SendMessageA(::GetDlgItem(dlg.m_hWnd, id), BM_CLICK, 0, 0);
+  Pump(dlg.m_hWnd);
+}
+
+std::string ControlText(HWND dialog, int id) {
+  char buffer[512] = {};
+  GetDlgItemTextA(dialog, id, buffer, sizeof(buffer));
+  return buffer;
+}
+
+std::string CellText(HWND list, int item, int column) {
+  char buffer[256] = {};
+  LVITEMA lv = {};
+  lv.iSubItem = column;
+  lv.pszText = buffer;
+  lv.cchTextMax = sizeof(buffer);
+  SendMessageA(list, LVM_GETITEMTEXTA, item, reinterpret_cast<LPARAM>(&lv));
+  return buffer;
+}
+
+int ItemCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
+
+void ExpectCityListShows(CDirectoryDlg& dlg, const std::vector<CityRow>& rows,
+                         const std::vector<int>& hits) {
+  HWND list = dlg.m_cityList.m_hWnd;
+  ASSERT_EQ(static_cast<int>(hits.size()), ItemCount(list));
+  EXPECT_EQ(std::to_string(hits.size()), ControlText(dlg.m_hWnd, IDC_TOTAL));
+  EXPECT_EQ(static_cast<int>(hits.size()), dlg.m_cityCount);
+  for (size_t i = 0; i < hits.size(); ++i) {
+    for (int column = 0; column < 5; ++column) {
+      EXPECT_EQ(ShownValue(rows[hits[i]], column), CellText(list, static_cast<int>(i), column))
+          << "item " << i << " column " << column;
+    }
+  }
+}
+
+bool SaveWindowBitmap(HWND window, const std::string& path) {
+  RECT rect;
+  GetWindowRect(window, &rect);
+  int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+  GdiFlush();
+  DWORD stride = ((width * 3 + 3) / 4) * 4;
+  DWORD size = stride * height;
+  BITMAPFILEHEADER file = {};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+  file.bfSize = file.bfOffBits + size;
+  bool ok = false;
+  if (FILE* out = std::fopen(path.c_str(), "wb")) {
+    ok = std::fwrite(&file, sizeof(file), 1, out) == 1 &&
+         std::fwrite(&info.bmiHeader, sizeof(BITMAPINFOHEADER), 1, out) == 1 &&
+         std::fwrite(bits, 1, size, out) == size;
+    ok = std::fclose(out) == 0 && ok;
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return ok;
+}

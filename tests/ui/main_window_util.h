@@ -1,0 +1,47 @@
+// Driving the real main window (template 102) in the Windows tests: the test application,
+// fixture folders, running the window modally with a script, keys, list cells and the screen.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "city_fixture.h"
+#include "data/directory_dlg.h"
+
+// The folder of the test executable, with a trailing backslash.
+std::string ExeFolder();
+// A folder beside the test executable (made when missing), with a trailing backslash.
+std::string FixtureFolder(const char* name);
+// Writes the city table beside the test executable, or removes it (rows == nullptr).
+void PutCityTableBesideExe(const std::vector<CityRow>* rows);
+// The PhonesPath profile value of the test application (empty text removes it).
+void SetPhonesPath(const std::string& folder);
+
+// Runs CDirectoryDlg modally; `body` runs inside its modal loop once it is initialised. The
+// window is closed with Cancel afterwards unless the body ended it. Returns DoModal's result.
+INT_PTR RunMainWindow(const std::function<void(CDirectoryDlg&)>& body);
+
+// Handles every message waiting for this thread, dialog keys included.
+void Pump(HWND dialog);
+// Puts the focus on control `id` and presses `key` there, as the keyboard does.
+void PressKey(CDirectoryDlg& dlg, int id, WPARAM key);
+// Types the five search fields (telephone to apartment).
+void TypeSearchFields(CDirectoryDlg& dlg, const std::vector<std::string>& texts);
+// Clicks a button of the window (BM_CLICK), then handles what that posted.
+void Click(CDirectoryDlg& dlg, int id);
+
+std::string ControlText(HWND dialog, int id);
+// The cell's text read through LVM_GETITEMTEXT (the list asks its parent with LVN_GETDISPINFO).
+std::string CellText(HWND list, int item, int column);
+int ItemCount(HWND list);
+
+// Checks that the city list shows exactly these fixture rows, in this order, and the count field
+// shows their number.
+void ExpectCityListShows(CDirectoryDlg& dlg, const std::vector<CityRow>& rows,
+                         const std::vector<int>& hits);
+
+// Saves the window as it is on the screen into a 24-bit BMP file. False when it cannot.
+bool SaveWindowBitmap(HWND window, const std::string& path);

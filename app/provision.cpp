@@ -1,0 +1,183 @@
+// CDirectoryApp::ProvisionDatabaseRuntime.
+
+#include <string>
+
+#include <windows.h>
+
+#include "app/directory_app.h"
+#include "app/texts.h"
+#include "framework/msgbox.h"
+#include "framework/syscalls.h"
+#include "framework/syserror.h"
+
+namespace {
+
+// Every path the provisioning builds, the terminator not counted.
+constexpr size_t kMaxPath = 259;
+
+struct EngineFile {
+  const char* name;
+  bool selfRegistered;
+  const char* copyText;
+  const char* registrationText;  // null: not registered
+};
+
+#define TARVIK_ENGINE_FILE(name, registered)                        \
+  {                                                                 \
+    name, registered, TARVIK_TEXT_COPY_FAILED name,                 \
+        registered ? TARVIK_TEXT_REGISTRATION_FAILED name : nullptr \
+  }
+
+// In the order they are processed; the last one goes to the DAO shared folder.
+constexpr EngineFile kSystemFiles[] = {
+    TARVIK_ENGINE_FILE("MSJET35.DLL", true),   TARVIK_ENGINE_FILE("MSJINT35.DLL", false),
+    TARVIK_ENGINE_FILE("MSJTER35.DLL", false), TARVIK_ENGINE_FILE("MSRD2X35.DLL", true),
+    TARVIK_ENGINE_FILE("MSREPL35.DLL", false), TARVIK_ENGINE_FILE("MSEXCL35.DLL", true),
+    TARVIK_ENGINE_FILE("MSPDOX35.DLL", true),  TARVIK_ENGINE_FILE("MSXBSE35.DLL", true),
+};
+constexpr EngineFile kDaoFile = TARVIK_ENGINE_FILE("DAO350.DLL", true);
+
+#undef TARVIK_ENGINE_FILE
+
+constexpr char kDaoSubpath[] = "\\Common Files\\Microsoft Shared\\DAO\\DAO350.DLL";
+constexpr char kFixedDaoPath[] =
+    "C:\\Program Files\\Common Files\\Microsoft Shared\\DAO\\DAO350.DLL";
+
+// A folder or a path, or the system error code that keeps it from being known.
+struct Location {
+  std::string path;
+  DWORD error = ERROR_SUCCESS;
+};
+
+// `folder` + `name`, or ERROR_FILENAME_EXCED_RANGE when that would pass the length limit: such a
+// path is never built.
+Location Join(const Location& folder, const char* name) {
+  Location joined;
+  joined.error = folder.error;
+  if (joined.error == ERROR_SUCCESS) {
+    if (folder.path.size() + std::char_traits<char>::length(name) > kMaxPath) {
+      joined.error = ERROR_FILENAME_EXCED_RANGE;
+    } else {
+      joined.path = folder.path + name;
+    }
+  }
+  return joined;
+}
+
+// A buffer of kMaxPath characters filled by a system call that returns the length it wrote; a
+// full buffer means the answer did not fit.
+Location FromBuffer(const char* buffer, DWORD length) {
+  Location location;
+  if (length == 0) {
+    location.error = ::GetLastError() != ERROR_SUCCESS ? ::GetLastError() : ERROR_GEN_FAILURE;
+  } else if (length >= kMaxPath) {
+    location.error = ERROR_FILENAME_EXCED_RANGE;
+  } else {
+    location.path.assign(buffer, length);
+  }
+  return location;
+}
+
+// The executable's folder followed by "\DLL\".
+Location SourceFolder() {
+  char buffer[kMaxPath + 1] = {};
+  Location exe = FromBuffer(buffer, ::GetModuleFileNameA(nullptr, buffer, kMaxPath));
+  if (exe.error != ERROR_SUCCESS) return exe;
+  size_t slash = exe.path.find_last_of('\\');
+  if (slash == std::string::npos) {
+    exe.error = ERROR_BAD_PATHNAME;
+    return exe;
+  }
+  exe.path.resize(slash);
+  return Join(exe, "\\DLL\\");
+}
+
+// The system directory followed by "\".
+Location SystemFolder() {
+  char buffer[kMaxPath + 1] = {};
+  Location system = FromBuffer(buffer, ::GetSystemDirectoryA(buffer, kMaxPath));
+  return Join(system, "\\");
+}
+
+// The full path DAO350.DLL belongs at.
+Location DaoPath() {
+  OSVERSIONINFOEXA version = {};
+  version.dwOSVersionInfoSize = sizeof version;
+  if (!SysGetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&version)) ||
+      version.dwPlatformId != VER_PLATFORM_WIN32_NT) {
+    Location fixed;
+    fixed.path = kFixedDaoPath;
+    return fixed;
+  }
+  char buffer[kMaxPath + 1] = {};
+  DWORD length = ::GetEnvironmentVariableA("PROGRAMFILES", buffer, sizeof buffer);
+  Location programFiles;
+  // A missing variable leaves the folder empty: the path then starts at the current drive's root.
+  if (length > kMaxPath) {
+    programFiles.error = ERROR_FILENAME_EXCED_RANGE;
+  } else {
+    programFiles.path.assign(buffer, length);
+  }
+  return Join(programFiles, kDaoSubpath);
+}
+
+// The file counts as present when it opens for exclusive reading; one held open elsewhere counts
+// as missing, so that it is copied over.
+bool IsPresent(const std::string& path) {
+  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  ::CloseHandle(file);
+  return true;
+}
+
+class Library {
+ public:
+  explicit Library(const std::string& path) : m_module(::LoadLibraryA(path.c_str())) {}
+  ~Library() {
+    if (m_module != nullptr) ::FreeLibrary(m_module);
+  }
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+
+  HMODULE Handle() const { return m_module; }
+
+ private:
+  HMODULE m_module;
+};
+
+}  // namespace
+
+void CDirectoryApp::ProvisionDatabaseRuntime() {
+  const Location source = SourceFolder();
+  const Location system = SystemFolder();
+
+  auto provide = [&](const EngineFile& file, const Location& destination) {
+    if (destination.error == ERROR_SUCCESS && IsPresent(destination.path)) return;
+    Location from = Join(source, file.name);
+    DWORD error = destination.error != ERROR_SUCCESS ? destination.error : from.error;
+    if (error == ERROR_SUCCESS &&
+        !::CopyFileA(from.path.c_str(), destination.path.c_str(), FALSE)) {
+      error = ::GetLastError();
+    }
+    if (error != ERROR_SUCCESS) {
+      ReportSystemError(error, file.copyText);
+      return;
+    }
+    if (!file.selfRegistered) return;
+
+    Library library(destination.path);
+    if (library.Handle() == nullptr) return;
+    m_pfnDllRegisterServer = reinterpret_cast<HRESULT(WINAPI*)()>(
+        reinterpret_cast<void*>(::GetProcAddress(library.Handle(), "DllRegisterServer")));
+    if (m_pfnDllRegisterServer == nullptr) {
+      ShowMessageBox(nullptr, file.registrationText, TARVIK_CAPTION_INFORMATION, MB_OK);
+      return;
+    }
+    m_pfnDllRegisterServer();
+    m_pfnDllRegisterServer = nullptr;
+  };
+
+  for (const EngineFile& file : kSystemFiles) provide(file, Join(system, file.name));
+  provide(kDaoFile, DaoPath());
+}

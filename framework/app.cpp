@@ -102,23 +102,29 @@ void CWinApp::SetRegistryKey(const char* company) {
   m_strProfileName = m_strRegistryKey.empty() ? m_strAppName + ".INI" : m_strAppName;
 }
 
-HKEY CWinApp::GetSectionKey(const char* section, bool create) const {
-  if (m_strRegistryKey.empty() || !section) return nullptr;
+namespace {
+HKEY OpenSection(const CWinApp& app, const char* section, REGSAM access, bool create) {
+  if (app.m_strRegistryKey.empty() || !section) return nullptr;
   const std::string path =
-      "Software\\" + m_strRegistryKey + "\\" + m_strProfileName + "\\" + section;
+      "Software\\" + app.m_strRegistryKey + "\\" + app.m_strProfileName + "\\" + section;
   HKEY key = nullptr;
   LONG rc;
   if (create) {
     rc = ::RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                           KEY_READ | KEY_WRITE, nullptr, &key, nullptr);
+                           access, nullptr, &key, nullptr);
   } else {
-    rc = ::RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key);
+    rc = ::RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, access, &key);
   }
   if (rc != ERROR_SUCCESS) {
     ::SetLastError(static_cast<DWORD>(rc));
     return nullptr;
   }
   return key;
+}
+}  // namespace
+
+HKEY CWinApp::GetSectionKey(const char* section, bool create) const {
+  return OpenSection(*this, section, KEY_READ | KEY_WRITE, create);
 }
 
 std::string CWinApp::GetProfileString(const char* section, const char* entry,
@@ -135,7 +141,7 @@ std::string CWinApp::GetProfileString(const char* section, const char* entry,
       buffer.resize(buffer.size() * 2);
     }
   }
-  HKEY key = GetSectionKey(section, false);
+  HKEY key = OpenSection(*this, section, KEY_READ, false);
   if (!key) return fallback;
   std::string value = fallback;
   DWORD type = 0;
@@ -173,7 +179,8 @@ BOOL CWinApp::WriteProfileString(const char* section, const char* entry, const c
     if (rc == ERROR_FILE_NOT_FOUND) rc = ERROR_SUCCESS;
   } else {
     HKEY key = GetSectionKey(section, value != nullptr);
-    if (!key) return value ? FALSE : TRUE;
+    // Deleting from a section that does not exist leaves nothing to delete.
+    if (!key) return value || ::GetLastError() != ERROR_FILE_NOT_FOUND ? FALSE : TRUE;
     if (value) {
       rc = ::RegSetValueExA(key, entry, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
                             static_cast<DWORD>(std::string(value).size() + 1));
@@ -194,7 +201,7 @@ UINT CWinApp::GetProfileInt(const char* section, const char* entry, int defaultV
   if (m_strRegistryKey.empty()) {
     return ::GetPrivateProfileIntA(section, entry, defaultValue, m_strProfileName.c_str());
   }
-  HKEY key = GetSectionKey(section, false);
+  HKEY key = OpenSection(*this, section, KEY_READ, false);
   if (!key) return static_cast<UINT>(defaultValue);
   DWORD value = 0;
   DWORD type = 0;

@@ -106,6 +106,13 @@ void RunDialogScript(CDialog& dialog) {
   if (it == Armed().end()) return;
   DialogScript script = std::move(it->second);
   Armed().erase(it);
+  // The system's modal loop shows a dialog without WS_VISIBLE only once its queue runs empty,
+  // which the posted script message has kept from happening: show it now, as the loop would, so
+  // that the script meets the dialog as a person would see it.
+  if (dialog.IsModal() && !::IsWindowVisible(dialog.m_hWnd)) {
+    ::ShowWindow(dialog.m_hWnd, SW_SHOWNORMAL);
+    ::UpdateWindow(dialog.m_hWnd);
+  }
   script(dialog);
 }
 

@@ -2,7 +2,8 @@
 //
 // A test queues a script for the next dialog made from a template id (0: any template). Right
 // after that dialog's WM_INITDIALOG has been handled, the framework posts the script to it; the
-// script runs inside the dialog's modal loop, with the dialog visible and initialised, so it can
+// script runs inside the dialog's modal loop, with the dialog initialised and shown (a modal
+// dialog is shown first if its template did not make it visible), so it can
 // set fields, press buttons, open further dialogs (scripted in turn), look at the controls, and
 // end the dialog. Scripts run inside the framework's exception edge like any handler. A script
 // that leaves the dialog open leaves it open.

@@ -1,0 +1,34 @@
+#include "ui/dialogs/about_dlg.h"
+
+#include "controls/theme.h"
+#include "res/resource.h"
+#include "ui/dialogs/dialog_texts.h"
+
+BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
+ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX, nullptr), m_strInfoText(dlg_text::kAboutText) {}
+
+CAboutDlg::~CAboutDlg() = default;
+
+void CAboutDlg::DoDataExchange(CDataExchange* pDX) { DDX_Text(pDX, IDC_INFO, m_strInfoText); }
+
+BOOL CAboutDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_brush.CreateSolidBrush(THEME_BACK);
+  m_animate.SubclassDlgItem(IDC_ANIMATE, this);
+  m_animate.SetBackColor(THEME_BACK);
+  m_info.SubclassDlgItem(IDC_INFO, this);
+  m_info.SetBackColor(THEME_BACK);
+  m_info.SetForeColor(THEME_TEXT);
+  m_animate.Open(IDR_SEARCH_CLIP);
+  m_animate.Play(0, 0xFFFF, static_cast<UINT>(-1));
+  return TRUE;
+}
+
+HBRUSH CAboutDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  // The default lets the text box and the animation set their colours; the brush is ours.
+  CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+  return m_brush;
+}

@@ -1,0 +1,113 @@
+#include "ui/dialogs/admin_password.h"
+
+#include <vector>
+
+#include <windows.h>
+#include <bcrypt.h>
+
+namespace {
+
+using OpenAlgorithmProviderFn = NTSTATUS(WINAPI*)(BCRYPT_ALG_HANDLE*, LPCWSTR, LPCWSTR, ULONG);
+using CloseAlgorithmProviderFn = NTSTATUS(WINAPI*)(BCRYPT_ALG_HANDLE, ULONG);
+using DeriveKeyPbkdf2Fn = NTSTATUS(WINAPI*)(BCRYPT_ALG_HANDLE, PUCHAR, ULONG, PUCHAR, ULONG,
+                                            ULONGLONG, PUCHAR, ULONG, ULONG);
+
+// bcrypt.dll, loaded from the system folder by full path (never from beside the program), so
+// that the program still starts on systems without CNG.
+class CCngLibrary {
+ public:
+  CCngLibrary() {
+    char folder[MAX_PATH];
+    UINT n = ::GetSystemDirectoryA(folder, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return;
+    std::string path = std::string(folder, n) + "\\bcrypt.dll";
+    m_module = ::LoadLibraryA(path.c_str());
+    if (!m_module) return;
+    m_open = reinterpret_cast<OpenAlgorithmProviderFn>(
+        reinterpret_cast<void*>(::GetProcAddress(m_module, "BCryptOpenAlgorithmProvider")));
+    m_close = reinterpret_cast<CloseAlgorithmProviderFn>(
+        reinterpret_cast<void*>(::GetProcAddress(m_module, "BCryptCloseAlgorithmProvider")));
+    m_derive = reinterpret_cast<DeriveKeyPbkdf2Fn>(
+        reinterpret_cast<void*>(::GetProcAddress(m_module, "BCryptDeriveKeyPBKDF2")));
+  }
+  ~CCngLibrary() {
+    if (m_module) ::FreeLibrary(m_module);
+  }
+  CCngLibrary(const CCngLibrary&) = delete;
+  CCngLibrary& operator=(const CCngLibrary&) = delete;
+
+  bool Derive(const std::string& text, const AdminSecret& secret, uint8_t* key, ULONG size) {
+    if (!m_open || !m_close || !m_derive) return false;
+    BCRYPT_ALG_HANDLE hmac = nullptr;
+    if (!BCRYPT_SUCCESS(
+            m_open(&hmac, BCRYPT_SHA256_ALGORITHM, nullptr, BCRYPT_ALG_HANDLE_HMAC_FLAG))) {
+      return false;
+    }
+    std::vector<UCHAR> salt(secret.salt.begin(), secret.salt.end());
+    NTSTATUS status = m_derive(hmac, reinterpret_cast<PUCHAR>(const_cast<char*>(text.data())),
+                               static_cast<ULONG>(text.size()), salt.data(),
+                               static_cast<ULONG>(salt.size()), secret.iterations, key, size, 0);
+    m_close(hmac, 0);
+    return BCRYPT_SUCCESS(status);
+  }
+
+ private:
+  HMODULE m_module = nullptr;
+  OpenAlgorithmProviderFn m_open = nullptr;
+  CloseAlgorithmProviderFn m_close = nullptr;
+  DeriveKeyPbkdf2Fn m_derive = nullptr;
+};
+
+}  // namespace
+
+std::string AdminSecretPath() {
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    DWORD n = ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return std::string();
+    if (n < buffer.size()) {
+      std::string path(buffer.data(), n);
+      return path.substr(0, path.find_last_of("\\/") + 1) + kAdminSecretFileName;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+bool ReadAdminSecret(const std::string& path, AdminSecret* secret) {
+  if (path.empty()) return false;
+  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  char buffer[kAdminSecretMaxFileSize + 1];
+  DWORD got = 0;
+  BOOL ok = ::ReadFile(file, buffer, sizeof buffer, &got, nullptr);
+  ::CloseHandle(file);
+  if (!ok || got > kAdminSecretMaxFileSize) return false;
+  return ParseAdminSecret(std::string(buffer, got), secret);
+}
+
+bool DeriveAdminKey(const std::string& text, const AdminSecret& secret,
+                    std::array<uint8_t, kAdminSecretKeySize>* key) {
+  return CCngLibrary().Derive(text, secret, key->data(), static_cast<ULONG>(key->size()));
+}
+
+bool MatchesAdminSecret(const std::string& typed, const AdminSecret& secret) {
+  if (typed.empty()) return false;
+  std::array<uint8_t, kAdminSecretKeySize> key{};
+  bool match = DeriveAdminKey(typed, secret, &key) &&
+               ConstantTimeEqual(key.data(), secret.key.data(), key.size());
+  ::SecureZeroMemory(key.data(), key.size());
+  return match;
+}
+
+bool IsAdminPassword(const std::string& typed) {
+  AdminSecret secret;
+  return ReadAdminSecret(AdminSecretPath(), &secret) && MatchesAdminSecret(typed, secret);
+}
+
+void WipeSecretText(std::string& text) {
+  // Growing within the capacity keeps the same storage, so the wipe covers every byte it holds.
+  text.resize(text.capacity());
+  if (!text.empty()) ::SecureZeroMemory(&text[0], text.size());
+  text.clear();
+}

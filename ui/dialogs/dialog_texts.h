@@ -1,0 +1,38 @@
+// The dialogs' own texts, as Windows-1251 bytes (each line says what it reads).
+#pragma once
+
+namespace dlg_text {
+
+// Labels of the record edit dialogs.
+// "Телефон", "Имя", "Улица", "Дом", "Квартира", "Другое"
+constexpr char kLabelPhone[] = "\xD2\xE5\xEB\xE5\xF4\xEE\xED";
+constexpr char kLabelName[] = "\xC8\xEC\xFF";
+constexpr char kLabelStreet[] = "\xD3\xEB\xE8\xF6\xE0";
+constexpr char kLabelHouse[] = "\xC4\xEE\xEC";
+constexpr char kLabelRoom[] = "\xCA\xE2\xE0\xF0\xF2\xE8\xF0\xE0";
+constexpr char kLabelNotes[] = "\xC4\xF0\xF3\xE3\xEE\xE5";
+
+// The settings dialog.
+// "Путь к телефонной базе:"
+constexpr char kPhonesCaption[] =
+    "\xCF\xF3\xF2\xFC\x20\xEA\x20\xF2\xE5\xEB\xE5\xF4\xEE\xED\xED\xEE\xE9\x20\xE1\xE0\xE7\xE5\x3A";
+// "Путь к персональным записям:"
+constexpr char kFavoritesCaption[] =
+    "\xCF\xF3\xF2\xFC\x20\xEA\x20\xEF\xE5\xF0\xF1\xEE\xED\xE0\xEB\xFC\xED\xFB\xEC\x20\xE7\xE0\xEF"
+    "\xE8\xF1\xFF\xEC\x3A";
+// "Выберите базу телефонов"
+constexpr char kBrowsePhonesTitle[] =
+    "\xC2\xFB\xE1\xE5\xF0\xE8\xF2\xE5\x20\xE1\xE0\xE7\xF3\x20\xF2\xE5\xEB\xE5\xF4\xEE\xED\xEE\xE2";
+// "Выберите персональную базу"
+constexpr char kBrowseFavoritesTitle[] =
+    "\xC2\xFB\xE1\xE5\xF0\xE8\xF2\xE5\x20\xEF\xE5\xF0\xF1\xEE\xED\xE0\xEB\xFC\xED\xF3\xFE\x20\xE1"
+    "\xE0\xE7\xF3";
+constexpr char kNoPathText[] = "Can't get path of the object";
+constexpr char kNoPathCaption[] = "Info";
+
+// The About box. "Телефонная книга города Верескино"
+constexpr char kAboutText[] =
+    "\xD2\xE5\xEB\xE5\xF4\xEE\xED\xED\xE0\xFF\x20\xEA\xED\xE8\xE3\xE0\x20\xE3\xEE\xF0\xEE\xE4\xE0"
+    "\x20\xC2\xE5\xF0\xE5\xF1\xEA\xE8\xED\xEE";
+
+}  // namespace dlg_text

@@ -3,14 +3,9 @@
 // installed (the test command installs them); a missing one fails the test.
 
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,24 +14,16 @@
 #include "engine/dao.h"
 #include "engine/src/env.h"
 #include "engine/src/table.h"
+#include "tests/engine/shell_util.h"
 #include "tests/engine/test_util.h"
 
 namespace tarvik {
 namespace {
 
 using test::Cp1251;
+using test::ScratchDir;
+using test::Shell;
 using Rows = std::vector<std::vector<std::string>>;
-
-int Shell(const std::string& command, std::string* out) {
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return -1;
-  char buf[4096];
-  out->clear();
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out->append(buf, n);
-  int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::vector<std::string> Split(const std::string& s, char sep) {
   std::vector<std::string> out(1);
@@ -61,17 +48,6 @@ const Rows kRows = {
 
 class InteropTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device rd;
-    dir_ = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
-           "/tarvik-interop-" + std::to_string(rd());
-    ASSERT_EQ(mkdir(dir_.c_str(), 0700), 0);
-  }
-  void TearDown() override {
-    std::string out;
-    Shell("rm -rf '" + dir_ + "'", &out);
-  }
-
   // The rows as this engine reads them, in cp1251.
   Rows EngineRows(const std::string& folder, const std::string& table) {
     CDaoDatabase db;
@@ -123,7 +99,8 @@ class InteropTest : public ::testing::Test {
     return out;
   }
 
-  std::string dir_;
+  ScratchDir scratch_{"tarvik-interop"};
+  const std::string dir_ = scratch_.path();
 };
 
 TEST_F(InteropTest, ATableWrittenByGdalReadsHere) {

@@ -26,14 +26,28 @@ tarvik::Table* FixedTable(tarvik::MemEnv* env) {
     fields.push_back(f);
   }
   std::string bytes = tarvik::EncodeHeader(&fields, 6, 2007, 3, 22);
-  const char* rows[] = {" 25      ABC           LENINA                        ",
-                        "*2       AB            MIRA                          ",
-                        "         \xC0\xFF          O'NE                          ",
-                        " 2500000 A[B]*?#       LENINA 2                      ",
-                        "                                                     ",
-                        " 1\x00"
-                        "2     ZZ            \x1A                             "};
-  for (const char* r : rows) bytes.append(r, 53);
+  const struct {
+    char flag;
+    std::string phones, users, street;
+  } rows[] = {{' ', "25", "ABC", "LENINA"},
+              {'*', "2", "AB", "MIRA"},
+              {' ', "", "\xC0\xFF", "O'NE"},
+              {' ', "2500000", "A[B]*?#", "LENINA 2"},
+              {' ', "", "", ""},
+              {' ',
+               std::string("1\0"
+                           "2",
+                           3),
+               "ZZ", "\x1A"}};
+  for (const auto& r : rows) {
+    std::string record(1, r.flag);
+    for (auto [value, width] :
+         {std::pair<std::string, size_t>{r.phones, 8}, {r.users, 14}, {r.street, 30}}) {
+      value.resize(width, ' ');
+      record += value;
+    }
+    bytes += record;
+  }
   bytes += '\x1A';
   env->PutFile("/t.dbf", bytes);
   std::unique_ptr<tarvik::Table> t;

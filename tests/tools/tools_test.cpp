@@ -2,13 +2,11 @@
 // dbfdump prints them.
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 
@@ -16,8 +14,11 @@
 
 #include "data/record/record.h"
 #include "engine/dao.h"
+#include "tests/engine/shell_util.h"
 
 namespace {
+
+using tarvik::test::Shell;
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -26,31 +27,8 @@ std::string Slurp(const std::string& path) {
   return s.str();
 }
 
-// Runs a command, giving its exit status and standard output.
-int Shell(const std::string& command, std::string* out) {
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return -1;
-  char buf[4096];
-  out->clear();
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out->append(buf, n);
-  int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 class ToolsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device rd;
-    dir_ = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/tarvik-tools-" +
-           std::to_string(rd());
-    ASSERT_EQ(mkdir(dir_.c_str(), 0700), 0);
-  }
-  void TearDown() override {
-    std::string out;
-    Shell("rm -rf '" + dir_ + "'", &out);
-  }
-
   std::string Gen(const std::string& sub, int rows, int seed, const char* extra = "") {
     std::string d = dir_ + "/" + sub;
     mkdir(d.c_str(), 0700);
@@ -63,7 +41,8 @@ class ToolsTest : public ::testing::Test {
     return d;
   }
 
-  std::string dir_;
+  tarvik::test::ScratchDir scratch_{"tarvik-tools"};
+  const std::string dir_ = scratch_.path();
 };
 
 TEST_F(ToolsTest, GencityIsDeterministicPerSeed) {

@@ -94,7 +94,11 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-size_t HeapInUse() { return mallinfo2().uordblks; }
+// Small blocks and the large ones malloc maps on its own.
+size_t HeapInUse() {
+  struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
 
 std::string Scrambled(std::string plain) {
   ScrambleField(plain);

@@ -129,9 +129,11 @@ class CDaoRecordset {
   // Field names are case-insensitive. During Edit/AddNew the pending values
   // are read. Throws 3021 with no current row and no pending AddNew.
   COleVariant GetFieldValue(const char* field);
-  // value is zero-terminated. Empty text stores blanks (reads back Null). A
-  // text longer than the field throws, naming the field, and abandons the
-  // whole pending edit: nothing of it is written.
+  // value is zero-terminated. Empty text stores blanks (reads back Null).
+  // Needs a pending Edit or AddNew (3020 otherwise; 3021 with no current
+  // row). A failure (unknown field, a field not written as text, a text
+  // longer than the field) throws, naming the field, and abandons the whole
+  // pending edit: nothing of it is written.
   void SetFieldValue(const char* field, const char* value);
 
   void Edit();          // needs a current row

@@ -9,6 +9,7 @@
 #include "framework/dialog.h"
 #include "framework/dialog_script.h"
 #include "framework/syscalls.h"
+#include "city_fixture.h"
 
 namespace apptest {
 
@@ -73,6 +74,16 @@ void AppTest::SetUp() {
       std::make_unique<ScopedEnvironment>("PROGRAMFILES", m_programFiles.c_str()));
   m_environment.push_back(std::make_unique<ScopedEnvironment>("TARVIK_MODULE_LOG", m_log.c_str()));
   m_prefix = std::make_unique<PrefixState>();
+  m_tables = m_scratch + "\\tables";
+  MakeFolders(m_tables);
+  WriteCityTable(m_tables + "\\phones.dbf",
+                 {{"2345678", Cp1251("Иванов И.И."), Cp1251("ЛЕНИНА"), "1", "2"},
+                  {"3456789", Cp1251("Петров П.П."), Cp1251("МИРА"), "10", ""}});
+  for (const char* application : {"app_tests", "tarvik"}) {
+    m_profiles.push_back(std::make_unique<RegistryKey>(application));
+    m_profiles.back()->Set("PhonesPath", m_tables.c_str());
+    m_profiles.back()->Set("FavoritPath", m_tables.c_str());
+  }
   SetUnscriptedDialogHandler([](CDialog& dialog) {
     ADD_FAILURE() << "dialog " << dialog.GetTemplateId() << " was shown";
     dialog.EndDialog(IDCANCEL);
@@ -84,6 +95,7 @@ void AppTest::TearDown() {
   ClearDialogScripts();
   SetSystemCallHooks({});
   m_prefix.reset();
+  m_profiles.clear();
   m_environment.clear();
   RemoveTree(m_dllFolder);
   RemoveTree(m_scratch);

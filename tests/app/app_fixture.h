@@ -1,7 +1,9 @@
 // The fixture of the start-up tests: a DLL folder of its own beside the test executable, a scratch
 // folder with a program files folder (PROGRAMFILES points there, so DAO350.DLL goes to its DAO
 // folder), the module log, the prefix's engine files moved aside and put back afterwards, and no
-// hook left behind. A dialog that no test scripted fails the test and is cancelled.
+// hook left behind. A dialog that no test scripted fails the test and is cancelled. The main
+// window finds a small city table in the scratch folder: the profile of this executable and of
+// tarvik.exe names it.
 #pragma once
 
 #include <map>
@@ -51,10 +53,12 @@ class AppTest : public ::testing::Test {
   std::string m_scratch;
   std::string m_programFiles;
   std::string m_log;
+  std::string m_tables;
 
  private:
   std::vector<std::unique_ptr<ScopedEnvironment>> m_environment;
   std::unique_ptr<PrefixState> m_prefix;
+  std::vector<std::unique_ptr<RegistryKey>> m_profiles;
 };
 
 }  // namespace apptest

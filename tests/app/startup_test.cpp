@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <shlwapi.h>
 
 #include "app/directory_app.h"
 #include "framework/app.h"
@@ -236,6 +235,11 @@ TEST_F(StartupTest, RealSystemStartsWithoutABox) {
   // Provisioning is done before the main window comes up.
   EXPECT_EQ(run.filesWhenShown, 9u);
   EXPECT_EQ(ModuleLog().size(), 12u);
+  // The window closed its tables.
+  HANDLE table = ::CreateFileA((m_tables + "\\phones.dbf").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(table, INVALID_HANDLE_VALUE) << ::GetLastError();
+  if (table != INVALID_HANDLE_VALUE) ::CloseHandle(table);
 }
 
 TEST_F(StartupTest, EngineThatCannotStartEndsWithoutTheMainWindow) {
@@ -298,58 +302,30 @@ TEST_F(StartupTest, NamedAfterTheExecutableWithTheHelpCommand) {
   EXPECT_NE(boxes.Boxes()[0].text.find(".HLP"), std::string::npos) << boxes.Boxes()[0].text;
 }
 
-class RegistryKey {
- public:
-  explicit RegistryKey(std::string application)
-      : m_path("Software\\MIRAD LTD\\" + std::move(application)) {
-    Remove();
-  }
-  ~RegistryKey() { Remove(); }
-  RegistryKey(const RegistryKey&) = delete;
-  RegistryKey& operator=(const RegistryKey&) = delete;
-
-  void Set(const char* value, const char* text) {
-    HKEY key = nullptr;
-    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, (m_path + "\\SysOptions").c_str(), 0, nullptr, 0,
-                                KEY_WRITE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    ::RegSetValueExA(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                     static_cast<DWORD>(std::string(text).size() + 1));
-    ::RegCloseKey(key);
-  }
-
-  std::string Get(const char* value) const {
-    char text[512] = {};
-    DWORD size = sizeof text - 1;
-    if (::SHGetValueA(HKEY_CURRENT_USER, (m_path + "\\SysOptions").c_str(), value, nullptr, text,
-                      &size) != ERROR_SUCCESS) {
-      return "<none>";
-    }
-    return text;
-  }
-
- private:
-  void Remove() { ::SHDeleteKeyA(HKEY_CURRENT_USER, m_path.c_str()); }
-  std::string m_path;
-};
-
 TEST_F(StartupTest, AnotherExecutableNameUsesAnotherKey) {
   PlaceInstalled(Module::kRecorder);
+  // Both name the same real folder, each spelt its own way.
+  const std::string ownFavorites = m_tables;
+  const std::string otherFavorites = m_tables + "\\";
   RegistryKey own("app_tests");
   RegistryKey other("renamed_directory");
-  own.Set("FavoritPath", "own favourites");
-  other.Set("FavoritPath", "other favourites");
+  own.Set("PhonesPath", m_tables.c_str());
+  other.Set("PhonesPath", m_tables.c_str());
+  own.Set("FavoritPath", ownFavorites.c_str());
+  other.Set("FavoritPath", otherFavorites.c_str());
 
-  EXPECT_EQ(RunProfileScenario("own phones"), "app_tests|own favourites|0");
+  EXPECT_EQ(RunProfileScenario(m_tables), "app_tests|" + ownFavorites + "|0");
 
   const std::string child = m_scratch + "\\renamed_directory.exe";
   ASSERT_TRUE(::CopyFileA((ExeFolder() + "\\app_tests.exe").c_str(), child.c_str(), FALSE));
   const std::string out = m_scratch + "\\profile.txt";
-  ASSERT_EQ(RunProcess(child, "--child=profile \"" + out + "\" \"other phones\"", 60000), 0);
-  EXPECT_EQ(ReadWholeFile(out), "renamed_directory|other favourites|0");
+  ASSERT_EQ(RunProcess(child, "--child=profile \"" + out + "\" \"" + m_tables + "\\\\\"", 60000),
+            0);
+  EXPECT_EQ(ReadWholeFile(out), "renamed_directory|" + otherFavorites + "|0");
 
-  EXPECT_EQ(own.Get("PhonesPath"), "own phones");
-  EXPECT_EQ(other.Get("PhonesPath"), "other phones");
+  // Each start wrote its own value under its own key.
+  EXPECT_EQ(own.Get("PhonesPath"), m_tables);
+  EXPECT_EQ(other.Get("PhonesPath"), m_tables + "\\");
 }
 
 // The program itself: started on a machine where everything is in place, it shows its main

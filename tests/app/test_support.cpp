@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <shlwapi.h>
 
 namespace apptest {
 
@@ -194,6 +195,35 @@ std::vector<std::string> PrefixState::SystemFiles() const {
     if (FileExists(SystemFolder() + "\\" + kEngineFiles[i])) present.push_back(kEngineFiles[i]);
   }
   return present;
+}
+
+RegistryKey::RegistryKey(const std::string& application)
+    : m_path("Software\\MIRAD LTD\\" + application) {
+  ::SHDeleteKeyA(HKEY_CURRENT_USER, m_path.c_str());
+}
+
+RegistryKey::~RegistryKey() { ::SHDeleteKeyA(HKEY_CURRENT_USER, m_path.c_str()); }
+
+void RegistryKey::Set(const char* value, const char* text) {
+  HKEY key = nullptr;
+  if (::RegCreateKeyExA(HKEY_CURRENT_USER, (m_path + "\\SysOptions").c_str(), 0, nullptr, 0,
+                        KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    Fail("cannot create " + m_path);
+  }
+  LONG written = ::RegSetValueExA(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                                  static_cast<DWORD>(std::string(text).size() + 1));
+  ::RegCloseKey(key);
+  if (written != ERROR_SUCCESS) Fail("cannot write " + m_path + " " + value);
+}
+
+std::string RegistryKey::Get(const char* value) const {
+  char text[1024] = {};
+  DWORD size = sizeof text - 1;
+  if (::SHGetValueA(HKEY_CURRENT_USER, (m_path + "\\SysOptions").c_str(), value, nullptr, text,
+                    &size) != ERROR_SUCCESS) {
+    return "<none>";
+  }
+  return text;
 }
 
 std::vector<std::string> ReadModuleLog(const std::string& logPath) {

@@ -77,6 +77,23 @@ class PrefixState {
   bool m_madeDaoFolder = false;
 };
 
+// The key HKCU\Software\MIRAD LTD\<application>, removed when the object is made and again when
+// it goes, with values of its section SysOptions.
+class RegistryKey {
+ public:
+  explicit RegistryKey(const std::string& application);
+  ~RegistryKey();
+  RegistryKey(const RegistryKey&) = delete;
+  RegistryKey& operator=(const RegistryKey&) = delete;
+
+  void Set(const char* value, const char* text);
+  // The text, or "<none>".
+  std::string Get(const char* value) const;
+
+ private:
+  std::string m_path;
+};
+
 // The lines the test modules logged (TARVIK_MODULE_LOG), e.g. "register MSJET35.DLL".
 std::vector<std::string> ReadModuleLog(const std::string& logPath);
 

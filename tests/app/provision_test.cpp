@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,8 @@ struct DaoCase {
   bool programFilesSet;
   DaoPlace expected;
 };
+
+void PrintTo(const DaoCase& c, std::ostream* out) { *out << c.name; }
 
 class DaoPathTest : public AppTest, public ::testing::WithParamInterface<DaoCase> {};
 

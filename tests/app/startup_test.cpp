@@ -1,6 +1,7 @@
 // CDirectoryApp::InitInstance: the order of the start-up, the rights check, the engine's start,
 // the main window, the registry root under the executable's name, and how the program ends.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,8 @@ struct RightsCase {
   bool refused;
   DWORD returned;  // what EnableDebugPrivilege returns
 };
+
+void PrintTo(const RightsCase& c, std::ostream* out) { *out << c.name; }
 
 class RightsCheckTest : public StartupTest, public ::testing::WithParamInterface<RightsCase> {
  protected:
@@ -192,6 +195,8 @@ struct VersionCase {
   BOOL answer;
   DWORD platform;
 };
+
+void PrintTo(const VersionCase& c, std::ostream* out) { *out << c.name; }
 
 class NoRightsCheckTest : public StartupTest, public ::testing::WithParamInterface<VersionCase> {};
 
@@ -331,6 +336,10 @@ TEST_F(StartupTest, AnotherExecutableNameUsesAnotherKey) {
 // The program itself: started on a machine where everything is in place, it shows its main
 // window and nothing else, and ends when the window is closed.
 enum class Close { kEscape, kCloseBox };
+
+void PrintTo(Close close, std::ostream* out) {
+  *out << (close == Close::kEscape ? "Escape" : "CloseBox");
+}
 
 class ProgramTest : public StartupTest, public ::testing::WithParamInterface<Close> {};
 

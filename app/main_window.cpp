@@ -2,12 +2,11 @@
 
 #include <memory>
 
+#include "data/directory_dlg.h"
 #include "framework/app.h"
-#include "framework/dialog.h"
-#include "res/resource.h"
 
 void RunMainWindow(CWinApp& app) {
-  auto window = std::make_unique<CDialog>(IDD_TARVIK_DIALOG);
+  auto window = std::make_unique<CDirectoryDlg>();
   app.m_pMainWnd = window.get();
   window->DoModal();
   app.m_pMainWnd = nullptr;

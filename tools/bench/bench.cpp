@@ -368,9 +368,14 @@ void Bench(const std::string& dir, long rows, bool quick) {
   Ratio("sqlite3 / search, three terms", sql3, search3, "target >= 3");
   Ratio("sqlite3 / engine, whole process", sql1, engine_proc, "target >= 3");
   Ratio("sqlite3 ORDER BY / sort", sql_sort, sort, "for reference");
-  std::printf("  %-44s %12s   (target < 500 ms at 1M rows)\n", "sort", sort < 0.5 ? "ok" : "SLOW");
-  std::printf("  %-44s %12s   (target < 1 us at 5M rows)\n", "cell read",
-              cell < 1e-6 ? "ok" : "SLOW");
+  if (rows == 1000000) {
+    std::printf("  %-44s %12s   (target < 500 ms at 1M rows)\n", "sort",
+                sort < 0.5 ? "ok" : "SLOW");
+  }
+  if (rows == 5000000) {
+    std::printf("  %-44s %12s   (target < 1 us at 5M rows)\n", "cell read",
+                cell < 1e-6 ? "ok" : "SLOW");
+  }
   std::printf("  %-44s %12s   (target <= 8)\n", "memory per row",
               bytes_per_row <= 8 && bytes_per_row_sorted <= 8 ? "ok" : "OVER");
   if (sink == 42) std::printf(" ");

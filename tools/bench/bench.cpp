@@ -41,6 +41,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Keeps the cell reads from being optimised away.
+volatile size_t g_sink;
+
 double Seconds(const std::function<void()>& fn) {
   auto start = Clock::now();
   fn();
@@ -378,7 +381,7 @@ void Bench(const std::string& dir, long rows, bool quick) {
   }
   std::printf("  %-44s %12s   (target <= 8)\n", "memory per row",
               bytes_per_row <= 8 && bytes_per_row_sorted <= 8 ? "ok" : "OVER");
-  if (sink == 42) std::printf(" ");
+  g_sink = sink;
 }
 
 }  // namespace

@@ -1,0 +1,259 @@
+#include "controls/hoverbutton.h"
+
+#include <string>
+
+#include <windows.h>
+
+#include "framework/app.h"
+
+namespace {
+
+constexpr UINT kTypeMask = 0x1F;
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CHoverButton, CButton)
+
+BEGIN_MESSAGE_MAP(CHoverButton, CButton)
+ON_WM_MOUSEMOVE()
+ON_WM_MOUSELEAVE()
+ON_WM_SETCURSOR()
+ON_WM_ENABLE()
+ON_WM_KILLFOCUS()
+ON_WM_CANCELMODE()
+ON_WM_GETDLGCODE()
+ON_MESSAGE(BM_SETSTYLE, OnSetStyle)
+ON_WM_CTLCOLOR_REFLECT()
+END_MESSAGE_MAP()
+
+CHoverButton::CHoverButton()
+    : m_colors{},
+      m_bFrame(true),
+      m_hHoverCursor(nullptr),
+      m_bDefault(false),
+      m_bHover(false),
+      m_bPressed(false),
+      m_bFocused(false),
+      m_bDisabled(false) {
+  ResetColors(false);
+}
+
+CHoverButton::~CHoverButton() { DestroyHoverCursor(); }
+
+int CHoverButton::ResetColors(bool repaint) {
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+  const COLORREF text = ::GetSysColor(COLOR_BTNTEXT);
+  m_colors[FaceActive] = face;
+  m_colors[FaceNormal] = face;
+  m_colors[FaceFocus] = face;
+  m_colors[TextActive] = text;
+  m_colors[TextNormal] = text;
+  m_colors[TextFocus] = text;
+  if (repaint) Repaint();
+  return 0;
+}
+
+int CHoverButton::SetStateColor(BYTE slot, COLORREF color, bool repaint) {
+  if (slot >= StateColorCount) return 3;
+  m_colors[slot] = color;
+  if (repaint) Repaint();
+  return 0;
+}
+
+COLORREF CHoverButton::GetStateColor(BYTE slot) const {
+  return slot < StateColorCount ? m_colors[slot] : CLR_INVALID;
+}
+
+int CHoverButton::SetHoverCursor(int resourceId, bool repaint) {
+  DestroyHoverCursor();
+  if (resourceId == 0) return 0;
+
+  const char* name = MAKEINTRESOURCEA(LOWORD(resourceId));
+  HINSTANCE module = AfxFindResourceHandle(name, RT_GROUP_CURSOR);
+  m_hHoverCursor =
+      static_cast<HCURSOR>(::LoadImageA(module, name, IMAGE_CURSOR, 0, 0, LR_DEFAULTCOLOR));
+  if (repaint) Repaint();
+  return m_hHoverCursor != nullptr ? 0 : 1;
+}
+
+int CHoverButton::SetFrameVisible(bool enable, bool repaint) {
+  m_bFrame = enable;
+  if (repaint) Repaint();
+  return 0;
+}
+
+LRESULT CHoverButton::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The platform button reports a double click as BN_DOUBLECLICKED, which dialogs ignore; as a
+  // second button-down it presses the button again and the parent gets a second BN_CLICKED.
+  if (message == WM_LBUTTONDBLCLK) message = WM_LBUTTONDOWN;
+  return CButton::DefWindowProc(message, wParam, lParam);
+}
+
+void CHoverButton::PreSubclassWindow() {
+  if ((GetStyle() & kTypeMask) == BS_DEFPUSHBUTTON) m_bDefault = true;
+  ModifyStyle(kTypeMask, BS_OWNERDRAW, SWP_FRAMECHANGED);
+  CButton::PreSubclassWindow();
+}
+
+void CHoverButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
+  CDC* dc = CDC::FromHandle(lpDrawItemStruct->hDC);
+  m_bPressed = (lpDrawItemStruct->itemState & ODS_SELECTED) != 0;
+  m_bFocused = (lpDrawItemStruct->itemState & ODS_FOCUS) != 0;
+  m_bDisabled = (lpDrawItemStruct->itemState & ODS_DISABLED) != 0;
+
+  const CRect item(lpDrawItemStruct->rcItem);
+  dc->SetBkMode(TRANSPARENT);
+  DrawFace(dc, item);
+  if (m_bFrame && (m_bPressed || m_bHover)) DrawStateFrame(dc, item);
+
+  const std::string caption = GetWindowText();
+  if (caption.empty()) return;
+
+  CRect text = item;
+  if (m_bPressed) text.OffsetRect(1, 1);
+  const CRect box = text;
+  dc->DrawText(caption, &text, DT_WORDBREAK | DT_CENTER | DT_CALCRECT);
+  // Integer division truncates toward zero, so a block taller than the box overflows evenly.
+  text.OffsetRect((box.Width() - text.Width()) / 2, (box.Height() - text.Height()) / 2);
+
+  if (m_bDisabled) {
+    text.OffsetRect(1, 1);
+    dc->SetTextColor(::GetSysColor(COLOR_BTNHIGHLIGHT));
+    dc->DrawText(caption, &text, DT_WORDBREAK | DT_CENTER);
+    text.OffsetRect(-1, -1);
+    dc->SetTextColor(::GetSysColor(COLOR_BTNSHADOW));
+    dc->DrawText(caption, &text, DT_WORDBREAK | DT_CENTER);
+  } else {
+    dc->SetTextColor(m_bHover || m_bPressed ? m_colors[TextActive] : m_colors[TextNormal]);
+    dc->DrawText(caption, &text, DT_WORDBREAK | DT_CENTER);
+  }
+}
+
+int CHoverButton::DrawFace(CDC* pDC, const CRect& rect) {
+  COLORREF color = m_colors[FaceNormal];
+  if (m_bHover || m_bPressed) {
+    color = m_colors[FaceActive];
+  } else if (m_bFocused) {
+    color = m_colors[FaceFocus];
+  }
+  CBrush brush(color);
+  pDC->FillRect(&rect, &brush);
+  return 0;
+}
+
+int CHoverButton::DrawStateFrame(CDC* pDC, const CRect& rect) {
+  const COLORREF highlight = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+  const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
+  if (m_bPressed) {
+    pDC->Draw3dRect(&rect, shadow, highlight);
+  } else {
+    pDC->Draw3dRect(&rect, highlight, shadow);
+  }
+  return 0;
+}
+
+void CHoverButton::OnMouseMove(UINT nFlags, CPoint point) {
+  CButton::OnMouseMove(nFlags, point);
+
+  CPoint screen = point;
+  ClientToScreen(&screen);
+  CWnd* under = CWnd::WindowFromPoint(screen);
+
+  if ((nFlags & MK_LBUTTON) != 0 && !m_bHover) return;
+  if (CWnd::GetActiveWindow() == nullptr || under == nullptr || under->GetSafeHwnd() != m_hWnd) {
+    EndHover();
+    return;
+  }
+  if (m_bHover) return;
+
+  m_bHover = true;
+  Repaint();
+  TRACKMOUSEEVENT track{};
+  track.cbSize = sizeof(track);
+  track.dwFlags = TME_LEAVE;
+  track.hwndTrack = m_hWnd;
+  ::TrackMouseEvent(&track);
+}
+
+void CHoverButton::OnMouseLeave() { EndHover(); }
+
+BOOL CHoverButton::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
+  if (m_hHoverCursor == nullptr) return CButton::OnSetCursor(pWnd, nHitTest, message);
+  ::SetCursor(m_hHoverCursor);
+  return TRUE;
+}
+
+void CHoverButton::OnEnable(BOOL bEnable) {
+  CButton::OnEnable(bEnable);
+  if (bEnable) return;
+
+  // A disabled button cannot keep the focus; without a hand-over the dialog would be left with
+  // no focused control and the keyboard would go dead.
+  if (CWnd* parent = GetParent()) {
+    CWnd* next = parent->GetNextDlgTabItem(this, FALSE);
+    if (next != nullptr && next->GetSafeHwnd() != m_hWnd) {
+      next->SetFocus();
+    } else {
+      parent->SetFocus();
+    }
+  }
+  EndHover();
+}
+
+void CHoverButton::OnKillFocus(CWnd* pNewWnd) {
+  CButton::OnKillFocus(pNewWnd);
+  EndHover();
+}
+
+void CHoverButton::OnCancelMode() {
+  CButton::OnCancelMode();
+  EndHover();
+}
+
+UINT CHoverButton::OnGetDlgCode() {
+  return CButton::OnGetDlgCode() | (m_bDefault ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+}
+
+LRESULT CHoverButton::OnSetStyle(WPARAM wParam, LPARAM lParam) {
+  const UINT type = static_cast<UINT>(wParam) & kTypeMask;
+  if (type == BS_DEFPUSHBUTTON) {
+    m_bDefault = true;
+  } else if (type == BS_PUSHBUTTON) {
+    m_bDefault = false;
+  }
+  // The dialog manager would make the button a plain push button again; it stays owner-drawn.
+  return DefWindowProc(BM_SETSTYLE, (wParam & ~static_cast<WPARAM>(kTypeMask)) | BS_OWNERDRAW,
+                       lParam);
+}
+
+HBRUSH CHoverButton::CtlColor(CDC*, UINT) {
+  return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+}
+
+void CHoverButton::EndHover() {
+  if (!m_bHover) return;
+  m_bHover = false;
+  Repaint();
+}
+
+void CHoverButton::Repaint() {
+  if (m_hWnd != nullptr) InvalidateRect(nullptr, TRUE);
+}
+
+void CHoverButton::DestroyHoverCursor() {
+  if (m_hHoverCursor == nullptr) return;
+  // The system must not be left showing a cursor that no longer exists.
+  if (::GetCursor() == m_hHoverCursor) ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
+  ::DestroyCursor(m_hHoverCursor);
+  m_hHoverCursor = nullptr;
+}
+
+void AttachDarkButton(CWnd* dialog, CHoverButton* button, UINT id, COLORREF normalText) {
+  button->SubclassDlgItem(id, dialog);
+  button->SetStateColor(CHoverButton::FaceActive, THEME_BACK, true);
+  button->SetStateColor(CHoverButton::FaceNormal, THEME_BACK, true);
+  button->SetStateColor(CHoverButton::TextActive, THEME_TEXT, true);
+  button->SetStateColor(CHoverButton::TextNormal, normalText, true);
+  button->SetStateColor(CHoverButton::FaceFocus, THEME_BACK, true);
+  button->SetStateColor(CHoverButton::TextFocus, THEME_BACK, true);
+}

@@ -1,0 +1,181 @@
+#include "controls/colorheaderctrl.h"
+#include "controls/colorlistctrl.h"
+
+#include <set>
+#include <string>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include "controls/theme.h"
+#include "controls_test_ids.h"
+#include "controls_test_util.h"
+
+using namespace ctltest;
+
+namespace {
+
+// One drawing stage: the answer expected, and whether the theme colours are set.
+struct StageCase {
+  DWORD stage;
+  LRESULT result;
+  bool colours;
+};
+
+constexpr COLORREF kUnpainted = RGB(1, 2, 3);
+constexpr COLORREF kDcText = RGB(11, 12, 13);
+constexpr COLORREF kDcBack = RGB(21, 22, 23);
+constexpr COLORREF kRecordText = RGB(31, 32, 33);
+constexpr COLORREF kRecordBack = RGB(41, 42, 43);
+
+class ListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dialog.Open());
+    ASSERT_TRUE(Activate(dialog));
+    ASSERT_TRUE(list.SubclassDlgItem(IDC_TEST_LIST, &dialog));
+    ASSERT_TRUE(SetUpResultList(list, header));
+  }
+
+  // Sends the notification the way the header or the list would, with a DC whose colours are
+  // known, and returns the answer; `dc` gets the colours the answer left on the DC.
+  LRESULT SendDraw(HWND from, HWND to, DWORD stage, NMLVCUSTOMDRAW& draw, COLORREF& dcText,
+                   COLORREF& dcBack) {
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    ::SetTextColor(dc, kDcText);
+    ::SetBkColor(dc, kDcBack);
+    draw.nmcd.hdr.hwndFrom = from;
+    draw.nmcd.hdr.idFrom = static_cast<UINT_PTR>(::GetDlgCtrlID(from));
+    draw.nmcd.hdr.code = NM_CUSTOMDRAW;
+    draw.nmcd.dwDrawStage = stage;
+    draw.nmcd.hdc = dc;
+    const LRESULT result =
+        ::SendMessageA(to, WM_NOTIFY, draw.nmcd.hdr.idFrom, reinterpret_cast<LPARAM>(&draw));
+    dcText = ::GetTextColor(dc);
+    dcBack = ::GetBkColor(dc);
+    ::DeleteDC(dc);
+    return result;
+  }
+
+  CTestDialog dialog{IDD_TEST_THEMED};
+  CColorListCtrl list;
+  CColorHeaderCtrl header;
+};
+
+TEST_F(ListTest, HeaderStagesGiveTheirResults) {
+  const StageCase cases[] = {
+      {CDDS_PREPAINT, CDRF_NOTIFYITEMDRAW, false},
+      {CDDS_ITEMPREPAINT, CDRF_NEWFONT, true},
+      {CDDS_POSTPAINT, CDRF_DODEFAULT, false},
+      {CDDS_PREERASE, CDRF_DODEFAULT, false},
+      {CDDS_ITEMPOSTPAINT, CDRF_DODEFAULT, false},
+      {CDDS_ITEMPREPAINT | CDDS_SUBITEM, CDRF_DODEFAULT, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stage);
+    NMLVCUSTOMDRAW draw{};
+    COLORREF text = 0, back = 0;
+    // The header notifies the list, which hands the notification back to the header object.
+    EXPECT_EQ(SendDraw(header, list, c.stage, draw, text, back), c.result);
+    EXPECT_EQ(text, c.colours ? THEME_TEXT : kDcText);
+    EXPECT_EQ(back, c.colours ? THEME_BACK : kDcBack);
+  }
+}
+
+TEST_F(ListTest, ListStagesGiveTheirResultsWhateverTheItemState) {
+  const StageCase cases[] = {
+      {CDDS_PREPAINT, CDRF_NOTIFYITEMDRAW, false},
+      {CDDS_ITEMPREPAINT, CDRF_NOTIFYSUBITEMDRAW, false},
+      {CDDS_ITEMPREPAINT | CDDS_SUBITEM, CDRF_NEWFONT, true},
+      {CDDS_POSTPAINT, CDRF_DODEFAULT, false},
+      {CDDS_PREERASE, CDRF_DODEFAULT, false},
+      {CDDS_ITEMPOSTPAINT, CDRF_DODEFAULT, false},
+      {CDDS_ITEMPOSTPAINT | CDDS_SUBITEM, CDRF_DODEFAULT, false},
+  };
+  const UINT states[] = {0, CDIS_SELECTED, CDIS_SELECTED | CDIS_FOCUS, CDIS_HOT};
+  for (const auto& c : cases) {
+    for (UINT state : states) {
+      for (int row : {0, 7}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "stage " << c.stage << " state " << state << " row " << row);
+        NMLVCUSTOMDRAW draw{};
+        draw.nmcd.uItemState = state;
+        draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(row);
+        draw.iSubItem = row % 2;
+        draw.clrText = kRecordText;
+        draw.clrTextBk = kRecordBack;
+        COLORREF text = 0, back = 0;
+        EXPECT_EQ(SendDraw(list, dialog, c.stage, draw, text, back), c.result);
+        EXPECT_EQ(draw.clrText, c.colours ? THEME_TEXT : kRecordText);
+        EXPECT_EQ(draw.clrTextBk, c.colours ? THEME_BACK : kRecordBack);
+        EXPECT_EQ(draw.nmcd.uItemState, state) << "the state is left as it is";
+        EXPECT_EQ(text, kDcText);
+        EXPECT_EQ(back, kDcBack);
+      }
+    }
+  }
+}
+
+TEST_F(ListTest, EverySubItemOfEveryRowIsPaintedLightOnDark) {
+  for (int i = 0; i < 3; ++i) {
+    const std::string phone = "12-34-5" + std::to_string(i);
+    list.InsertItem(i, phone.c_str());
+    list.SetItemText(i, 1, "IVANOV");
+  }
+  list.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  dialog.customDraws.clear();
+  const Image image = PrintClient(list, kUnpainted);
+
+  int subItemCalls = 0;
+  bool selectedSeen = false;
+  for (const CustomDrawCall& call : dialog.customDraws) {
+    if (call.stage != (CDDS_ITEMPREPAINT | CDDS_SUBITEM)) continue;
+    SCOPED_TRACE(::testing::Message() << "row " << call.item << " column " << call.subItem);
+    ++subItemCalls;
+    selectedSeen = selectedSeen || (call.itemState & CDIS_SELECTED) != 0;
+    EXPECT_TRUE(call.handled);
+    EXPECT_EQ(call.result, CDRF_NEWFONT);
+    EXPECT_EQ(call.clrText, THEME_TEXT);
+    EXPECT_EQ(call.clrTextBk, THEME_BACK);
+  }
+  EXPECT_GE(subItemCalls, 6 - 1) << "every cell, column 0 included where the platform asks";
+  EXPECT_TRUE(selectedSeen);
+
+  // The cells of the first row, in pixels: background and text of the theme.
+  RECT row0{};
+  ASSERT_TRUE(list.GetItemRect(0, &row0, LVIR_BOUNDS));
+  int back = 0, text = 0;
+  for (int y = row0.top + 1; y < row0.bottom - 1; ++y) {
+    for (int x = row0.left + 2; x < std::min<int>(row0.right, image.width) - 2; ++x) {
+      back += image.At(x, y) == THEME_BACK ? 1 : 0;
+      text += image.At(x, y) == THEME_TEXT ? 1 : 0;
+    }
+  }
+  EXPECT_GT(back, 0);
+  EXPECT_GT(text, 0);
+}
+
+TEST_F(ListTest, EmptyListPaintsThemeBackAndHeaderCaptionsThemeText) {
+  ASSERT_EQ(list.GetItemCount(), 0);
+  const Image body = PrintClient(list, kUnpainted);
+  // Background everywhere but on the grid lines, which the platform draws in one colour of its
+  // own even without rows.
+  std::set<COLORREF> others;
+  for (COLORREF c : body.pixels) {
+    if (c != THEME_BACK) others.insert(c);
+  }
+  EXPECT_LE(others.size(), 1u) << "at most the grid lines' colour";
+  EXPECT_GT(body.Count(THEME_BACK), static_cast<int>(body.pixels.size()) * 3 / 4);
+
+  const Image captions = PrintClient(header, kUnpainted);
+  EXPECT_GT(captions.Count(THEME_TEXT), 0);
+  EXPECT_EQ(captions.Count(::GetSysColor(COLOR_BTNTEXT)), 0);
+  // Behind the captions: the theme background.
+  RECT item{};
+  ASSERT_TRUE(header.GetItemRect(0, &item));
+  EXPECT_EQ(captions.At(item.left + 3, item.top + (item.bottom - item.top) / 2), THEME_BACK);
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+#include "controls/editex.h"
+
+#include <memory>
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "controls/exanimate.h"
+#include "controls/theme.h"
+#include "controls_test_ids.h"
+#include "controls_test_util.h"
+#include "resource.h"
+
+using namespace ctltest;
+
+namespace {
+
+// The colour of a solid brush; CLR_INVALID when the handle is not a live solid brush.
+COLORREF SolidBrushColour(HBRUSH brush) {
+  LOGBRUSH info{};
+  if (::GetObjectType(brush) != OBJ_BRUSH) return CLR_INVALID;
+  if (::GetObjectA(brush, sizeof(info), &info) != sizeof(info)) return CLR_INVALID;
+  return info.lbStyle == BS_SOLID ? info.lbColor : CLR_INVALID;
+}
+
+bool IsDeleted(HGDIOBJ object) { return ::GetObjectType(object) == 0; }
+
+// The answer to a colour query sent the way the system sends it, into a fresh memory DC.
+struct Answer {
+  HBRUSH brush;
+  COLORREF text;
+  COLORREF back;
+};
+Answer AskColours(HWND parent, UINT message, HWND control) {
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  ::SetTextColor(dc, RGB(1, 2, 3));
+  ::SetBkColor(dc, RGB(4, 5, 6));
+  const auto brush = reinterpret_cast<HBRUSH>(::SendMessageA(
+      parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+  Answer answer{brush, ::GetTextColor(dc), ::GetBkColor(dc)};
+  ::DeleteDC(dc);
+  return answer;
+}
+
+class ThemedDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dialog.Open());
+    ASSERT_TRUE(Activate(dialog));
+  }
+  CTestDialog dialog{IDD_TEST_THEMED};
+};
+
+TEST_F(ThemedDialogTest, EditStartsInTheSystemColours) {
+  CEditEx edit;
+  EXPECT_EQ(edit.GetForeColor(), ::GetSysColor(COLOR_WINDOWTEXT));
+  EXPECT_EQ(edit.GetBackColor(), ::GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(SolidBrushColour(edit.GetBackBrush()), ::GetSysColor(COLOR_WINDOW));
+}
+
+TEST_F(ThemedDialogTest, SetBackColorTwiceLeavesOneBrushOfTheSecondColour) {
+  CEditEx edit;
+  ASSERT_EQ(AttachDarkEdit(&dialog, &edit, IDC_TEST_EDIT), 0);
+  const HBRUSH first = edit.GetBackBrush();
+
+  EXPECT_EQ(edit.SetBackColor(RGB(50, 0, 0)), THEME_BACK);
+  const HBRUSH second = edit.GetBackBrush();
+  EXPECT_EQ(edit.SetBackColor(RGB(0, 60, 0)), RGB(50, 0, 0));
+  const HBRUSH third = edit.GetBackBrush();
+
+  EXPECT_EQ(SolidBrushColour(third), RGB(0, 60, 0));
+  for (HBRUSH old : {first, second}) {
+    if (old != third) {
+      EXPECT_TRUE(IsDeleted(old));
+    }
+  }
+  EXPECT_EQ(AskColours(dialog, WM_CTLCOLOREDIT, edit).brush, third);
+}
+
+TEST_F(ThemedDialogTest, SetForeAndBackColorRepaintWithErasing) {
+  CEditEx edit;
+  AttachDarkEdit(&dialog, &edit, IDC_TEST_EDIT);
+  const auto repainted = [&edit](const std::function<void()>& action) {
+    ::UpdateWindow(edit);
+    ::ValidateRect(edit, nullptr);
+    action();
+    RECT update{}, client{};
+    ::GetClientRect(edit, &client);
+    return ::GetUpdateRect(edit, &update, FALSE) && ::EqualRect(&update, &client);
+  };
+  EXPECT_TRUE(repainted([&] { EXPECT_EQ(edit.SetForeColor(THEME_TEXT), THEME_TEXT); }))
+      << "the same colour again still repaints";
+  EXPECT_TRUE(repainted([&] { EXPECT_EQ(edit.SetForeColor(RGB(9, 9, 9)), THEME_TEXT); }));
+  EXPECT_TRUE(repainted([&] { EXPECT_EQ(edit.SetBackColor(RGB(7, 7, 7)), THEME_BACK); }));
+  EXPECT_EQ(edit.GetForeColor(), RGB(9, 9, 9));
+
+  // Before the control has a window nothing is invalidated (not the whole screen either).
+  CEditEx unattached;
+  EXPECT_EQ(unattached.SetBackColor(THEME_BACK), ::GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(unattached.SetForeColor(THEME_TEXT), ::GetSysColor(COLOR_WINDOWTEXT));
+}
+
+TEST_F(ThemedDialogTest, EditableReadOnlyAndDisabledEditsGetTheSameAnswer) {
+  CEditEx editable, readOnly, disabled;
+  AttachDarkEdit(&dialog, &editable, IDC_TEST_EDIT);
+  AttachDarkEdit(&dialog, &readOnly, IDC_TEST_READONLY);
+  AttachDarkEdit(&dialog, &disabled, IDC_TEST_DISABLED);
+  for (CEditEx* edit : {&editable, &readOnly, &disabled}) edit->SetWindowText("Text");
+
+  // The kinds of query the system itself sends when the edits paint.
+  dialog.ctlColors.clear();
+  for (CEditEx* edit : {&editable, &readOnly, &disabled}) {
+    edit->Invalidate();
+    edit->UpdateWindow();
+  }
+  struct {
+    CEditEx* edit;
+    UINT kind;
+  } const cases[] = {
+      {&editable, CTLCOLOR_EDIT}, {&readOnly, CTLCOLOR_STATIC}, {&disabled, CTLCOLOR_STATIC}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edit->GetDlgCtrlID());
+    bool seen = false;
+    for (const CtlColorCall& call : dialog.ctlColors) {
+      if (call.control != c.edit->GetSafeHwnd()) continue;
+      seen = true;
+      EXPECT_EQ(call.kind, c.kind);
+      EXPECT_EQ(call.brush, c.edit->GetBackBrush());
+      EXPECT_EQ(call.text, THEME_TEXT);
+      EXPECT_EQ(call.back, THEME_BACK);
+    }
+    EXPECT_TRUE(seen);
+  }
+
+  // And every kind of query, asked directly, gets one and the same answer.
+  for (UINT message : {WM_CTLCOLOREDIT, WM_CTLCOLORSTATIC, WM_CTLCOLORMSGBOX}) {
+    for (CEditEx* edit : {&editable, &readOnly, &disabled}) {
+      SCOPED_TRACE(::testing::Message() << message << " " << edit->GetDlgCtrlID());
+      const Answer answer = AskColours(dialog, message, *edit);
+      EXPECT_EQ(answer.brush, edit->GetBackBrush());
+      EXPECT_EQ(SolidBrushColour(answer.brush), THEME_BACK);
+      EXPECT_EQ(answer.text, THEME_TEXT);
+      EXPECT_EQ(answer.back, THEME_BACK);
+    }
+  }
+}
+
+TEST_F(ThemedDialogTest, DarkEditPaintsLightOnDark) {
+  CEditEx edit;
+  AttachDarkEdit(&dialog, &edit, IDC_TEST_EDIT);
+  edit.SetWindowText("WWWW");
+  const Image image = CaptureWindow(edit);
+  EXPECT_GT(image.Count(THEME_BACK), image.width * image.height / 2);
+  EXPECT_GT(image.Count(THEME_TEXT), 0);
+}
+
+TEST_F(ThemedDialogTest, EditAndAnimationAreCreatableByName) {
+  struct {
+    const char* name;
+    const CRuntimeClass* cls;
+    const CRuntimeClass* base;
+  } const cases[] = {{"CEditEx", RUNTIME_CLASS(CEditEx), RUNTIME_CLASS(CEdit)},
+                     {"CExAnimate", RUNTIME_CLASS(CExAnimate), RUNTIME_CLASS(CAnimateCtrl)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(CRuntimeClass::FromName(c.name), c.cls);
+    EXPECT_EQ(c.cls->m_pBaseClass, c.base);
+    std::unique_ptr<CObject> object(CRuntimeClass::CreateObject(c.name));
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->IsKindOf(c.cls));
+  }
+}
+
+TEST_F(ThemedDialogTest, AnimationBrushAndColourAnswer) {
+  CExAnimate animate;
+  EXPECT_EQ(animate.GetBackColor(), ::GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(SolidBrushColour(animate.GetBackBrush()), ::GetSysColor(COLOR_WINDOW));
+  ASSERT_TRUE(animate.SubclassDlgItem(IDC_TEST_ANIMATE, &dialog));
+
+  const HBRUSH first = animate.GetBackBrush();
+  EXPECT_EQ(animate.SetBackColor(RGB(40, 0, 0)), ::GetSysColor(COLOR_WINDOW));
+  const HBRUSH second = animate.GetBackBrush();
+  EXPECT_EQ(animate.SetBackColor(THEME_BACK), RGB(40, 0, 0));
+  const HBRUSH third = animate.GetBackBrush();
+  EXPECT_EQ(SolidBrushColour(third), THEME_BACK);
+  for (HBRUSH old : {first, second}) {
+    if (old != third) {
+      EXPECT_TRUE(IsDeleted(old));
+    }
+  }
+  RECT update{};
+  EXPECT_TRUE(::GetUpdateRect(animate, &update, FALSE)) << "SetBackColor repaints";
+
+  // Background colour set, text colour left alone.
+  const Answer answer = AskColours(dialog, WM_CTLCOLORSTATIC, animate);
+  EXPECT_EQ(answer.brush, third);
+  EXPECT_EQ(answer.back, THEME_BACK);
+  EXPECT_EQ(answer.text, RGB(1, 2, 3));
+}
+
+TEST_F(ThemedDialogTest, TransparentClipSitsOnTheThemeBackground) {
+  CExAnimate animate;
+  ASSERT_TRUE(animate.SubclassDlgItem(IDC_TEST_ANIMATE, &dialog));
+  animate.SetBackColor(THEME_BACK);
+  ASSERT_TRUE(animate.Open(IDR_SEARCH_CLIP));
+  animate.Seek(0);
+  const Image image = CaptureWindow(animate);
+  // Centred clip: the corners are background, and so is a good share of the rest.
+  EXPECT_EQ(image.At(0, 0), THEME_BACK);
+  EXPECT_EQ(image.At(image.width - 1, image.height - 1), THEME_BACK);
+  EXPECT_GT(image.Count(THEME_BACK), image.width * image.height / 4);
+  EXPECT_LT(image.Count(THEME_BACK), image.width * image.height) << "the clip shows";
+}
+
+}  // namespace

@@ -146,6 +146,16 @@ TEST_F(ThemedDialogTest, EditableReadOnlyAndDisabledEditsGetTheSameAnswer) {
   }
 }
 
+TEST_F(ThemedDialogTest, TypedCharactersReachTheEditUnchanged) {
+  CEditEx edit;
+  AttachDarkEdit(&dialog, &edit, IDC_TEST_EDIT);
+  edit.SetFocus();
+  // "Ab" and the Cyrillic capitals A and YA in code page 1251.
+  const unsigned char typed[] = {'A', 'b', 0xC0, 0xDF};
+  for (unsigned char c : typed) edit.SendMessage(WM_CHAR, c, 1);
+  EXPECT_EQ(edit.GetWindowText(), "Ab\xC0\xDF");
+}
+
 TEST_F(ThemedDialogTest, DarkEditPaintsLightOnDark) {
   CEditEx edit;
   AttachDarkEdit(&dialog, &edit, IDC_TEST_EDIT);

@@ -333,6 +333,15 @@ TEST_F(HoverButtonTest, EnterPressesTheDefaultButton) {
   }
 }
 
+TEST_F(HoverButtonTest, ColourQueryIsAnsweredWithTheNullBrush) {
+  // The dialog passes the button's answer on; erasing with it leaves the face alone.
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  const LRESULT brush = ::SendMessageA(dialog, WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc),
+                                       reinterpret_cast<LPARAM>(hover.GetSafeHwnd()));
+  ::DeleteDC(dc);
+  EXPECT_EQ(reinterpret_cast<HGDIOBJ>(brush), ::GetStockObject(NULL_BRUSH));
+}
+
 TEST_F(HoverButtonTest, DoubleClickGivesTwoClicks) {
   const LPARAM at = MAKELPARAM(4, 4);
   ::SendMessageA(hover, WM_LBUTTONDOWN, MK_LBUTTON, at);

@@ -5,6 +5,8 @@
 #include <random>
 #include <sstream>
 
+#include "gtest/gtest.h"
+
 #include "framework/app.h"
 #include "sha256.h"
 #include "ui/dialogs/admin_secret.h"
@@ -42,6 +44,18 @@ LRESULT CRecordingOwner::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     return 0;
   }
   return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void ScriptChecked(UINT templateId, DialogScript script) {
+  ScriptDialog(templateId, [script = std::move(script)](CDialog& d) {
+    script(d);
+    // What the script set going (a close box posts its cancel command) ends first.
+    PumpMessages(::IsWindow(d.m_hWnd) ? d.m_hWnd : nullptr);
+    if (::IsWindow(d.m_hWnd) && ::IsWindowVisible(d.m_hWnd)) {
+      ADD_FAILURE() << "the script of dialog " << d.GetTemplateId() << " left it open";
+      d.EndDialog(IDABORT);
+    }
+  });
 }
 
 void PumpMessages(HWND dialog) {

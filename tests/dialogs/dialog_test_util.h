@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "framework/dialog.h"
+#include "framework/dialog_script.h"
 #include "framework/wnd.h"
 
 // A visible top-level window, made the application's main window for its lifetime, that
@@ -30,6 +31,11 @@ class CRecordingOwner : public CWnd {
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
+
+// ScriptDialog for tests: a script that returns with its dialog still shown (a failed ASSERT
+// inside it, say) fails the test and ends the dialog with IDABORT, so that no test is left
+// waiting in a modal loop.
+void ScriptChecked(UINT templateId, DialogScript script);
 
 // Sends a key press (down and up) to the focused control through the dialog manager, as the
 // modal loop would, then lets every message it caused be handled.

@@ -80,7 +80,7 @@ TEST_F(RecordEditDlgTest, OpensWithTheMembersAndTheFocusOnTheTelephone) {
     auto dlg = f.make();
     Fill(*dlg);
     bool ran = false;
-    ScriptDialog(f.templateId, [&](CDialog& d) {
+    ScriptChecked(f.templateId, [&](CDialog& d) {
       ran = true;
       EXPECT_EQ(FieldText(d, IDC_PHONE), "  223-322 ") << f.name;
       EXPECT_EQ(FieldText(d, IDC_NAME), "\xC8\xE2\xE0\xED\xEE\xE2 \xC8.\xC8.") << f.name;
@@ -113,7 +113,7 @@ TEST_F(RecordEditDlgTest, CancelEscapeAndTheCloseBoxHandNothingBack) {
     for (const Way& way : ways) {
       auto dlg = f.make();
       Fill(*dlg);
-      ScriptDialog(f.templateId, [&](CDialog& d) {
+      ScriptChecked(f.templateId, [&](CDialog& d) {
         for (int id : f.fields) SetDialogField(d, id, "changed");
         way.leave(d);
       });
@@ -130,7 +130,7 @@ TEST_F(RecordEditDlgTest, OkAndEnterHandBackWhatWasTypedUnchanged) {
     for (int enterIn : {0, IDC_PHONE, IDC_NAME, IDC_ROOM}) {
       auto dlg = f.make();
       Fill(*dlg);
-      ScriptDialog(f.templateId, [&](CDialog& d) {
+      ScriptChecked(f.templateId, [&](CDialog& d) {
         SetDialogField(d, IDC_NAME, " \xEF\xE5\xF2\xF0\xEE\xE2  ");  // " петров  "
         SetDialogField(d, IDC_ROOM, "7a");
         if (enterIn == 0) {
@@ -153,7 +153,7 @@ TEST_F(RecordEditDlgTest, OkAndEnterHandBackWhatWasTypedUnchanged) {
 TEST_F(RecordEditDlgTest, EnterInTheNotesStartsANewLine) {
   CFavoriteEditDlg dlg;
   dlg.m_strInfo = "first";
-  ScriptDialog(IDD_FAVORITE_EDIT, [&](CDialog& d) {
+  ScriptChecked(IDD_FAVORITE_EDIT, [&](CDialog& d) {
     HWND notes = d.GetDlgItem(IDC_NOTES)->m_hWnd;
     ::SetFocus(notes);
     ::SendMessageA(notes, EM_SETSEL, 5, 5);
@@ -171,7 +171,7 @@ TEST_F(RecordEditDlgTest, NotesTakeAtMost254Characters) {
   const std::string at254(254, 'n'), at255(255, 'n');
   CMessageBoxRecorder boxes;
   CFavoriteEditDlg dlg;
-  ScriptDialog(IDD_FAVORITE_EDIT, [&](CDialog& d) {
+  ScriptChecked(IDD_FAVORITE_EDIT, [&](CDialog& d) {
     HWND notes = d.GetDlgItem(IDC_NOTES)->m_hWnd;
     EXPECT_EQ(::SendMessageA(notes, EM_GETLIMITTEXT, 0, 0), 254);
     // Typing and pasting stop at the limit.
@@ -200,7 +200,7 @@ TEST_F(RecordEditDlgTest, NotesTakeAtMost254Characters) {
 TEST_F(RecordEditDlgTest, LabelsCanBeNeitherFocusedNorChanged) {
   for (const Flavour& f : Flavours()) {
     auto dlg = f.make();
-    ScriptDialog(f.templateId, [&](CDialog& d) {
+    ScriptChecked(f.templateId, [&](CDialog& d) {
       for (const auto& label : f.labels) {
         HWND h = d.GetDlgItem(label.first)->m_hWnd;
         EXPECT_EQ(FieldText(d, label.first), label.second) << f.name << " " << label.first;
@@ -232,7 +232,7 @@ TEST_F(RecordEditDlgTest, LabelsCanBeNeitherFocusedNorChanged) {
 TEST_F(RecordEditDlgTest, WearsTheDarkTheme) {
   for (const Flavour& f : Flavours()) {
     auto dlg = f.make();
-    ScriptDialog(f.templateId, [&](CDialog& d) {
+    ScriptChecked(f.templateId, [&](CDialog& d) {
       HDC dc = ::CreateCompatibleDC(nullptr);
       std::vector<int> edits = f.fields;
       for (const auto& label : f.labels) edits.push_back(label.first);
@@ -275,6 +275,12 @@ TEST_F(RecordEditDlgTest, WearsTheDarkTheme) {
       EXPECT_EQ(pixels.At(2, 2), THEME_BACK) << f.name;
       EXPECT_EQ(pixels.At(pixels.width - 3, pixels.height - 3), THEME_BACK) << f.name;
       EXPECT_GT(pixels.Count(THEME_TEXT), 20u) << f.name;
+      // The labels are disabled edits, which the system would write in its grey.
+      for (const auto& label : f.labels) {
+        Pixels text = CaptureClient(d.GetDlgItem(label.first)->m_hWnd);
+        EXPECT_GT(text.Count(THEME_TEXT), 5u) << f.name << " label " << label.first;
+        EXPECT_EQ(text.Count(::GetSysColor(COLOR_GRAYTEXT)), 0u) << label.first;
+      }
       SaveScreenshot(d.m_hWnd, std::string("edit_") + f.name);
       PressDialogButton(d, IDCANCEL);
     });

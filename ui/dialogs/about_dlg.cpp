@@ -1,14 +1,14 @@
 #include "ui/dialogs/about_dlg.h"
 
 #include "controls/theme.h"
+#include "data/directory_texts.h"
 #include "res/resource.h"
-#include "ui/dialogs/dialog_texts.h"
 
 BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
 ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
-CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX, nullptr), m_strInfoText(dlg_text::kAboutText) {}
+CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX, nullptr), m_strInfoText(kInfoText) {}
 
 CAboutDlg::~CAboutDlg() = default;
 

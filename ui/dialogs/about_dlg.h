@@ -14,6 +14,7 @@
 #include "controls/exanimate.h"
 #include "framework/dialog.h"
 #include "framework/gdi.h"
+#include "ui/dialogs/label_edit.h"
 
 class CAboutDlg : public CDialog {
  public:
@@ -29,6 +30,6 @@ class CAboutDlg : public CDialog {
 
   CBrush m_brush;
   CExAnimate m_animate;
-  CEditEx m_info;
+  CLabelEditEx m_info;
   std::string m_strInfoText;
 };

@@ -1,15 +1,11 @@
-// The dialogs' own texts, as Windows-1251 bytes (each line says what it reads).
+// The dialogs' own texts, as Windows-1251 bytes (each comment says what it reads). The texts
+// they share with the main window are in data/directory_texts.h.
 #pragma once
 
 namespace dlg_text {
 
-// Labels of the record edit dialogs.
-// "Телефон", "Имя", "Улица", "Дом", "Квартира", "Другое"
-constexpr char kLabelPhone[] = "\xD2\xE5\xEB\xE5\xF4\xEE\xED";
-constexpr char kLabelName[] = "\xC8\xEC\xFF";
-constexpr char kLabelStreet[] = "\xD3\xEB\xE8\xF6\xE0";
-constexpr char kLabelHouse[] = "\xC4\xEE\xEC";
-constexpr char kLabelRoom[] = "\xCA\xE2\xE0\xF0\xF2\xE8\xF0\xE0";
+// The notes' label of the favourites edit dialog ("Другое"); the other labels are the main
+// window's (data/directory_texts.h).
 constexpr char kLabelNotes[] = "\xC4\xF0\xF3\xE3\xEE\xE5";
 
 // The settings dialog.
@@ -29,10 +25,5 @@ constexpr char kBrowseFavoritesTitle[] =
     "\xE0\xE7\xF3";
 constexpr char kNoPathText[] = "Can't get path of the object";
 constexpr char kNoPathCaption[] = "Info";
-
-// The About box. "Телефонная книга города Верескино"
-constexpr char kAboutText[] =
-    "\xD2\xE5\xEB\xE5\xF4\xEE\xED\xED\xE0\xFF\x20\xEA\xED\xE8\xE3\xE0\x20\xE3\xEE\xF0\xEE\xE4\xE0"
-    "\x20\xC2\xE5\xF0\xE5\xF1\xEA\xE8\xED\xEE";
 
 }  // namespace dlg_text

@@ -1,6 +1,7 @@
 #include "ui/dialogs/record_edit_dlg.h"
 
 #include "controls/theme.h"
+#include "data/directory_texts.h"
 #include "res/resource.h"
 #include "ui/dialogs/dialog_texts.h"
 
@@ -16,11 +17,11 @@ END_MESSAGE_MAP()
 
 CRecordEditDlg::CRecordEditDlg(UINT templateId, CWnd* pParent, int fieldCount)
     : CDialog(templateId, pParent),
-      m_strLabelPhone(dlg_text::kLabelPhone),
-      m_strLabelName(dlg_text::kLabelName),
-      m_strLabelStreet(dlg_text::kLabelStreet),
-      m_strLabelHouse(dlg_text::kLabelHouse),
-      m_strLabelRoom(dlg_text::kLabelRoom),
+      m_strLabelPhone(kLabelPhone),
+      m_strLabelName(kLabelName),
+      m_strLabelStreet(kLabelStreet),
+      m_strLabelHouse(kLabelHouse),
+      m_strLabelRoom(kLabelRoom),
       m_fieldCount(fieldCount) {}
 
 void CRecordEditDlg::DoDataExchange(CDataExchange* pDX) {

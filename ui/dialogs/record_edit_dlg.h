@@ -20,6 +20,7 @@
 #include "controls/hoverbutton.h"
 #include "framework/dialog.h"
 #include "framework/gdi.h"
+#include "ui/dialogs/label_edit.h"
 
 // What both dialogs share: the five fields, their labels, the buttons and the background.
 class CRecordEditDlg : public CDialog {
@@ -58,8 +59,8 @@ class CRecordEditDlg : public CDialog {
 
   CBrush m_brBack;
   const int m_fieldCount;
-  CEditEx m_editFields[kMaxFields];  // 1002 to 1006, then 1007
-  CEditEx m_editLabels[kMaxFields];  // 1010 to 1014, then 1015
+  CEditEx m_editFields[kMaxFields];       // 1002 to 1006, then 1007
+  CLabelEditEx m_editLabels[kMaxFields];  // 1010 to 1014, then 1015
   CHoverButton m_btnOk;
   CHoverButton m_btnCancel;
 };

@@ -4,6 +4,7 @@
 #include <objbase.h>
 
 #include "controls/theme.h"
+#include "data/directory_dlg.h"
 #include "framework/app.h"
 #include "framework/msgbox.h"
 #include "framework/shell.h"
@@ -13,12 +14,6 @@
 #include "ui/dialogs/password_dlg.h"
 
 namespace {
-
-// The main window's private whole-table messages; their values are fixed by its message map.
-constexpr UINT kDecryptPhones = WM_USER + 101;
-constexpr UINT kEncryptPhones = WM_USER + 102;
-constexpr UINT kDecryptFavorites = WM_USER + 103;
-constexpr UINT kEncryptFavorites = WM_USER + 104;
 
 // The shell's browser wants COM on the calling thread; this takes it for one browse when the
 // program has not already.
@@ -154,10 +149,10 @@ void CSettingsDlg::SendToOwnerAfterPassword(UINT message) {
   if (CWnd* owner = GetOwner()) owner->SendMessage(message, 0, 0);
 }
 
-void CSettingsDlg::OnClickDecryptPhones() { SendToOwnerAfterPassword(kDecryptPhones); }
+void CSettingsDlg::OnClickDecryptPhones() { SendToOwnerAfterPassword(WM_DECRYPT_PHONES); }
 
-void CSettingsDlg::OnClickEncryptPhones() { SendToOwnerAfterPassword(kEncryptPhones); }
+void CSettingsDlg::OnClickEncryptPhones() { SendToOwnerAfterPassword(WM_ENCRYPT_PHONES); }
 
-void CSettingsDlg::OnClickDecryptFavorites() { SendToOwnerAfterPassword(kDecryptFavorites); }
+void CSettingsDlg::OnClickDecryptFavorites() { SendToOwnerAfterPassword(WM_DECRYPT_FAVORITES); }
 
-void CSettingsDlg::OnClickEncryptFavorites() { SendToOwnerAfterPassword(kEncryptFavorites); }
+void CSettingsDlg::OnClickEncryptFavorites() { SendToOwnerAfterPassword(WM_ENCRYPT_FAVORITES); }

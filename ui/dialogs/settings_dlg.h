@@ -27,6 +27,7 @@
 #include "controls/hoverbutton.h"
 #include "framework/dialog.h"
 #include "framework/gdi.h"
+#include "ui/dialogs/label_edit.h"
 
 // The program's configuration in the registry.
 constexpr char kSettingsSection[] = "SysOptions";
@@ -72,8 +73,8 @@ class CSettingsDlg : public CDialog {
   CBrush m_brBack;
   CEditEx m_editPhonesFolder;
   CEditEx m_editFavoritesFolder;
-  CEditEx m_editPhonesCaption;
-  CEditEx m_editFavoritesCaption;
+  CLabelEditEx m_editPhonesCaption;
+  CLabelEditEx m_editFavoritesCaption;
   CHoverButton m_btnBrowseFavorites;
   CHoverButton m_btnBrowsePhones;
   CHoverButton m_btnEncryptFavorites;

@@ -1,4 +1,5 @@
-// The city list's notifications: cell texts straight from the result set, and sorting.
+// The city list's notifications: cell texts straight from the result set, and sorting. The
+// column click of both lists is here.
 #include "data/directory_dlg.h"
 
 #include <string>
@@ -7,20 +8,20 @@
 
 void CDirectoryDlg::OnCityGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult) {
   *pResult = 0;
-  LVITEMA& item = reinterpret_cast<NMLVDISPINFOA*>(pNMHDR)->item;
-  if (!(item.mask & LVIF_TEXT) || !IsCityOpen()) return;
-  std::string text;
-  if (ReadDirectoryCell(*m_citySet, item.iItem, item.iSubItem, &text)) {
-    CopyCellText(text, item.pszText, item.cchTextMax);
-  }
+  AnswerCellRequest(IsCityOpen() ? m_citySet.get() : nullptr, pNMHDR);
 }
 
 void CDirectoryDlg::OnCityColumnClick(NMHDR* pNMHDR, LRESULT* pResult) {
   *pResult = 0;
-  int column = reinterpret_cast<NMLISTVIEW*>(pNMHDR)->iSubItem;
-  if (column >= 0 && column < kDirectoryColumnCount && IsCityOpen()) {
-    m_citySet->m_strSort = kDirectoryColumns[column].sortKey;
-    m_citySet->Requery();
+  SortByColumn(IsCityOpen() ? m_citySet.get() : nullptr,
+               reinterpret_cast<NMLISTVIEW*>(pNMHDR)->iSubItem);
+}
+
+void CDirectoryDlg::SortByColumn(CDaoRecordset* set, int column) {
+  // The sort stays in force for later searches; the filter stays in force here.
+  if (set != nullptr && column >= 0 && column < kDirectoryColumnCount) {
+    set->m_strSort = kDirectoryColumns[column].sortKey;
+    set->Requery();
   }
   Invalidate(TRUE);
 }

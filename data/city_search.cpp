@@ -1,5 +1,5 @@
 // The city table's side of the main window: choosing its folder, opening it, counting the rows
-// and the search.
+// and the search; the folder rule and the opening step that both tables share.
 #include "data/directory_dlg.h"
 
 #include <string>
@@ -17,6 +17,8 @@
 namespace {
 
 constexpr char kCityFile[] = "phones.dbf";
+constexpr char kSettingsSection[] = "SysOptions";
+constexpr char kPhonesEntry[] = "PhonesPath";
 constexpr char kFoxPro[] = "FoxPro 2.6;";
 constexpr char kCityQuery[] = "SELECT * FROM PHONES";
 
@@ -42,13 +44,15 @@ bool OpensUnshared(const std::string& path) {
 
 }  // namespace
 
-std::string CDirectoryDlg::ChooseCityFolder() {
+std::string CDirectoryDlg::ChooseTableFolder(const char* file, const char* entry) {
   std::string folder = ModulePath();
   folder.erase(folder.find_last_of('\\') + 1);
-  if (!folder.empty() && OpensUnshared(folder + kCityFile)) return folder;
+  if (!folder.empty() && OpensUnshared(folder + file)) return folder;
   CWinApp* app = AfxGetApp();
-  return app ? app->GetProfileString("SysOptions", "PhonesPath", "") : std::string();
+  return app ? app->GetProfileString(kSettingsSection, entry, "") : std::string();
 }
+
+std::string CDirectoryDlg::ChooseCityFolder() { return ChooseTableFolder(kCityFile, kPhonesEntry); }
 
 bool CDirectoryDlg::IsCityOpen() const { return m_cityDb && m_citySet && m_citySet->IsOpen(); }
 
@@ -62,21 +66,29 @@ void CDirectoryDlg::InitCityList() {
 }
 
 void CDirectoryDlg::OpenCityBase() {
-  m_citySet.reset();
-  m_cityDb.reset();
+  OpenTable(m_cityPath, kCityQuery, &m_cityDb, &m_citySet, &CDirectoryDlg::RefreshCityCount);
+}
+
+void CDirectoryDlg::OpenTable(const std::string& path, const char* query,
+                              std::unique_ptr<CDaoDatabase>* db,
+                              std::unique_ptr<CDaoRecordset>* set,
+                              int (CDirectoryDlg::*refresh)()) {
+  set->reset();
+  db->reset();
   try {
-    m_cityDb = std::make_unique<CDaoDatabase>();
-    m_cityDb->Open(m_cityPath.c_str(), true, false, kFoxPro);
-    m_citySet = std::make_unique<CDaoRecordset>(m_cityDb.get());
-    m_citySet->Open(dbOpenDynaset, kCityQuery, 0);
-    if (m_citySet->IsOpen() && m_citySet->GetRecordCount() > 0) RefreshCityCount();
+    *db =
+        m_tableEnv ? std::make_unique<CDaoDatabase>(m_tableEnv) : std::make_unique<CDaoDatabase>();
+    (*db)->Open(path.c_str(), true, false, kFoxPro);
+    *set = std::make_unique<CDaoRecordset>(db->get());
+    (*set)->Open(dbOpenDynaset, query, 0);
+    if ((*set)->IsOpen() && (*set)->GetRecordCount() > 0) (this->*refresh)();
   } catch (const CDaoException& e) {
     e.ReportError(MB_OK);
-    CloseTablePair(m_cityDb, m_citySet);
+    CloseTablePair(*db, *set);
   } catch (...) {
     // Read before anything else can change the thread's last error.
     DWORD code = GetLastError();
-    CloseTablePair(m_cityDb, m_citySet);
+    CloseTablePair(*db, *set);
     ReportSystemError(code, "OpenBase");
   }
 }

@@ -16,8 +16,11 @@
 // step and reaches the framework's exception edge, where it is shown with
 // CDaoException::ReportError; a search always restores its button, title and animation.
 //
-// Text is Windows-1251 throughout. The frame's handlers live in ui/directory_dlg.cpp, the
-// handlers that work on the tables in data/.
+// Closed tables. While a table is not open, every command and operation on it is a quiet no-op
+// that touches no released object; only its search tells the user that the table is not open.
+//
+// Text is Windows-1251 throughout. The frame's handlers, and the commands that run a dialog, live
+// in ui/directory_dlg.cpp; the handlers and operations that work on the tables live in data/.
 #ifndef TARVIK_DATA_DIRECTORY_DLG_H_
 #define TARVIK_DATA_DIRECTORY_DLG_H_
 
@@ -32,10 +35,16 @@
 #include "controls/editex.h"
 #include "controls/exanimate.h"
 #include "controls/hoverbutton.h"
+#include "data/directory_rows.h"
 #include "data/search_filter.h"
 #include "engine/dao.h"
 #include "framework/dialog.h"
 #include "framework/gdi.h"
+
+namespace tarvik {
+class Env;
+}
+struct DirectoryRecord;
 
 // The whole-table commands the settings dialog sends to this window, both parameters 0.
 constexpr UINT WM_DECRYPT_PHONES = WM_USER + 101;
@@ -63,12 +72,49 @@ class CDirectoryDlg : public CDialog {
   int RefreshCityCount();
   void SearchCity();
 
-  // The favourites view (data/favorites_list.cpp): InitFavoritesList sets up list 1017's six
-  // columns and its header; the favourites store opens the table. RefreshFavoritesCount and
+  // The favourites view (data/favorites_list.cpp): InitFavoritesList resolves the folder, sets
+  // up list 1017's six columns and its header, then opens the store. RefreshFavoritesCount and
   // SearchFavorites follow the city rule over the favourites members.
   void InitFavoritesList();
   int RefreshFavoritesCount();
   void SearchFavorites();
+
+  // The favourites store (data/favorites_store.cpp).
+  //
+  // ResolveFavoritesFolder sets m_favoritesPath: the program's folder (trailing backslash) when
+  // users.dbf there opens for reading with no sharing, else FavoritPath of section SysOptions as
+  // stored (empty when missing). OpenFavoritesBase opens the folder exclusively and a dynaset
+  // over USERS, counting the rows when there are any; an engine error is shown with the engine's
+  // text, any other failure with the system error box ("OpenBase"), and either way the store is
+  // left closed for the run. Nothing is ever created.
+  //
+  // Row r is reached from the first row, r rows forward, with no bound tested: a row number
+  // with no row behind it (-1 included) ends the operation with the engine's no-current-record
+  // error before anything is read or written. The texts are plain; telephone and name are
+  // scrambled on the way in and unscrambled on the way out. InsertFavorite, DeleteFavorite and
+  // AddFavorite count the rows again and repaint the window; UpdateFavorite does neither. A
+  // new row joins the end of the result set until the next search or sort. AddFavorite takes
+  // the record's five slots as stored and leaves the notes empty. Engine errors are thrown to
+  // the caller. With the store closed every operation does nothing (ReadFavorite gives empty
+  // texts).
+  void ResolveFavoritesFolder();
+  void OpenFavoritesBase();
+  RowTexts ReadFavorite(int row);
+  void InsertFavorite(const RowTexts& texts);
+  void UpdateFavorite(int row, const RowTexts& texts);
+  void DeleteFavorite(int row);
+  void AddFavorite(const DirectoryRecord& record);
+
+  // The city row's five texts (data/city_records.cpp), positioned as the favourites are, for
+  // the edit command. WriteCityRow writes all five (telephone and name scrambled, nothing
+  // upper-cased) and commits; the result set keeps its rows and order.
+  RowTexts ReadCityRow(int row);
+  void WriteCityRow(int row, const RowTexts& texts);
+
+  // The file layer both tables are opened through: the platform's files unless one is given
+  // before the window initialises (a test gives a fault-injecting one). Not owned; it must
+  // outlive the window.
+  void SetTableEnv(tarvik::Env* env) { m_tableEnv = env; }
 
   // True while the table is open (both objects exist and the result set is open). While it is
   // not, its search tells the user so and its list shows nothing.
@@ -79,6 +125,8 @@ class CDirectoryDlg : public CDialog {
   // when phones.dbf there opens with no sharing, else the PhonesPath profile value of section
   // SysOptions (empty when missing).
   static std::string ChooseCityFolder();
+  // The same rule for any table file and profile entry.
+  static std::string ChooseTableFolder(const char* file, const char* entry);
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -95,21 +143,36 @@ class CDirectoryDlg : public CDialog {
   void OnShowFavorites();
   void OnShowCity();
 
-  // City list (data/city_list.cpp).
+  // City list (data/city_list.cpp; the double-click runs OnEditCity, in ui/directory_dlg.cpp).
   void OnCityColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
   void OnCityGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult);
   void OnCityDblClk(NMHDR* pNMHDR, LRESULT* pResult);
 
-  // City record commands, favourites list and record commands, whole-table commands: they join
-  // the message map with the favourites store, the edit dialogs and the settings.
+  // City record commands: the row is the city list's selection mark. OnEditCity (also the
+  // list's double-click) runs CCityEditDlg over the row and writes it back on OK, then repaints;
+  // the query is not run again. OnCopyToFavorites appends the row, as stored, to the favourites;
+  // a value longer than its DirectoryRecord slot is refused with a message naming the field and
+  // nothing is written (data/city_records.cpp).
   void OnCopyToFavorites();
   void OnEditCity();
+
+  // Favourites list and record commands (data/favorites_list.cpp; the two that run
+  // CFavoriteEditDlg in ui/directory_dlg.cpp). The row is the list's selection mark. A column
+  // click sorts ascending by that column's field (the notes column only repaints). Delete asks
+  // first and acts only on Yes.
   void OnFavoritesColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
   void OnFavoritesGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult);
   void OnFavoritesDblClk(NMHDR* pNMHDR, LRESULT* pResult);
   void OnNewFavorite();
   void OnEditFavorite();
   void OnDeleteFavorite();
+
+  // Whole-table commands (data/whole_table.cpp): the rows the result set holds now, in its
+  // order, each edited and committed on its own, phones and users converted where they have a
+  // value; then the window is repainted. 0, parameters ignored. A failing row ends the command
+  // there with the error shown; rows committed before it keep their new form. A value that the
+  // conversion would cut short (it would hold a zero byte) stops the command the same way,
+  // before its row is touched, with a message naming the row and field.
   LRESULT OnDecryptPhones(WPARAM wParam, LPARAM lParam);
   LRESULT OnEncryptPhones(WPARAM wParam, LPARAM lParam);
   LRESULT OnDecryptFavorites(WPARAM wParam, LPARAM lParam);
@@ -180,6 +243,18 @@ class CDirectoryDlg : public CDialog {
   // The search's busy look (button disabled, animation, title) and its end.
   void BeginSearchLook();
   void EndSearchLook();
+  // Opens folder `path` and `query` into db and set for one table; on failure reports it (the
+  // engine's text, or the system error box) and leaves both empty. `refresh` counts the rows
+  // when the set has any.
+  void OpenTable(const std::string& path, const char* query, std::unique_ptr<CDaoDatabase>* db,
+                 std::unique_ptr<CDaoRecordset>* set, int (CDirectoryDlg::*refresh)());
+  // A column click on a list: sorts `set` (when there is one) by the column's field and runs
+  // the query again; columns without a field change nothing. Repaints in every case.
+  void SortByColumn(CDaoRecordset* set, int column);
+  // The whole-table walk over one set (null: nothing), converting with `convert`.
+  LRESULT ConvertWholeTable(CDaoRecordset* set, void (*convert)(std::string&));
+
+  tarvik::Env* m_tableEnv = nullptr;
 };
 
 #endif  // TARVIK_DATA_DIRECTORY_DLG_H_

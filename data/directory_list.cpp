@@ -43,6 +43,15 @@ bool ReadDirectoryCell(CDaoRecordset& set, int item, int column, std::string* te
   return true;
 }
 
+void AnswerCellRequest(CDaoRecordset* set, NMHDR* request) {
+  LVITEMA& item = reinterpret_cast<NMLVDISPINFOA*>(request)->item;
+  if (!(item.mask & LVIF_TEXT) || set == nullptr) return;
+  std::string text;
+  if (ReadDirectoryCell(*set, item.iItem, item.iSubItem, &text)) {
+    CopyCellText(text, item.pszText, item.cchTextMax);
+  }
+}
+
 void CopyCellText(const std::string& text, char* buffer, int capacity) {
   if (buffer == nullptr || capacity <= 0) return;
   size_t room = static_cast<size_t>(capacity) - 1;

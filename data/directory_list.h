@@ -31,6 +31,10 @@ void SetUpDirectoryList(CListCtrl& list, CHeaderCtrl& header, bool withInfoColum
 // or column; a Null or empty value gives empty text. Engine errors are thrown.
 bool ReadDirectoryCell(CDaoRecordset& set, int item, int column, std::string* text);
 
+// Answers a list's LVN_GETDISPINFO from `set` (null: a table that is not open, no text): the
+// cell's text when text is asked for and the row exists, else nothing.
+void AnswerCellRequest(CDaoRecordset* set, NMHDR* request);
+
 // Copies text into a buffer of `capacity` bytes, terminator included, cut to fit. Nothing is
 // written when there is no buffer or no room.
 void CopyCellText(const std::string& text, char* buffer, int capacity);

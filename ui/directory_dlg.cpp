@@ -1,5 +1,6 @@
 // The main window's frame: initialisation, dispatch of the search, the two views, the context
-// menus, colours, the system menu, the minimised icon and the release of the tables.
+// menus, colours, the system menu, the minimised icon and the release of the tables; and the
+// commands that run a dialog (settings, About, the record edit dialogs).
 #include "data/directory_dlg.h"
 
 #include <string>
@@ -12,6 +13,25 @@
 #include "framework/app.h"
 #include "framework/menu.h"
 #include "res/resource.h"
+#include "ui/dialogs/about_dlg.h"
+#include "ui/dialogs/record_edit_dlg.h"
+#include "ui/dialogs/settings_dlg.h"
+
+namespace {
+
+void FillEditDialog(CRecordEditDlg* edit, const RowTexts& texts) {
+  edit->m_strPhone = texts.phone;
+  edit->m_strName = texts.name;
+  edit->m_strStreet = texts.street;
+  edit->m_strHouse = texts.house;
+  edit->m_strRoom = texts.room;
+}
+
+RowTexts EditedTexts(const CRecordEditDlg& edit, const std::string& info = std::string()) {
+  return {edit.m_strPhone, edit.m_strName, edit.m_strStreet, edit.m_strHouse, edit.m_strRoom, info};
+}
+
+}  // namespace
 
 CDirectoryDlg::CDirectoryDlg(CWnd* pParent)
     : CDialog(IDD_TARVIK_DIALOG, pParent),
@@ -50,6 +70,7 @@ BEGIN_MESSAGE_MAP(CDirectoryDlg, CDialog)
   ON_WM_PAINT()
   ON_WM_QUERYDRAGICON()
   ON_BN_CLICKED(IDC_SEARCH, OnSearch)
+  ON_BN_CLICKED(IDC_SETTINGS, OnSettings)
   ON_WM_DESTROY()
   ON_WM_CTLCOLOR()
   ON_WM_CONTEXTMENU()
@@ -57,6 +78,19 @@ BEGIN_MESSAGE_MAP(CDirectoryDlg, CDialog)
   ON_BN_CLICKED(IDC_SHOW_CITY, OnShowCity)
   ON_NOTIFY(LVN_COLUMNCLICK, IDC_CITY_LIST, OnCityColumnClick)
   ON_NOTIFY(LVN_GETDISPINFO, IDC_CITY_LIST, OnCityGetDispInfo)
+  ON_NOTIFY(NM_DBLCLK, IDC_CITY_LIST, OnCityDblClk)
+  ON_COMMAND(ID_CITY_TO_FAVORITES, OnCopyToFavorites)
+  ON_COMMAND(ID_CITY_EDIT, OnEditCity)
+  ON_NOTIFY(LVN_COLUMNCLICK, IDC_FAVORITES_LIST, OnFavoritesColumnClick)
+  ON_NOTIFY(LVN_GETDISPINFO, IDC_FAVORITES_LIST, OnFavoritesGetDispInfo)
+  ON_NOTIFY(NM_DBLCLK, IDC_FAVORITES_LIST, OnFavoritesDblClk)
+  ON_COMMAND(ID_FAVORITES_NEW, OnNewFavorite)
+  ON_COMMAND(ID_FAVORITES_EDIT, OnEditFavorite)
+  ON_COMMAND(ID_FAVORITES_DELETE, OnDeleteFavorite)
+  ON_MESSAGE(WM_DECRYPT_PHONES, OnDecryptPhones)
+  ON_MESSAGE(WM_ENCRYPT_PHONES, OnEncryptPhones)
+  ON_MESSAGE(WM_DECRYPT_FAVORITES, OnDecryptFavorites)
+  ON_MESSAGE(WM_ENCRYPT_FAVORITES, OnEncryptFavorites)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -173,7 +207,59 @@ HBRUSH CDirectoryDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   return m_brush;
 }
 
-void CDirectoryDlg::OnSysCommand(UINT nID, LPARAM lParam) { CDialog::OnSysCommand(nID, lParam); }
+void CDirectoryDlg::OnSysCommand(UINT nID, LPARAM lParam) {
+  if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+    CAboutDlg about;
+    about.DoModal();
+    return;
+  }
+  CDialog::OnSysCommand(nID, lParam);
+}
+
+void CDirectoryDlg::OnSettings() {
+  // The folders chosen there are for the next start: nothing is reopened now.
+  CSettingsDlg settings;
+  settings.DoModal();
+}
+
+void CDirectoryDlg::OnCityDblClk(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
+  *pResult = 0;
+  OnEditCity();
+}
+
+void CDirectoryDlg::OnEditCity() {
+  if (!IsCityOpen()) return;
+  CCityEditDlg edit;
+  int row = m_cityList.GetSelectionMark();
+  FillEditDialog(&edit, ReadCityRow(row));
+  if (edit.DoModal() != IDOK) return;
+  // The list's repaints have moved the result set while the dialog was open.
+  WriteCityRow(row, EditedTexts(edit));
+  Invalidate(TRUE);
+}
+
+void CDirectoryDlg::OnFavoritesDblClk(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
+  *pResult = 0;
+  OnEditFavorite();
+}
+
+void CDirectoryDlg::OnNewFavorite() {
+  // Typing a row that could not be stored would lose it: with the store closed nothing opens.
+  if (!IsFavoritesOpen()) return;
+  CFavoriteEditDlg edit;
+  if (edit.DoModal() == IDOK) InsertFavorite(EditedTexts(edit, edit.m_strInfo));
+}
+
+void CDirectoryDlg::OnEditFavorite() {
+  if (!IsFavoritesOpen()) return;
+  int row = m_favoritesList.GetSelectionMark();
+  CFavoriteEditDlg edit;
+  RowTexts texts = ReadFavorite(row);
+  FillEditDialog(&edit, texts);
+  edit.m_strInfo = texts.info;
+  if (edit.DoModal() == IDOK) UpdateFavorite(row, EditedTexts(edit, edit.m_strInfo));
+  Invalidate(TRUE);
+}
 
 void CDirectoryDlg::OnPaint() {
   if (!IsIconic()) {

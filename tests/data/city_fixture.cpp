@@ -63,10 +63,19 @@ std::string Cp1251(const char* utf8) {
   return s;
 }
 
-void WriteCityTable(const std::string& path, const std::vector<CityRow>& rows) {
+namespace {
+
+struct Field {
+  const char* name;
+  int width;
+};
+
+// Writes the values (plain; the first two fields scrambled on the way) under `fields`.
+void WriteTable(const std::string& path, const std::vector<Field>& fields,
+                const std::vector<std::vector<std::string>>& rows) {
   uint32_t recordLength = 1;
-  for (int w : kWidths) recordLength += w;
-  uint32_t headerLength = 32 + 32 * 5 + 1;
+  for (const Field& f : fields) recordLength += f.width;
+  uint32_t headerLength = static_cast<uint32_t>(32 + 32 * fields.size() + 1);
   std::string header(headerLength, '\0');
   header[0] = 0x03;
   header[1] = 107;  // 2007
@@ -77,23 +86,23 @@ void WriteCityTable(const std::string& path, const std::vector<CityRow>& rows) {
   Put16(header, 10, recordLength);
   header[29] = static_cast<char>(0xC9);
   uint32_t offset = 1;
-  for (int f = 0; f < 5; ++f) {
+  for (size_t f = 0; f < fields.size(); ++f) {
     size_t at = 32 + 32 * f;
-    std::snprintf(&header[at], 11, "%s", kNames[f]);
+    std::snprintf(&header[at], 11, "%s", fields[f].name);
     header[at + 11] = 'C';
     Put32(header, at + 12, offset);
-    header[at + 16] = static_cast<char>(kWidths[f]);
-    offset += kWidths[f];
+    header[at + 16] = static_cast<char>(fields[f].width);
+    offset += fields[f].width;
   }
   header[headerLength - 1] = 0x0D;
 
   std::string data = header;
-  for (const CityRow& row : rows) {
+  for (const std::vector<std::string>& row : rows) {
     data += ' ';
-    for (int f = 0; f < 5; ++f) {
-      std::string value = FieldOf(row, f).substr(0, kWidths[f]);
+    for (size_t f = 0; f < fields.size(); ++f) {
+      std::string value = row[f].substr(0, fields[f].width);
       if (f < 2) value = Stored(value);
-      value.resize(kWidths[f], ' ');
+      value.resize(fields[f].width, ' ');
       data += value;
     }
   }
@@ -104,6 +113,85 @@ void WriteCityTable(const std::string& path, const std::vector<CityRow>& rows) {
   size_t written = std::fwrite(data.data(), 1, data.size(), file);
   bool closed = std::fclose(file) == 0;
   if (written != data.size() || !closed) throw std::runtime_error("cannot write " + path);
+}
+
+std::vector<Field> CityFields(const std::vector<int>& widths) {
+  std::vector<Field> fields;
+  for (int f = 0; f < 5; ++f)
+    fields.push_back({kNames[f], widths.empty() ? kWidths[f] : widths[f]});
+  return fields;
+}
+
+uint32_t Get16(const std::string& s, size_t at) {
+  return static_cast<unsigned char>(s[at]) | (static_cast<unsigned char>(s[at + 1]) << 8);
+}
+
+std::string CutBlanks(std::string value) {
+  while (!value.empty() && value.back() == ' ') value.pop_back();
+  return value;
+}
+
+}  // namespace
+
+void WriteCityTable(const std::string& path, const std::vector<CityRow>& rows,
+                    const std::vector<int>& widths) {
+  std::vector<std::vector<std::string>> values;
+  for (const CityRow& r : rows) values.push_back({r.phones, r.users, r.street, r.house, r.room});
+  WriteTable(path, CityFields(widths), values);
+}
+
+void WriteFavoritesTable(const std::string& path, const std::vector<FavoriteRow>& rows) {
+  std::vector<Field> fields = CityFields({});
+  fields.push_back({"INFO", 254});
+  std::vector<std::vector<std::string>> values;
+  for (const FavoriteRow& r : rows) {
+    values.push_back({r.phones, r.users, r.street, r.house, r.room, r.info});
+  }
+  WriteTable(path, fields, values);
+}
+
+std::vector<StoredRow> ReadStoredRows(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) throw std::runtime_error("cannot read " + path);
+  std::string data;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0) data.append(buffer, n);
+  std::fclose(file);
+  if (data.size() < 32) throw std::runtime_error("not a table: " + path);
+  uint32_t count = Get16(data, 4) | (Get16(data, 6) << 16);
+  uint32_t headerLength = Get16(data, 8), recordLength = Get16(data, 10);
+  std::vector<int> widths;
+  for (size_t at = 32; at + 32 <= headerLength && data[at] != 0x0D; at += 32) {
+    widths.push_back(static_cast<unsigned char>(data[at + 16]));
+  }
+  if (data.size() < headerLength + uint64_t{count} * recordLength) {
+    throw std::runtime_error("short table: " + path);
+  }
+  std::vector<StoredRow> rows(count);
+  for (uint32_t r = 0; r < count; ++r) {
+    size_t at = headerLength + size_t{r} * recordLength;
+    rows[r].deleted = data[at] == '*';
+    ++at;
+    for (int w : widths) {
+      rows[r].values.push_back(CutBlanks(data.substr(at, w)));
+      at += w;
+    }
+  }
+  return rows;
+}
+
+std::vector<std::string> StoredValues(const CityRow& row) {
+  std::vector<std::string> values;
+  for (int f = 0; f < 5; ++f) values.push_back(StoredField(row, f));
+  return values;
+}
+
+std::vector<std::string> StoredValues(const FavoriteRow& row) {
+  std::vector<std::string> values =
+      StoredValues(CityRow{row.phones, row.users, row.street, row.house, row.room});
+  values.push_back(CutBlanks(row.info.substr(0, 254)));
+  return values;
 }
 
 std::vector<int> ModelHits(const std::vector<CityRow>& rows,

@@ -1,5 +1,6 @@
-// Small city tables for the Windows tests: written as FoxPro 2.6 files with the generator's
-// field widths, and a model of what a search over them must find.
+// Small city and favourites tables for the Windows tests: written as FoxPro 2.6 files with the
+// generator's field widths, read back byte for byte, and a model of what a search over them must
+// find.
 #pragma once
 
 #include <string>
@@ -11,10 +12,30 @@ struct CityRow {
   std::string phones, users, street, house, room;
 };
 
+// One favourites row in plain form, as CityRow, with the notes.
+struct FavoriteRow {
+  std::string phones, users, street, house, room, info;
+};
+
 // Writes phones.dbf-shaped table `path` (fields phones C(8), users C(14), street C(30),
-// house C(7), room C(6), code page 1251). Values longer than their field are cut. Throws
-// std::runtime_error when the file cannot be written.
-void WriteCityTable(const std::string& path, const std::vector<CityRow>& rows);
+// house C(7), room C(6), code page 1251; other widths for the five when given). Values longer
+// than their field are cut. Throws std::runtime_error when the file cannot be written.
+void WriteCityTable(const std::string& path, const std::vector<CityRow>& rows,
+                    const std::vector<int>& widths = {});
+// Writes users.dbf-shaped table `path`: the city table's five fields and info C(254).
+void WriteFavoritesTable(const std::string& path, const std::vector<FavoriteRow>& rows);
+
+// A table file's rows as they are on the disk: the deletion flag and each field's stored bytes
+// (scrambled where the field is), trailing blanks cut. Throws std::runtime_error when the file
+// cannot be read or is not a table.
+struct StoredRow {
+  bool deleted = false;
+  std::vector<std::string> values;
+};
+std::vector<StoredRow> ReadStoredRows(const std::string& path);
+// The fields of a city row / favourites row as the file must hold them (StoredRow::values).
+std::vector<std::string> StoredValues(const CityRow& row);
+std::vector<std::string> StoredValues(const FavoriteRow& row);
 
 // A row's plain value of one field (0 phones .. 4 room) as a list shows it: cut to the field's
 // width, trailing blanks cut.

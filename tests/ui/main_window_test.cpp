@@ -74,8 +74,13 @@ class MainWindowTest : public ::testing::Test {
     elsewhere_ = FixtureFolder("phones_path");
     WriteCityTable(elsewhere_ + "phones.dbf", Elsewhere());
     SetPhonesPath(elsewhere_);
+    std::vector<FavoriteRow> none;
+    PutFavoritesTableBesideExe(&none);
   }
-  void TearDown() override { PutCityTableBesideExe(&City()); }
+  void TearDown() override {
+    PutCityTableBesideExe(&City());
+    PutFavoritesTableBesideExe(nullptr);
+  }
 
   std::string elsewhere_;
 };
@@ -300,6 +305,8 @@ TEST_F(MainWindowTest, CellsComeFromTheResultSet) {
 }
 
 TEST_F(MainWindowTest, ViewSwitchingRefillsFieldsAndCount) {
+  PutFavoritesTableBesideExe(nullptr);
+  SetFavoritPath("");
   CMessageBoxRecorder boxes;
   RunMainWindow([&](CDirectoryDlg& dlg) {
     TypeSearchFields(dlg, {"25", Cp1251("ов"), "", "", ""});

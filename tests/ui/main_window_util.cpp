@@ -9,7 +9,6 @@
 #include "framework/dialog_script.h"
 #include "res/resource.h"
 
-
 std::string ExeFolder() {
   char path[MAX_PATH * 4] = {};
   GetModuleFileNameA(nullptr, path, sizeof(path));
@@ -32,19 +31,37 @@ void PutCityTableBesideExe(const std::vector<CityRow>* rows) {
   }
 }
 
+std::string FavoritesBesideExe() { return ExeFolder() + "users.dbf"; }
+
+void PutFavoritesTableBesideExe(const std::vector<FavoriteRow>* rows) {
+  if (rows == nullptr) {
+    DeleteFileA(FavoritesBesideExe().c_str());
+  } else {
+    WriteFavoritesTable(FavoritesBesideExe(), *rows);
+  }
+}
+
 void SetPhonesPath(const std::string& folder) {
   AfxGetApp()->WriteProfileString("SysOptions", "PhonesPath",
                                   folder.empty() ? nullptr : folder.c_str());
 }
 
-INT_PTR RunMainWindow(const std::function<void(CDirectoryDlg&)>& body) {
+void SetFavoritPath(const std::string& folder) {
+  AfxGetApp()->WriteProfileString("SysOptions", "FavoritPath",
+                                  folder.empty() ? nullptr : folder.c_str());
+}
+
+INT_PTR RunMainWindow(const std::function<void(CDirectoryDlg&)>& body, tarvik::Env* env) {
   ScriptDialog(IDD_TARVIK_DIALOG, [&body](CDialog& d) {
     auto& dlg = static_cast<CDirectoryDlg&>(d);
     body(dlg);
     if (dlg.GetResult() == 0) dlg.EndDialog(IDCANCEL);
   });
   CDirectoryDlg dlg;
+  if (env != nullptr) dlg.SetTableEnv(env);
+  AfxGetApp()->m_pMainWnd = &dlg;
   INT_PTR result = dlg.DoModal();
+  AfxGetApp()->m_pMainWnd = nullptr;
   ClearDialogScripts();
   return result;
 }
@@ -94,6 +111,18 @@ std::string CellText(HWND list, int item, int column) {
   return buffer;
 }
 
+void ValidateWindow(CDirectoryDlg& dlg) {
+  Pump(dlg.m_hWnd);
+  ::RedrawWindow(dlg.m_hWnd, nullptr, nullptr, RDW_VALIDATE | RDW_ALLCHILDREN);
+}
+
+bool WholeWindowInvalid(CDirectoryDlg& dlg, HWND list) {
+  RECT update, client;
+  if (!::GetUpdateRect(dlg.m_hWnd, &update, FALSE)) return false;
+  ::GetClientRect(dlg.m_hWnd, &client);
+  return ::EqualRect(&update, &client) && ::GetUpdateRect(list, nullptr, FALSE);
+}
+
 int ItemCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
 
 void ExpectCityListShows(CDirectoryDlg& dlg, const std::vector<CityRow>& rows,
@@ -107,6 +136,25 @@ void ExpectCityListShows(CDirectoryDlg& dlg, const std::vector<CityRow>& rows,
       EXPECT_EQ(ShownValue(rows[hits[i]], column), CellText(list, static_cast<int>(i), column))
           << "item " << i << " column " << column;
     }
+  }
+}
+
+void ExpectFavoritesListShows(CDirectoryDlg& dlg, const std::vector<FavoriteRow>& rows) {
+  HWND list = dlg.m_favoritesList.m_hWnd;
+  ASSERT_EQ(static_cast<int>(rows.size()), ItemCount(list));
+  EXPECT_EQ(static_cast<int>(rows.size()), dlg.m_favoritesCount);
+  if (dlg.m_favoritesList.GetStyle() & WS_VISIBLE) {
+    EXPECT_EQ(std::to_string(rows.size()), ControlText(dlg.m_hWnd, IDC_TOTAL));
+  }
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const FavoriteRow& r = rows[i];
+    CityRow five{r.phones, r.users, r.street, r.house, r.room};
+    for (int column = 0; column < 5; ++column) {
+      EXPECT_EQ(ShownValue(five, column), CellText(list, static_cast<int>(i), column))
+          << "item " << i << " column " << column;
+    }
+    EXPECT_EQ("", CellText(list, static_cast<int>(i), 5))
+        << "item " << i << ": Info is never filled";
   }
 }
 

@@ -17,12 +17,22 @@ std::string ExeFolder();
 std::string FixtureFolder(const char* name);
 // Writes the city table beside the test executable, or removes it (rows == nullptr).
 void PutCityTableBesideExe(const std::vector<CityRow>* rows);
-// The PhonesPath profile value of the test application (empty text removes it).
+// Writes the favourites table beside the test executable, or removes it (rows == nullptr).
+void PutFavoritesTableBesideExe(const std::vector<FavoriteRow>* rows);
+std::string FavoritesBesideExe();
+// The PhonesPath and FavoritPath profile values of the test application (empty text removes
+// it).
 void SetPhonesPath(const std::string& folder);
+void SetFavoritPath(const std::string& folder);
 
-// Runs CDirectoryDlg modally; `body` runs inside its modal loop once it is initialised. The
-// window is closed with Cancel afterwards unless the body ended it. Returns DoModal's result.
-INT_PTR RunMainWindow(const std::function<void(CDirectoryDlg&)>& body);
+namespace tarvik {
+class Env;
+}
+
+// Runs CDirectoryDlg modally, as the application's main window; `body` runs inside its modal
+// loop once it is initialised. The window is closed with Cancel afterwards unless the body
+// ended it. With `env`, both tables are opened through it. Returns DoModal's result.
+INT_PTR RunMainWindow(const std::function<void(CDirectoryDlg&)>& body, tarvik::Env* env = nullptr);
 
 // Handles every message waiting for this thread, dialog keys included.
 void Pump(HWND dialog);
@@ -34,9 +44,18 @@ void TypeSearchFields(CDirectoryDlg& dlg, const std::vector<std::string>& texts)
 void Click(CDirectoryDlg& dlg, int id);
 
 std::string ControlText(HWND dialog, int id);
+// Marks the whole window and its lists painted, so that WholeWindowInvalid tells whether a
+// command asked for a repaint.
+void ValidateWindow(CDirectoryDlg& dlg);
+// Whether the window's whole client area, and the list `list`, wait to be painted again.
+bool WholeWindowInvalid(CDirectoryDlg& dlg, HWND list);
 // The cell's text read through LVM_GETITEMTEXT (the list asks its parent with LVN_GETDISPINFO).
 std::string CellText(HWND list, int item, int column);
 int ItemCount(HWND list);
+
+// Checks that the favourites list shows exactly these rows, in this order (five columns, the
+// sixth always empty), and that its count and m_favoritesCount are their number.
+void ExpectFavoritesListShows(CDirectoryDlg& dlg, const std::vector<FavoriteRow>& rows);
 
 // Checks that the city list shows exactly these fixture rows, in this order, and the count field
 // shows their number.

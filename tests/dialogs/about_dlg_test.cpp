@@ -126,6 +126,7 @@ TEST_F(AboutDlgTest, TheTextBoxShowsTheTitleAndTakesNeitherFocusNorInput) {
     ::SendMessageA(box, WM_PASTE, 0, 0);
     d.GetDlgItemText(IDC_INFO, text);
     EXPECT_EQ(text, kTitleLine);
+    SaveScreenshot(d.m_hWnd, "about");
     CloseDialog(d);
   });
 }
@@ -180,7 +181,6 @@ TEST_F(AboutDlgTest, IsPaintedInTheThemeWhateverTheSystemColours) {
     Pixels text = CaptureClient(box);
     EXPECT_EQ(text.At(1, text.height - 2), THEME_BACK);
     EXPECT_GT(text.Count(THEME_TEXT), 20u);
-    SaveScreenshot(d.m_hWnd, "about");
     CloseDialog(d);
   });
   ::SetSysColors(5, elements, saved);

@@ -336,7 +336,7 @@ TEST_F(PasswdTool, KeepsBlanksAndCaseAndDropsOnlyTheLineBreak) {
       {"MiXeD", "MiXeD"},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(Run(c.input, "'" + m_file + "'"), 0) << m_stderr;
+    ASSERT_EQ(Run(c.input, "--iterations 100000 '" + m_file + "'"), 0) << m_stderr;
     ExpectRecordFor(c.password, c.password.substr(1));
   }
   ASSERT_EQ(Run("\xC6\xE8\xE3\n", "--cp1251 --iterations 100000 '" + m_file + "'"), 0);
@@ -345,9 +345,9 @@ TEST_F(PasswdTool, KeepsBlanksAndCaseAndDropsOnlyTheLineBreak) {
 }
 
 TEST_F(PasswdTool, SaltsEveryRecordAfresh) {
-  ASSERT_EQ(Run("same\n", "'" + m_file + "'"), 0);
+  ASSERT_EQ(Run("same\n", "--iterations 100000 '" + m_file + "'"), 0);
   std::string first = ReadFile(m_file);
-  ASSERT_EQ(Run("same\n", "'" + m_file + "'"), 0);
+  ASSERT_EQ(Run("same\n", "--iterations 100000 '" + m_file + "'"), 0);
   EXPECT_NE(ReadFile(m_file), first);
 }
 

@@ -148,21 +148,21 @@ TEST_F(InteropTest, ATableWrittenHereReadsInGdal) {
 }
 
 TEST_F(InteropTest, ATableWrittenByDbffileReadsHere) {
-  std::string spec =
+  std::string layout =
       "{\"fields\":[{\"name\":\"PHONES\",\"size\":8},{\"name\":\"USERS\",\"size\":14},"
       "{\"name\":\"STREET\",\"size\":30},{\"name\":\"HOUSE\",\"size\":7},"
       "{\"name\":\"ROOM\",\"size\":6}],\"rows\":[";
   for (size_t i = 0; i < kRows.size(); ++i) {
-    spec += i ? ",[" : "[";
-    for (int j = 0; j < 5; ++j) spec += std::string(j ? "," : "") + "\"" + kRows[i][j] + "\"";
-    spec += "]";
+    layout += i ? ",[" : "[";
+    for (int j = 0; j < 5; ++j) layout += std::string(j ? "," : "") + "\"" + kRows[i][j] + "\"";
+    layout += "]";
   }
-  spec += "]}";
-  std::ofstream(dir_ + "/spec.json") << spec;
+  layout += "]}";
+  std::ofstream(dir_ + "/layout.json") << layout;
   std::string out;
   mkdir((dir_ + "/npm").c_str(), 0700);
   ASSERT_EQ(Shell("node '" TARVIK_INTEROP_DIR "/dbffile_tool.js' write '" + dir_ +
-                      "/npm/phones.dbf' '" + dir_ + "/spec.json' 2>&1",
+                      "/npm/phones.dbf' '" + dir_ + "/layout.json' 2>&1",
                   &out),
             0)
       << out;

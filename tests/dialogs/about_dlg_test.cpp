@@ -159,20 +159,8 @@ TEST_F(AboutDlgTest, IsPaintedInTheThemeWhateverTheSystemColours) {
   ::SetSysColors(5, elements, garish);
   Run([&](CDialog& d) {
     HWND box = d.GetDlgItem(IDC_INFO)->m_hWnd;
-    HDC dc = ::CreateCompatibleDC(nullptr);
-    auto brush = reinterpret_cast<HBRUSH>(::SendMessageA(
-        d.m_hWnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(box)));
-    LOGBRUSH lb = {};
-    ASSERT_TRUE(::GetObjectA(brush, sizeof lb, &lb));
-    EXPECT_EQ(lb.lbColor, THEME_BACK);
-    EXPECT_EQ(::GetTextColor(dc), THEME_TEXT);
-    EXPECT_EQ(::GetBkColor(dc), THEME_BACK);
-    brush = reinterpret_cast<HBRUSH>(::SendMessageA(d.m_hWnd, WM_CTLCOLORDLG,
-                                                    reinterpret_cast<WPARAM>(dc),
-                                                    reinterpret_cast<LPARAM>(d.m_hWnd)));
-    ASSERT_TRUE(::GetObjectA(brush, sizeof lb, &lb));
-    EXPECT_EQ(lb.lbColor, THEME_BACK);
-    ::DeleteDC(dc);
+    ExpectDarkAnswer(d.m_hWnd, WM_CTLCOLORSTATIC, box);
+    EXPECT_EQ(AskColour(d.m_hWnd, WM_CTLCOLORDLG, d.m_hWnd).brush, THEME_BACK);
 
     Pixels dialog = CaptureClient(d.m_hWnd);
     EXPECT_EQ(dialog.At(1, 1), THEME_BACK);

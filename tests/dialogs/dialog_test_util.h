@@ -60,6 +60,18 @@ std::string ReadWholeFile(const std::string& path);
 // The folder of this executable, with a trailing backslash.
 std::string ExeFolder();
 
+// How `dialog` answers the colour query `query` (WM_CTLCOLOR...) for `control`: the colour of
+// the brush it hands out (CLR_INVALID when that is no solid brush) and the text and background
+// colours it leaves on the device context (preset to colours nobody uses).
+struct ColourAnswer {
+  COLORREF brush;
+  COLORREF text;
+  COLORREF back;
+};
+ColourAnswer AskColour(HWND dialog, UINT query, HWND control);
+// Expects the dark answer: a THEME_BACK brush, THEME_TEXT on THEME_BACK.
+void ExpectDarkAnswer(HWND dialog, UINT query, HWND control);
+
 // The window's pixels as they are on the screen (client area).
 struct Pixels {
   int width = 0;

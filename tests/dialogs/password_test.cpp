@@ -26,16 +26,6 @@
 
 namespace {
 
-std::string Hex(const uint8_t* bytes, size_t size) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < size; ++i) {
-    out += digits[bytes[i] >> 4];
-    out += digits[bytes[i] & 15];
-  }
-  return out;
-}
-
 std::string FixtureRecord() { return ReadWholeFile(ExeFolder() + "fixture.admin"); }
 
 // The fixture password with one change, and other near misses.
@@ -69,13 +59,13 @@ TEST(AdminPasswordCng, DerivesWhatTheToolsPbkdf2Derives) {
     ASSERT_TRUE(DeriveAdminKey(password, rfc, &key)) << "CNG refused";
     std::vector<uint8_t> expected = Pbkdf2HmacSha256(
         password.data(), password.size(), rfc.salt.data(), rfc.salt.size(), rfc.iterations, 32);
-    EXPECT_EQ(Hex(key.data(), key.size()), Hex(expected.data(), expected.size())) << password;
+    EXPECT_EQ(ToHex(key.data(), key.size()), ToHex(expected.data(), expected.size())) << password;
   }
   // A published vector (RFC 7914): "passwd", "salt", one iteration, the first 32 bytes.
   rfc.iterations = 1;
   rfc.salt.assign({'s', 'a', 'l', 't'});
   ASSERT_TRUE(DeriveAdminKey("passwd", rfc, &key));
-  EXPECT_EQ(Hex(key.data(), key.size()),
+  EXPECT_EQ(ToHex(key.data(), key.size()),
             "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc");
 }
 
@@ -176,14 +166,8 @@ TEST_F(PasswordDlgTest, MasksWhatIsTypedAndOpensWithTheFocusOnOk) {
       CWnd* button = CWnd::FromHandlePermanent(d.GetDlgItem(id)->m_hWnd);
       ASSERT_TRUE(button && button->IsKindOf(RUNTIME_CLASS(CHoverButton))) << id;
     }
-    HDC dc = ::CreateCompatibleDC(nullptr);
-    auto brush = reinterpret_cast<HBRUSH>(::SendMessageA(
-        d.m_hWnd, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(edit)));
-    LOGBRUSH lb = {};
-    ASSERT_TRUE(::GetObjectA(brush, sizeof lb, &lb));
-    EXPECT_EQ(lb.lbColor, THEME_BACK);
-    EXPECT_EQ(::GetTextColor(dc), THEME_TEXT);
-    ::DeleteDC(dc);
+    ExpectDarkAnswer(d.m_hWnd, WM_CTLCOLOREDIT, edit);
+    EXPECT_EQ(AskColour(d.m_hWnd, WM_CTLCOLORDLG, d.m_hWnd).brush, THEME_BACK);
     SetDialogField(d, IDC_PASSWORD, "secret");
     Pixels pixels = CaptureClient(d.m_hWnd);
     EXPECT_EQ(pixels.At(2, 2), THEME_BACK);

@@ -233,31 +233,15 @@ TEST_F(RecordEditDlgTest, WearsTheDarkTheme) {
   for (const Flavour& f : Flavours()) {
     auto dlg = f.make();
     ScriptChecked(f.templateId, [&](CDialog& d) {
-      HDC dc = ::CreateCompatibleDC(nullptr);
       std::vector<int> edits = f.fields;
       for (const auto& label : f.labels) edits.push_back(label.first);
       for (int id : edits) {
         HWND h = d.GetDlgItem(id)->m_hWnd;
         CWnd* object = CWnd::FromHandlePermanent(h);
         ASSERT_TRUE(object && object->IsKindOf(RUNTIME_CLASS(CEditEx))) << f.name << " " << id;
-        UINT query = ::IsWindowEnabled(h) ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC;
-        ::SetTextColor(dc, RGB(1, 2, 3));
-        ::SetBkColor(dc, RGB(4, 5, 6));
-        auto brush = reinterpret_cast<HBRUSH>(::SendMessageA(
-            d.m_hWnd, query, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h)));
-        LOGBRUSH lb = {};
-        ASSERT_TRUE(::GetObjectA(brush, sizeof lb, &lb)) << id;
-        EXPECT_EQ(lb.lbColor, THEME_BACK) << id;
-        EXPECT_EQ(::GetTextColor(dc), THEME_TEXT) << id;
-        EXPECT_EQ(::GetBkColor(dc), THEME_BACK) << id;
+        ExpectDarkAnswer(d.m_hWnd, ::IsWindowEnabled(h) ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC, h);
       }
-      auto own = reinterpret_cast<HBRUSH>(::SendMessageA(d.m_hWnd, WM_CTLCOLORDLG,
-                                                         reinterpret_cast<WPARAM>(dc),
-                                                         reinterpret_cast<LPARAM>(d.m_hWnd)));
-      LOGBRUSH lb = {};
-      ASSERT_TRUE(::GetObjectA(own, sizeof lb, &lb));
-      EXPECT_EQ(lb.lbColor, THEME_BACK);
-      ::DeleteDC(dc);
+      EXPECT_EQ(AskColour(d.m_hWnd, WM_CTLCOLORDLG, d.m_hWnd).brush, THEME_BACK);
       for (int id : {IDOK, IDCANCEL}) {
         HWND h = d.GetDlgItem(id)->m_hWnd;
         CWnd* object = CWnd::FromHandlePermanent(h);

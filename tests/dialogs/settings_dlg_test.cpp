@@ -314,21 +314,14 @@ TEST_F(SettingsDlgTest, TheShellBrowserGivesDriveRootsWithTheirBackslashAndFiles
 TEST_F(SettingsDlgTest, WearsTheDarkTheme) {
   WriteSetting("PhonesPath", kCyrillicFolder);
   Run([](CDialog& d) {
-    HDC dc = ::CreateCompatibleDC(nullptr);
     for (int id :
          {IDC_PHONES_FOLDER, IDC_FAVORITES_FOLDER, IDC_PHONES_CAPTION, IDC_FAVORITES_CAPTION}) {
       HWND h = d.GetDlgItem(id)->m_hWnd;
       CWnd* object = CWnd::FromHandlePermanent(h);
       ASSERT_TRUE(object && object->IsKindOf(RUNTIME_CLASS(CEditEx))) << id;
-      ::SetTextColor(dc, RGB(1, 2, 3));
-      auto brush = reinterpret_cast<HBRUSH>(::SendMessageA(
-          d.m_hWnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h)));
-      LOGBRUSH lb = {};
-      ASSERT_TRUE(::GetObjectA(brush, sizeof lb, &lb)) << id;
-      EXPECT_EQ(lb.lbColor, THEME_BACK) << id;
-      EXPECT_EQ(::GetTextColor(dc), THEME_TEXT) << id;
+      ExpectDarkAnswer(d.m_hWnd, WM_CTLCOLORSTATIC, h);
     }
-    ::DeleteDC(dc);
+    EXPECT_EQ(AskColour(d.m_hWnd, WM_CTLCOLORDLG, d.m_hWnd).brush, THEME_BACK);
     for (int id : {IDC_BROWSE_PHONES, IDC_BROWSE_FAVORITES, IDC_DECRYPT_PHONES, IDC_ENCRYPT_PHONES,
                    IDC_DECRYPT_FAVORITES, IDC_ENCRYPT_FAVORITES}) {
       CWnd* object = CWnd::FromHandlePermanent(d.GetDlgItem(id)->m_hWnd);

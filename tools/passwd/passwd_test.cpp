@@ -19,18 +19,9 @@
 
 namespace {
 
-std::string Hex(const uint8_t* bytes, size_t size) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < size; ++i) {
-    out += digits[bytes[i] >> 4];
-    out += digits[bytes[i] & 15];
-  }
-  return out;
-}
 template <typename Bytes>
 std::string Hex(const Bytes& b) {
-  return Hex(b.data(), b.size());
+  return ToHex(b.data(), b.size());
 }
 
 std::string Repeat(char c, size_t n) { return std::string(n, c); }

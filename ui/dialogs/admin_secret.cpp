@@ -14,13 +14,6 @@ int HexValue(char c) {
   return -1;
 }
 
-void AppendHex(std::string& out, const uint8_t* bytes, size_t size) {
-  for (size_t i = 0; i < size; ++i) {
-    out += kHexDigits[bytes[i] >> 4];
-    out += kHexDigits[bytes[i] & 0x0F];
-  }
-}
-
 bool ParseHex(const std::string& text, std::vector<uint8_t>* bytes) {
   if (text.empty() || text.size() % 2 != 0) return false;
   std::vector<uint8_t> out;
@@ -49,14 +42,24 @@ bool ParseIterations(const std::string& text, uint32_t* iterations) {
 
 }  // namespace
 
+std::string ToHex(const uint8_t* bytes, size_t size) {
+  std::string out;
+  out.reserve(size * 2);
+  for (size_t i = 0; i < size; ++i) {
+    out += kHexDigits[bytes[i] >> 4];
+    out += kHexDigits[bytes[i] & 0x0F];
+  }
+  return out;
+}
+
 std::string FormatAdminSecret(const AdminSecret& secret) {
   std::string line = kAdminSecretScheme;
   line += '$';
   line += std::to_string(secret.iterations);
   line += '$';
-  AppendHex(line, secret.salt.data(), secret.salt.size());
+  line += ToHex(secret.salt.data(), secret.salt.size());
   line += '$';
-  AppendHex(line, secret.key.data(), secret.key.size());
+  line += ToHex(secret.key.data(), secret.key.size());
   line += '\n';
   return line;
 }

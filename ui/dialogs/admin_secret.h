@@ -37,6 +37,9 @@ struct AdminSecret {
   std::array<uint8_t, kAdminSecretKeySize> key{};
 };
 
+// Bytes as lower-case hex digits, two a byte: the form of the salt and the key in a record.
+std::string ToHex(const uint8_t* bytes, size_t size);
+
 // The record's line, with a final "\n". The caller passes a secret within the bounds above.
 std::string FormatAdminSecret(const AdminSecret& secret);
 

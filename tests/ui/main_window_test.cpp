@@ -425,24 +425,11 @@ TEST_F(MainWindowTest, EscapeClosesTheWindow) {
   EXPECT_EQ(IDCANCEL, result);
 }
 
-// The engine's own text for a folder without the table, as the window must show it.
-std::string EngineErrorFor(const std::string& folder) {
-  try {
-    CDaoDatabase db;
-    db.Open(folder.c_str(), true, false, "FoxPro 2.6;");
-    CDaoRecordset set(&db);
-    set.Open(dbOpenDynaset, "SELECT * FROM PHONES", 0);
-  } catch (const CDaoException& e) {
-    return e.m_strDescription;
-  }
-  return std::string();
-}
-
 TEST_F(MainWindowTest, AMissingTableIsReportedAndNothingTouchesIt) {
   PutCityTableBesideExe(nullptr);
   std::string empty = FixtureFolder("no_table");
   SetPhonesPath(empty);
-  std::string expected = EngineErrorFor(empty);
+  std::string expected = EngineOpenError(empty, "PHONES");
   ASSERT_FALSE(expected.empty());
 
   CMessageBoxRecorder boxes;
@@ -512,12 +499,7 @@ TEST_F(MainWindowTest, ScreenshotAfterASearch) {
   RunMainWindow([&](CDirectoryDlg& dlg) {
     TypeSearchFields(dlg, {"", Cp1251("ов"), "", "", ""});
     PressKey(dlg, IDC_PHONE, VK_RETURN);
-    ::RedrawWindow(dlg.m_hWnd, nullptr, nullptr,
-                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    Pump(dlg.m_hWnd);
-    Sleep(300);
-    Pump(dlg.m_hWnd);
-    EXPECT_TRUE(SaveWindowBitmap(dlg.m_hWnd, ExeFolder() + "main_window.bmp"));
+    EXPECT_TRUE(SaveScreenshot(dlg, "main_window.bmp"));
   });
 }
 

@@ -95,6 +95,25 @@ void Click(CDirectoryDlg& dlg, int id) {
   Pump(dlg.m_hWnd);
 }
 
+void Command(CDirectoryDlg& dlg, UINT id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+
+void MarkRow(HWND list, int item) {
+  ListView_SetItemState(list, item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_SetSelectionMark(list, item);
+}
+
+std::string EngineOpenError(const std::string& folder, const char* table) {
+  try {
+    CDaoDatabase db;
+    db.Open(folder.c_str(), true, false, "FoxPro 2.6;");
+    CDaoRecordset set(&db);
+    set.Open(dbOpenDynaset, (std::string("SELECT * FROM ") + table).c_str(), 0);
+  } catch (const CDaoException& e) {
+    return e.m_strDescription;
+  }
+  return std::string();
+}
+
 std::string ControlText(HWND dialog, int id) {
   char buffer[512] = {};
   GetDlgItemTextA(dialog, id, buffer, sizeof(buffer));
@@ -193,4 +212,13 @@ bool SaveWindowBitmap(HWND window, const std::string& path) {
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   return ok;
+}
+
+bool SaveScreenshot(CDirectoryDlg& dlg, const std::string& file) {
+  ::RedrawWindow(dlg.m_hWnd, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Pump(dlg.m_hWnd);
+  Sleep(300);
+  Pump(dlg.m_hWnd);
+  return SaveWindowBitmap(dlg.m_hWnd, ExeFolder() + file);
 }

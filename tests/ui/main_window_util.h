@@ -43,6 +43,14 @@ void TypeSearchFields(CDirectoryDlg& dlg, const std::vector<std::string>& texts)
 // Clicks a button of the window (BM_CLICK), then handles what that posted.
 void Click(CDirectoryDlg& dlg, int id);
 
+// A menu command reaching the window (WM_COMMAND from a menu). Nothing else is handled, so a
+// repaint it asks for is still pending afterwards.
+void Command(CDirectoryDlg& dlg, UINT id);
+// Selects item `item` of the list and makes it the selection mark, as clicking it does.
+void MarkRow(HWND list, int item);
+// The engine's own text for opening `table` (SQL name) in `folder`; empty when it opens.
+std::string EngineOpenError(const std::string& folder, const char* table);
+
 std::string ControlText(HWND dialog, int id);
 // Marks the whole window and its lists painted, so that WholeWindowInvalid tells whether a
 // command asked for a repaint.
@@ -64,3 +72,6 @@ void ExpectCityListShows(CDirectoryDlg& dlg, const std::vector<CityRow>& rows,
 
 // Saves the window as it is on the screen into a 24-bit BMP file. False when it cannot.
 bool SaveWindowBitmap(HWND window, const std::string& path);
+// Paints the whole window afresh, lets the animation settle, and saves it beside the test
+// program under `file`.
+bool SaveScreenshot(CDirectoryDlg& dlg, const std::string& file);

@@ -57,6 +57,11 @@ std::vector<CityRow> AsCityRows(const std::vector<FavoriteRow>& rows) {
   return five;
 }
 
+// Paints the list at once, asking for every cell it shows.
+void RepaintNow(HWND list) {
+  ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
 FavoriteRow FromCity(const CityRow& r) {
   return {r.phones, r.users, r.street, r.house, r.room, ""};
 }
@@ -87,13 +92,7 @@ class NoUnexpectedDialog {
 
 class FavoritesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    AfxInitCommonControls();
-    PutCityTableBesideExe(&CityRows());
-    PutFavoritesTableBesideExe(&Favorites());
-    SetPhonesPath("");
-    SetFavoritPath("");
-  }
+  void SetUp() override { StartWithTablesBesideExe(CityRows(), Favorites()); }
   void TearDown() override {
     ClearDialogScripts();
     PutFavoritesTableBesideExe(nullptr);
@@ -221,6 +220,8 @@ TEST_F(FavoritesTest, InsertEditAndDeleteKeepTheCount) {
       EXPECT_EQ(model[1].users, ControlText(d.m_hWnd, IDC_NAME));
       EXPECT_EQ(model[1].street, ControlText(d.m_hWnd, IDC_STREET));
       EXPECT_EQ("", ControlText(d.m_hWnd, IDC_NOTES)) << "a Null field opens empty";
+      // The list behind still paints, and its cell requests move the result set.
+      RepaintNow(list);
       FillAndPress({{IDC_NAME, Cp1251("яковлев я.")}, {IDC_NOTES, Cp1251("коллега")}})(d);
     });
     Command(dlg, ID_FAVORITES_EDIT);
@@ -386,6 +387,7 @@ TEST_F(FavoritesTest, EditingACityRowWritesAllFiveFieldsInPlace) {
       EXPECT_EQ(model[0].phones, ControlText(d.m_hWnd, IDC_PHONE));
       EXPECT_EQ(model[0].users, ControlText(d.m_hWnd, IDC_NAME));
       EXPECT_EQ(model[0].room, ControlText(d.m_hWnd, IDC_ROOM));
+      RepaintNow(city);
       FillAndPress({{IDC_NAME, Cp1251("иванова а.")}, {IDC_STREET, Cp1251("Мира")}})(d);
     });
     NMITEMACTIVATE dbl = {};

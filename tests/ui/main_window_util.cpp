@@ -51,6 +51,15 @@ void SetFavoritPath(const std::string& folder) {
                                   folder.empty() ? nullptr : folder.c_str());
 }
 
+void StartWithTablesBesideExe(const std::vector<CityRow>& city,
+                              const std::vector<FavoriteRow>& favorites) {
+  AfxInitCommonControls();
+  PutCityTableBesideExe(&city);
+  PutFavoritesTableBesideExe(&favorites);
+  SetPhonesPath("");
+  SetFavoritPath("");
+}
+
 INT_PTR RunMainWindow(const std::function<void(CDirectoryDlg&)>& body, tarvik::Env* env) {
   ScriptDialog(IDD_TARVIK_DIALOG, [&body](CDialog& d) {
     auto& dlg = static_cast<CDirectoryDlg&>(d);

@@ -20,6 +20,10 @@ void PutCityTableBesideExe(const std::vector<CityRow>* rows);
 // Writes the favourites table beside the test executable, or removes it (rows == nullptr).
 void PutFavoritesTableBesideExe(const std::vector<FavoriteRow>* rows);
 std::string FavoritesBesideExe();
+// Both tables beside the test executable and no folder in the profile; the common controls
+// registered.
+void StartWithTablesBesideExe(const std::vector<CityRow>& city,
+                              const std::vector<FavoriteRow>& favorites);
 // The PhonesPath and FavoritPath profile values of the test application (empty text removes
 // it).
 void SetPhonesPath(const std::string& folder);

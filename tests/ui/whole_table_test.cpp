@@ -1,0 +1,334 @@
+// The whole-table commands and the settings on the real main window: what each command leaves in
+// the table files, its failures, the way there through the settings dialog and the password, the
+// folders chosen there, and the About box from the system menu.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "city_fixture.h"
+#include "data/directory_dlg.h"
+#include "data/record/record.h"
+#include "engine/src/env.h"
+#include "engine/src/fault_env.h"
+#include "engine/src/messages.h"
+#include "framework/app.h"
+#include "framework/dialog_script.h"
+#include "framework/msgbox.h"
+#include "framework/shell.h"
+#include "main_window_util.h"
+#include "res/resource.h"
+#include "tests/dialogs/fixtures/admin_fixture.h"
+
+namespace {
+
+const std::vector<CityRow>& CityRows() {
+  static const std::vector<CityRow> rows = {
+      {"2345671", Cp1251("ИВАНОВ И.И."), Cp1251("ЛЕНИНА"), "12", "5"},
+      {"251100", "", "O'HARA", "1", "2"},
+      {"772500", Cp1251("ПЕТРОВ П.П."), "A*B", "3", ""},
+      {"123450", Cp1251("СИДОРОВ С.С."), Cp1251("ЛЕНИНА"), "4", "1"},
+      {"999990", Cp1251("БЕЛОВ Б."), Cp1251("МИРА"), "5a", "12"},
+      {"", Cp1251("КУЗНЕЦОВ К."), Cp1251("ЛЕНИНА"), "7", "3"},
+  };
+  return rows;
+}
+
+const std::vector<FavoriteRow>& Favorites() {
+  static const std::vector<FavoriteRow> rows = {
+      {"2345671", Cp1251("Иванов И.И."), Cp1251("Ленина"), "12", "5", Cp1251("друг")},
+      {"251100", "", "O'HARA", "1", "2", "note"},
+      {"772500", Cp1251("ПЕТРОВ П.П."), "A*B", "3", "", ""},
+  };
+  return rows;
+}
+
+std::string CityFile() { return ExeFolder() + "phones.dbf"; }
+
+std::string ReadFileBytes(const std::string& path) {
+  std::string data;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) data.append(buffer, n);
+    std::fclose(f);
+  }
+  return data;
+}
+
+// The stored values of every row of a file.
+std::vector<std::vector<std::string>> FileValues(const std::string& path) {
+  std::vector<std::vector<std::string>> values;
+  for (const StoredRow& r : ReadStoredRows(path)) values.push_back(r.values);
+  return values;
+}
+
+template <typename Row>
+std::vector<std::vector<std::string>> StoredRows(const std::vector<Row>& rows) {
+  std::vector<std::vector<std::string>> values;
+  for (const Row& r : rows) values.push_back(StoredValues(r));
+  return values;
+}
+
+// `values` with telephone and name shifted `times` times by the scramble (negative: the other
+// way) in the rows `only` (all when empty), where they have a value.
+std::vector<std::vector<std::string>> Shifted(std::vector<std::vector<std::string>> values,
+                                              int times, const std::vector<int>& only = {}) {
+  for (size_t r = 0; r < values.size(); ++r) {
+    bool chosen = only.empty();
+    for (int i : only) chosen = chosen || static_cast<size_t>(i) == r;
+    if (!chosen) continue;
+    for (int field = 0; field < 2; ++field) {
+      for (char& c : values[r][field]) c = static_cast<char>(c + times * SCRAMBLE_SHIFT);
+    }
+  }
+  return values;
+}
+
+class WholeTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override { StartWithTablesBesideExe(CityRows(), Favorites()); }
+  void TearDown() override {
+    ClearDialogScripts();
+    SetFolderBrowserHook(nullptr);
+    PutCityTableBesideExe(&CityRows());
+    PutFavoritesTableBesideExe(nullptr);
+    SetPhonesPath("");
+    SetFavoritPath("");
+  }
+};
+
+// One table's two commands, and the view in which the other table is shown.
+struct TableCase {
+  const char* name;
+  UINT decrypt, encrypt;
+  std::function<std::string()> file;
+  std::function<std::vector<std::vector<std::string>>()> stored;
+  int showOtherView;  // the tab button that shows the other table's list
+};
+
+std::vector<TableCase> Tables() {
+  return {
+      {"city", WM_DECRYPT_PHONES, WM_ENCRYPT_PHONES, CityFile,
+       [] { return StoredRows(CityRows()); }, IDC_SHOW_FAVORITES},
+      {"favourites", WM_DECRYPT_FAVORITES, WM_ENCRYPT_FAVORITES, FavoritesBesideExe,
+       [] { return StoredRows(Favorites()); }, 0},
+  };
+}
+
+TEST_F(WholeTableTest, EncryptThenDecryptGivesBackEveryStoredByte) {
+  for (const TableCase& t : Tables()) {
+    SCOPED_TRACE(t.name);
+    const std::string before = ReadFileBytes(t.file());
+    CMessageBoxRecorder boxes;
+    RunMainWindow([&](CDirectoryDlg& dlg) {
+      // The city commands while the favourites are shown, and the other way round.
+      if (t.showOtherView) Click(dlg, t.showOtherView);
+      ValidateWindow(dlg);
+      EXPECT_EQ(0, dlg.SendMessage(t.encrypt, 0, 0));
+      EXPECT_TRUE(WholeWindowInvalid(
+          dlg, t.showOtherView ? dlg.m_favoritesList.m_hWnd : dlg.m_cityList.m_hWnd));
+    });
+    EXPECT_EQ(Shifted(t.stored(), -1), FileValues(t.file()));
+    RunMainWindow([&](CDirectoryDlg& dlg) { EXPECT_EQ(0, dlg.SendMessage(t.decrypt, 0, 0)); });
+    EXPECT_EQ(before, ReadFileBytes(t.file()));
+    EXPECT_TRUE(boxes.Boxes().empty());
+  }
+}
+
+TEST_F(WholeTableTest, DecryptTwiceShiftsTwiceAndANullNameStaysNull) {
+  for (const TableCase& t : Tables()) {
+    SCOPED_TRACE(t.name);
+    RunMainWindow([&](CDirectoryDlg& dlg) {
+      dlg.SendMessage(t.decrypt, 0, 0);
+      dlg.SendMessage(t.decrypt, 0, 0);
+      HWND list = t.showOtherView ? dlg.m_cityList.m_hWnd : dlg.m_favoritesList.m_hWnd;
+      EXPECT_EQ(static_cast<int>(t.stored().size()), ItemCount(list)) << "the counts stay";
+    });
+    std::vector<std::vector<std::string>> stored = FileValues(t.file());
+    EXPECT_EQ(Shifted(t.stored(), 2), stored);
+    ASSERT_EQ("", stored[1][1]);
+  }
+}
+
+TEST_F(WholeTableTest, OnlyTheRowsOfTheLastSearchChange) {
+  CMessageBoxRecorder boxes;
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    std::vector<std::string> typed = {"", "", Cp1251("ленина"), "", ""};
+    TypeSearchFields(dlg, typed);
+    Click(dlg, IDC_SEARCH);
+    ASSERT_EQ((std::vector<int>{0, 3, 5}), ModelHits(CityRows(), typed));
+    dlg.SendMessage(WM_DECRYPT_PHONES, 0, 0);
+    EXPECT_EQ(3, ItemCount(dlg.m_cityList.m_hWnd));
+  });
+  EXPECT_EQ(Shifted(StoredRows(CityRows()), 1, {0, 3, 5}), FileValues(CityFile()));
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(WholeTableTest, AnEmptySetWritesNothingAndStillRepaints) {
+  const std::string before = ReadFileBytes(CityFile());
+  CMessageBoxRecorder boxes;
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    TypeSearchFields(dlg, {"", "", "NOWHERE", "", ""});
+    Click(dlg, IDC_SEARCH);
+    ValidateWindow(dlg);
+    EXPECT_EQ(0, dlg.SendMessage(WM_ENCRYPT_PHONES, 0, 0));
+    EXPECT_TRUE(WholeWindowInvalid(dlg, dlg.m_cityList.m_hWnd));
+  });
+  EXPECT_EQ(before, ReadFileBytes(CityFile()));
+}
+
+TEST_F(WholeTableTest, AWriteFailureStopsAtTheFailingRowAndKeepsTheEarlierOnes) {
+  tarvik::FaultEnv env(tarvik::Env::Default());
+  CMessageBoxRecorder boxes;
+  const size_t rows = CityRows().size();
+  RunMainWindow(
+      [&](CDirectoryDlg& dlg) {
+        env.Disarm();
+        dlg.SendMessage(WM_DECRYPT_PHONES, 0, 0);
+        // Each committed row is one write and its flush.
+        ASSERT_EQ(static_cast<int>(2 * rows), env.steps());
+        ASSERT_TRUE(boxes.Boxes().empty());
+
+        // The write of the third row fails.
+        env.Arm(2 * 2 + 1, tarvik::FaultEnv::kFailWrite);
+        ValidateWindow(dlg);
+        dlg.SendMessage(WM_ENCRYPT_PHONES, 0, 0);
+        EXPECT_TRUE(env.fired());
+        EXPECT_FALSE(WholeWindowInvalid(dlg, dlg.m_cityList.m_hWnd))
+            << "a failed command does not repaint";
+        ASSERT_EQ(1u, boxes.Boxes().size());
+        const std::string& text = boxes.Boxes()[0].text;
+        std::string lead = tarvik::msg::kWriteFailed;
+        lead.resize(lead.find('%'));
+        EXPECT_EQ(lead, text.substr(0, lead.size())) << text;
+        EXPECT_NE(std::string::npos, text.find("phones.dbf")) << text;
+        EXPECT_EQ(static_cast<UINT>(MB_OK), boxes.Boxes()[0].type & MB_TYPEMASK);
+        EXPECT_TRUE(dlg.IsCityOpen()) << "the table stays open";
+      },
+      &env);
+  // Rows 0 and 1 are back in their first form; the failing row and the rest are as DECRYPT left
+  // them.
+  std::vector<std::vector<std::string>> expected = Shifted(StoredRows(CityRows()), 1, {2, 3, 4, 5});
+  EXPECT_EQ(expected, FileValues(CityFile()));
+}
+
+TEST_F(WholeTableTest, AValueTheConversionWouldCutStopsBeforeItsRow) {
+  // Stored "ю" scrambled once more is the zero byte.
+  std::vector<FavoriteRow> rows = Favorites();
+  rows.insert(rows.begin() + 1, {"5", Cp1251("Юрий Юдин (юрист)"), "", "", "", ""});
+  PutFavoritesTableBesideExe(&rows);
+  CMessageBoxRecorder boxes;
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    ValidateWindow(dlg);
+    EXPECT_EQ(0, dlg.SendMessage(WM_ENCRYPT_FAVORITES, 0, 0));
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ(Cp1251("Преобразование остановлено на строке 2: значение поля «Имя» оборвалось бы "
+                     "на нулевом байте. Строки до неё уже преобразованы, эта и следующие не "
+                     "тронуты."),
+              boxes.Boxes()[0].text);
+    EXPECT_EQ(dlg.m_hWnd, boxes.Boxes()[0].owner);
+  });
+  EXPECT_EQ(Shifted(StoredRows(rows), -1, {0}), FileValues(FavoritesBesideExe()));
+}
+
+TEST_F(WholeTableTest, ATableThatIsNotOpenIsLeftAlone) {
+  PutCityTableBesideExe(nullptr);
+  PutFavoritesTableBesideExe(nullptr);
+  CMessageBoxRecorder boxes;
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    boxes.Clear();
+    for (UINT m :
+         {WM_DECRYPT_PHONES, WM_ENCRYPT_PHONES, WM_DECRYPT_FAVORITES, WM_ENCRYPT_FAVORITES}) {
+      EXPECT_EQ(0, dlg.SendMessage(m, 0, 0));
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+  });
+}
+
+// The settings dialog's favourites DECRYPT, behind the administrator password.
+TEST_F(WholeTableTest, TheSettingsButtonsReachTheWindowThroughThePassword) {
+  CMessageBoxRecorder boxes;
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    ScriptDialog(IDD_SETTINGS, [](CDialog& settings) {
+      ScriptDialog(IDD_PASSWORD, FillAndPress({{IDC_PASSWORD, "wrong"}}));
+      PressDialogButton(settings, IDC_DECRYPT_FAVORITES);
+      ScriptDialog(IDD_PASSWORD, FillAndPress({{IDC_PASSWORD, kFixturePassword}}));
+      PressDialogButton(settings, IDC_DECRYPT_FAVORITES);
+      PressDialogButton(settings, IDCANCEL);
+    });
+    Click(dlg, IDC_SETTINGS);
+    EXPECT_EQ(0u, PendingDialogScripts());
+  });
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ(Shifted(StoredRows(Favorites()), 1), FileValues(FavoritesBesideExe()));
+}
+
+TEST_F(WholeTableTest, AFolderChosenInTheSettingsIsForTheNextStart) {
+  std::string phonesFolder = FixtureFolder("chosen_phones");
+  std::string favoritesFolder = FixtureFolder("chosen_favorites");
+  std::vector<CityRow> otherCity = {{"100", Cp1251("ДАЛЬНИЙ Д."), "", "", ""}};
+  std::vector<FavoriteRow> otherFavorites = {{"200", Cp1251("БЛИЖНИЙ Б."), "", "", "", ""}};
+  WriteCityTable(phonesFolder + "phones.dbf", otherCity);
+  WriteFavoritesTable(favoritesFolder + "users.dbf", otherFavorites);
+  SetFolderBrowserHook([&](const BROWSEINFOA& info, std::string* path) {
+    bool phones = std::string(info.lpszTitle).find(Cp1251("телефон")) != std::string::npos;
+    *path = phones ? phonesFolder : favoritesFolder;
+    return FolderChoice::kPath;
+  });
+
+  CMessageBoxRecorder boxes;
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    CDaoRecordset* city = dlg.m_citySet.get();
+    CDaoRecordset* favorites = dlg.m_favoritesSet.get();
+    ScriptDialog(IDD_SETTINGS, [](CDialog& settings) {
+      PressDialogButton(settings, IDC_BROWSE_PHONES);
+      PressDialogButton(settings, IDC_BROWSE_FAVORITES);
+      PressDialogButton(settings, IDCANCEL);
+    });
+    Click(dlg, IDC_SETTINGS);
+    EXPECT_EQ(ExeFolder(), dlg.m_cityPath);
+    EXPECT_EQ(ExeFolder(), dlg.m_favoritesPath);
+    EXPECT_EQ(city, dlg.m_citySet.get()) << "nothing is reopened";
+    EXPECT_EQ(favorites, dlg.m_favoritesSet.get());
+    ExpectCityListShows(dlg, CityRows(), {0, 1, 2, 3, 4, 5});
+    ExpectFavoritesListShows(dlg, Favorites());
+  });
+  EXPECT_EQ(phonesFolder, AfxGetApp()->GetProfileString("SysOptions", "PhonesPath", ""));
+  EXPECT_EQ(favoritesFolder, AfxGetApp()->GetProfileString("SysOptions", "FavoritPath", ""));
+
+  // The tables beside the program still win; without them the chosen folders are used.
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    EXPECT_EQ(ExeFolder(), dlg.m_cityPath);
+    EXPECT_EQ(ExeFolder(), dlg.m_favoritesPath);
+  });
+  PutCityTableBesideExe(nullptr);
+  PutFavoritesTableBesideExe(nullptr);
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    EXPECT_EQ(phonesFolder, dlg.m_cityPath);
+    EXPECT_EQ(favoritesFolder, dlg.m_favoritesPath);
+    ExpectCityListShows(dlg, otherCity, {0});
+    ExpectFavoritesListShows(dlg, otherFavorites);
+  });
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(WholeTableTest, TheSystemMenusAboutItemOpensTheAboutBox) {
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    int opened = 0;
+    for (WPARAM command : {WPARAM{IDM_ABOUTBOX}, WPARAM{IDM_ABOUTBOX | 0x7}}) {
+      ScriptDialog(IDD_ABOUTBOX, [&](CDialog& about) {
+        ++opened;
+        PressDialogButton(about, IDCANCEL);
+      });
+      dlg.SendMessage(WM_SYSCOMMAND, command, 0);
+    }
+    EXPECT_EQ(2, opened);
+    EXPECT_EQ(0, dlg.GetResult()) << "the window stays open";
+  });
+}
+
+}  // namespace

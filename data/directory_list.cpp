@@ -34,11 +34,11 @@ bool ReadDirectoryCell(CDaoRecordset& set, int item, int column, std::string* te
   set.MoveFirst();
   set.Move(item);
   if (set.IsEOF()) return false;
-  const DirectoryColumn& spec = kDirectoryColumns[column];
-  COleVariant value = set.GetFieldValue(spec.field);
+  const DirectoryColumn& col = kDirectoryColumns[column];
+  COleVariant value = set.GetFieldValue(col.field);
   if (value.HasValue()) {
     *text = value.text;
-    if (spec.scrambled) UnscrambleField(*text);
+    if (col.scrambled) UnscrambleField(*text);
   }
   return true;
 }

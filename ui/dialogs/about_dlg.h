@@ -14,7 +14,7 @@
 #include "controls/exanimate.h"
 #include "framework/dialog.h"
 #include "framework/gdi.h"
-#include "ui/dialogs/label_edit.h"
+#include "controls/labeleditex.h"
 
 class CAboutDlg : public CDialog {
  public:

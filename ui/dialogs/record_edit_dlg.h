@@ -20,7 +20,7 @@
 #include "controls/hoverbutton.h"
 #include "framework/dialog.h"
 #include "framework/gdi.h"
-#include "ui/dialogs/label_edit.h"
+#include "controls/labeleditex.h"
 
 // What both dialogs share: the five fields, their labels, the buttons and the background.
 class CRecordEditDlg : public CDialog {

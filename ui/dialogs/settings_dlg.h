@@ -27,7 +27,7 @@
 #include "controls/hoverbutton.h"
 #include "framework/dialog.h"
 #include "framework/gdi.h"
-#include "ui/dialogs/label_edit.h"
+#include "controls/labeleditex.h"
 
 // The program's configuration in the registry.
 constexpr char kSettingsSection[] = "SysOptions";

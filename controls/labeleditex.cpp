@@ -1,4 +1,4 @@
-#include "ui/dialogs/label_edit.h"
+#include "controls/labeleditex.h"
 
 #include <string>
 

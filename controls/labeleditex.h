@@ -1,4 +1,4 @@
-// CLabelEditEx: a CEditEx that the dialogs use where a disabled, read-only edit serves as a label
+// CLabelEditEx: a CEditEx for the places where a disabled, read-only edit serves as a label
 // or a text box.
 //
 // The system edit control draws the text of a disabled edit in COLOR_GRAYTEXT whatever colour

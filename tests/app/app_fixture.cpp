@@ -79,6 +79,7 @@ void AppTest::SetUp() {
   WriteCityTable(m_tables + "\\phones.dbf",
                  {{"2345678", Cp1251("Иванов И.И."), Cp1251("ЛЕНИНА"), "1", "2"},
                   {"3456789", Cp1251("Петров П.П."), Cp1251("МИРА"), "10", ""}});
+  WriteFavoritesTable(m_tables + "\\users.dbf", {});
   for (const char* application : {"app_tests", "tarvik"}) {
     m_profiles.push_back(std::make_unique<RegistryKey>(application));
     m_profiles.back()->Set("PhonesPath", m_tables.c_str());

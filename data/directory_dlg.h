@@ -33,6 +33,7 @@
 #include "controls/colorheaderctrl.h"
 #include "controls/colorlistctrl.h"
 #include "controls/editex.h"
+#include "controls/labeleditex.h"
 #include "controls/exanimate.h"
 #include "controls/hoverbutton.h"
 #include "data/directory_rows.h"
@@ -200,13 +201,13 @@ class CDirectoryDlg : public CDialog {
   CEditEx m_editHouse;
   CEditEx m_editRoom;
   CEditEx m_editTotal;
-  CEditEx m_labelPhone;
-  CEditEx m_labelName;
-  CEditEx m_labelStreet;
-  CEditEx m_labelHouse;
-  CEditEx m_labelRoom;
-  CEditEx m_labelTotal;
-  CEditEx m_info;
+  CLabelEditEx m_labelPhone;
+  CLabelEditEx m_labelName;
+  CLabelEditEx m_labelStreet;
+  CLabelEditEx m_labelHouse;
+  CLabelEditEx m_labelRoom;
+  CLabelEditEx m_labelTotal;
+  CLabelEditEx m_info;
   CExAnimate m_animate;
   CHoverButton m_btnSearch;
   CHoverButton m_btnSettings;

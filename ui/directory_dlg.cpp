@@ -115,6 +115,9 @@ BOOL CDirectoryDlg::OnInitDialog() {
   m_animate.SubclassDlgItem(IDC_ANIMATE, this);
   m_animate.SetBackColor(THEME_BACK);
   m_animate.Open(IDR_SEARCH_CLIP);
+  // At rest the control shows the clip's first frame; asking for it explicitly makes every
+  // animation control draw it, also those that draw nothing until a frame is requested.
+  m_animate.Seek(0);
 
   struct {
     CEditEx& edit;

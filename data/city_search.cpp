@@ -10,6 +10,7 @@
 #include "data/dao_report.h"
 #include "data/directory_list.h"
 #include "data/directory_texts.h"
+#include "data/settings_names.h"
 #include "framework/app.h"
 #include "framework/syserror.h"
 #include "res/resource.h"
@@ -17,8 +18,6 @@
 namespace {
 
 constexpr char kCityFile[] = "phones.dbf";
-constexpr char kSettingsSection[] = "SysOptions";
-constexpr char kPhonesEntry[] = "PhonesPath";
 constexpr char kFoxPro[] = "FoxPro 2.6;";
 constexpr char kCityQuery[] = "SELECT * FROM PHONES";
 
@@ -52,7 +51,9 @@ std::string CDirectoryDlg::ChooseTableFolder(const char* file, const char* entry
   return app ? app->GetProfileString(kSettingsSection, entry, "") : std::string();
 }
 
-std::string CDirectoryDlg::ChooseCityFolder() { return ChooseTableFolder(kCityFile, kPhonesEntry); }
+std::string CDirectoryDlg::ChooseCityFolder() {
+  return ChooseTableFolder(kCityFile, kPhonesPathEntry);
+}
 
 bool CDirectoryDlg::IsCityOpen() const { return m_cityDb && m_citySet && m_citySet->IsOpen(); }
 

@@ -38,6 +38,7 @@
 #include "controls/hoverbutton.h"
 #include "data/directory_rows.h"
 #include "data/search_filter.h"
+#include "data/settings_names.h"
 #include "engine/dao.h"
 #include "framework/dialog.h"
 #include "framework/gdi.h"
@@ -46,12 +47,6 @@ namespace tarvik {
 class Env;
 }
 struct DirectoryRecord;
-
-// The whole-table commands the settings dialog sends to this window, both parameters 0.
-constexpr UINT WM_DECRYPT_PHONES = WM_USER + 101;
-constexpr UINT WM_ENCRYPT_PHONES = WM_USER + 102;
-constexpr UINT WM_DECRYPT_FAVORITES = WM_USER + 103;
-constexpr UINT WM_ENCRYPT_FAVORITES = WM_USER + 104;
 
 class CDirectoryDlg : public CDialog {
  public:

@@ -4,17 +4,17 @@
 
 #include "data/directory_rows.h"
 #include "data/record/record.h"
+#include "data/settings_names.h"
 
 namespace {
 
 constexpr char kFavoritesFile[] = "users.dbf";
-constexpr char kFavoritPathEntry[] = "FavoritPath";
 constexpr char kFavoritesQuery[] = "SELECT * FROM USERS";
 
 }  // namespace
 
 void CDirectoryDlg::ResolveFavoritesFolder() {
-  m_favoritesPath = ChooseTableFolder(kFavoritesFile, kFavoritPathEntry);
+  m_favoritesPath = ChooseTableFolder(kFavoritesFile, kFavoritesPathEntry);
 }
 
 void CDirectoryDlg::OpenFavoritesBase() {

@@ -4,7 +4,6 @@
 #include <objbase.h>
 
 #include "controls/theme.h"
-#include "data/directory_dlg.h"
 #include "framework/app.h"
 #include "framework/msgbox.h"
 #include "framework/shell.h"

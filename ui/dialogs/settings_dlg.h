@@ -28,11 +28,7 @@
 #include "framework/dialog.h"
 #include "framework/gdi.h"
 #include "controls/labeleditex.h"
-
-// The program's configuration in the registry.
-constexpr char kSettingsSection[] = "SysOptions";
-constexpr char kPhonesPathEntry[] = "PhonesPath";
-constexpr char kFavoritesPathEntry[] = "FavoritPath";
+#include "data/settings_names.h"
 
 class CSettingsDlg : public CDialog {
  public:

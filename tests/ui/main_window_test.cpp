@@ -11,6 +11,7 @@
 
 #include "city_fixture.h"
 #include "controls/theme.h"
+#include "engine/src/messages.h"
 #include "framework/app.h"
 #include "framework/msgbox.h"
 #include "main_window_util.h"
@@ -232,6 +233,57 @@ TEST_F(MainWindowTest, NoHitsBoxWhileTheWindowIsBusy) {
     EXPECT_EQ("0", ControlText(dlg.m_hWnd, IDC_TOTAL));
     EXPECT_EQ(kTitle, dlg.GetWindowText());
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dlg.m_hWnd, IDC_SEARCH)));
+  });
+}
+
+// The play and stop requests the animation control receives, in order, beside the boxes shown.
+std::vector<std::string>* g_events = nullptr;
+HWND g_animation = nullptr;
+HHOOK g_animationHook = nullptr;
+
+LRESULT CALLBACK WatchAnimation(int code, WPARAM wParam, LPARAM lParam) {
+  auto* call = reinterpret_cast<CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && call->hwnd == g_animation) {
+    if (call->message == ACM_PLAY) g_events->push_back("play");
+    if (call->message == ACM_STOP) g_events->push_back("stop");
+  }
+  return CallNextHookEx(g_animationHook, code, wParam, lParam);
+}
+
+// The engine refuses the query (a sort on a field the table lacks): its text is shown while the
+// window is still busy, and then the window comes back to rest and searches again.
+TEST_F(MainWindowTest, AFailedQueryIsShownAndTheWindowComesBackToRest) {
+  CMessageBoxRecorder boxes;
+  std::vector<std::string> events;
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    boxes.OnShow([&](const CMessageBoxRecorder::Box&) {
+      events.push_back(dlg.GetWindowText() == kSearching ? "box while busy" : "box at rest");
+    });
+    dlg.m_citySet->m_strSort = "[nosuch]";
+    TypeSearchFields(dlg, {"25", "", "", "", ""});
+    g_events = &events;
+    g_animation = dlg.m_animate.m_hWnd;
+    g_animationHook =
+        SetWindowsHookExA(WH_CALLWNDPROC, WatchAnimation, nullptr, GetCurrentThreadId());
+    Click(dlg, IDC_SEARCH);
+    UnhookWindowsHookEx(g_animationHook);
+    g_events = nullptr;
+
+    EXPECT_EQ((std::vector<std::string>{"play", "box while busy", "stop"}), events);
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    std::string lead = tarvik::msg::kBadSort;
+    lead.resize(lead.find('%'));
+    EXPECT_EQ(lead, boxes.Boxes()[0].text.substr(0, lead.size())) << boxes.Boxes()[0].text;
+    EXPECT_EQ(static_cast<UINT>(MB_OK), boxes.Boxes()[0].type & MB_TYPEMASK);
+    EXPECT_EQ(kTitle, dlg.GetWindowText());
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dlg.m_hWnd, IDC_SEARCH)));
+    EXPECT_EQ(0, dlg.GetResult());
+
+    boxes.Clear();
+    dlg.m_citySet->m_strSort.clear();
+    Click(dlg, IDC_SEARCH);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    ExpectCityListShows(dlg, City(), ModelHits(City(), {"25", "", "", "", ""}));
   });
 }
 

@@ -140,6 +140,9 @@ std::vector<ProvisionCase> Cases() {
     cases.push_back(c);
   }
   {
+    // The system names the failure by what is missing: a DLL folder that lacks the file gives
+    // ERROR_FILE_NOT_FOUND (2, above), a DLL folder that is not there at all ERROR_PATH_NOT_FOUND
+    // (3), for every file, the DAO one included.
     ProvisionCase c{"NoDllFolder", false, {}, {}, true, {}, {}, {}};
     for (const char* name : kEngineFiles)
       c.boxes.push_back(CopyFailedBox(ERROR_PATH_NOT_FOUND, name));
@@ -332,6 +335,50 @@ TEST_F(ProvisionTest, DeepProgramFolder) {
   EXPECT_EQ(Describe(LoadBoxes(out)), Describe(expected));
   EXPECT_EQ(ModuleLog(), LogOf({{"load", "DAO350.DLL"}, {"register", "DAO350.DLL"}}));
   EXPECT_TRUE(FileExists(Destination("DAO350.DLL")));
+}
+
+// A program files folder so long that the DAO path would pass 259 characters: that path is never
+// built, DAO350.DLL alone is reported as too long, and the system folder's files are copied as
+// usual. A path of exactly 259 characters is still built and used.
+TEST_F(ProvisionTest, LongProgramFilesFolder) {
+  const size_t kDaoSubpath =
+      std::string("\\Common Files\\Microsoft Shared\\DAO\\DAO350.DLL").size();
+  struct Case {
+    size_t daoPathLength;  // the length the DAO path would have
+    bool copied;
+  };
+  for (Case c : {Case{259, true}, Case{260, false}, Case{400, false}}) {
+    SCOPED_TRACE(c.daoPathLength);
+    std::string programFiles = m_scratch + "\\pf";
+    const size_t kLength = c.daoPathLength - kDaoSubpath;
+    while (programFiles.size() < kLength) {
+      programFiles +=
+          "\\" + std::string(std::min<size_t>(40, kLength - programFiles.size() - 1), 'p');
+    }
+    ASSERT_EQ(programFiles.size(), kLength);
+    const std::string daoPath = DaoFolderUnder(programFiles) + "\\DAO350.DLL";
+    ASSERT_EQ(daoPath.size(), c.daoPathLength);
+    if (c.copied) MakeFolders(DaoFolderUnder(programFiles));
+    ScopedEnvironment variable("PROGRAMFILES", programFiles.c_str());
+    FillDllFolder(Module::kRecorder);
+
+    Boxes boxes = Provision();
+
+    std::vector<std::string> log = AllRegistered();
+    Boxes expected;
+    if (!c.copied) {
+      expected.push_back(CopyFailedBox(ERROR_FILENAME_EXCED_RANGE, "DAO350.DLL"));
+      log.resize(log.size() - 2);
+    }
+    EXPECT_EQ(Describe(boxes), Describe(expected));
+    EXPECT_EQ(ModuleLog(), log);
+    EXPECT_EQ(FileExists(daoPath), c.copied);
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(FileExists(Destination(kEngineFiles[i])));
+
+    for (int i = 0; i < 8; ++i) ::DeleteFileA(Destination(kEngineFiles[i]).c_str());
+    ::DeleteFileA(m_log.c_str());
+    RemoveTree(m_scratch + "\\pf");
+  }
 }
 
 }  // namespace

@@ -240,11 +240,13 @@ TEST_F(StartupTest, RealSystemStartsWithoutABox) {
   // Provisioning is done before the main window comes up.
   EXPECT_EQ(run.filesWhenShown, 9u);
   EXPECT_EQ(ModuleLog().size(), 12u);
-  // The window closed its tables.
-  HANDLE table = ::CreateFileA((m_tables + "\\phones.dbf").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  EXPECT_NE(table, INVALID_HANDLE_VALUE) << ::GetLastError();
-  if (table != INVALID_HANDLE_VALUE) ::CloseHandle(table);
+  // The window closed both its tables.
+  for (const char* name : {"phones.dbf", "users.dbf"}) {
+    HANDLE table = ::CreateFileA((m_tables + "\\" + name).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(table, INVALID_HANDLE_VALUE) << name << ": " << ::GetLastError();
+    if (table != INVALID_HANDLE_VALUE) ::CloseHandle(table);
+  }
 }
 
 TEST_F(StartupTest, EngineThatCannotStartEndsWithoutTheMainWindow) {

@@ -2,6 +2,7 @@
 // and the search; the folder rule and the opening step that both tables share.
 #include "data/directory_dlg.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ namespace {
 constexpr char kCityFile[] = "phones.dbf";
 constexpr char kFoxPro[] = "FoxPro 2.6;";
 constexpr char kCityQuery[] = "SELECT * FROM PHONES";
+constexpr char kOpenBaseInfo[] = "OpenBase";
 
 // The full path of the running program; long folders are not cut.
 std::string ModulePath() {
@@ -86,11 +88,16 @@ void CDirectoryDlg::OpenTable(const std::string& path, const char* query,
   } catch (const CDaoException& e) {
     e.ReportError(MB_OK);
     CloseTablePair(*db, *set);
+  } catch (const std::bad_alloc&) {
+    // The run-time may have reset the thread's last error while unwinding (its first throw
+    // sets up thread storage), so a failure that names its cause is reported by that cause.
+    CloseTablePair(*db, *set);
+    ReportSystemError(ERROR_NOT_ENOUGH_MEMORY, kOpenBaseInfo);
   } catch (...) {
     // Read before anything else can change the thread's last error.
     DWORD code = GetLastError();
     CloseTablePair(*db, *set);
-    ReportSystemError(code, "OpenBase");
+    ReportSystemError(code, kOpenBaseInfo);
   }
 }
 

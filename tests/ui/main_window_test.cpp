@@ -1,6 +1,8 @@
 // The main window on the real template 102 over generated city tables beside the test program.
 #include "data/directory_dlg.h"
 
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 
 #include "city_fixture.h"
 #include "controls/theme.h"
+#include "engine/src/env.h"
 #include "engine/src/messages.h"
 #include "framework/app.h"
 #include "framework/msgbox.h"
@@ -513,6 +516,78 @@ TEST_F(MainWindowTest, AMissingTableIsReportedAndNothingTouchesIt) {
     EXPECT_EQ("", CellText(dlg.m_cityList.m_hWnd, 0, 0));
     EXPECT_TRUE(boxes.Boxes().empty());
   });
+}
+
+// The platform's files, except that the chosen call of the opening steps (folder test or table
+// open, counted together from 1) fails outside the engine: it runs out of memory.
+class OutOfMemoryEnv : public tarvik::Env {
+ public:
+  explicit OutOfMemoryEnv(int failingCall) : m_failingCall(failingCall) {}
+  tarvik::Status OpenExisting(const std::string& path, bool writable,
+                              std::unique_ptr<tarvik::File>* file) override {
+    Step();
+    return Default()->OpenExisting(path, writable, file);
+  }
+  tarvik::Status CreateNew(const std::string& path, std::unique_ptr<tarvik::File>* file) override {
+    return Default()->CreateNew(path, file);
+  }
+  bool DirExists(const std::string& dir) override {
+    Step();
+    return Default()->DirExists(dir);
+  }
+  tarvik::Status ListFiles(const std::string& dir, std::vector<std::string>* names) override {
+    return Default()->ListFiles(dir, names);
+  }
+
+ private:
+  void Step() {
+    if (++m_calls == m_failingCall) throw std::bad_alloc();
+  }
+  int m_failingCall;
+  int m_calls = 0;
+};
+
+TEST_F(MainWindowTest, AFailureOutsideTheEngineGoesToTheSystemErrorBox) {
+  // The favourites open first, then the city table; each opens its folder, then its table.
+  struct Case {
+    const char* what;
+    int failingCall;
+    bool cityOpen;
+  } cases[] = {
+      {"favourites folder", 1, true},
+      {"favourites table", 2, true},
+      {"city folder", 3, false},
+      {"city table", 4, false},
+  };
+  const std::string codeLine = Cp1251("Error Code:    ") + std::to_string(ERROR_NOT_ENOUGH_MEMORY);
+  const std::string infoLine = Cp1251("Info:               OpenBase");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OutOfMemoryEnv env(c.failingCall);
+    CMessageBoxRecorder boxes;
+    RunMainWindow(
+        [&](CDirectoryDlg& dlg) {
+          ASSERT_EQ(1u, boxes.Boxes().size());
+          const CMessageBoxRecorder::Box& box = boxes.Boxes()[0];
+          EXPECT_EQ(nullptr, box.owner);
+          EXPECT_EQ("Tarvik", box.caption);
+          EXPECT_EQ(static_cast<UINT>(MB_ICONWARNING), box.type);
+          EXPECT_NE(std::string::npos, box.text.find(codeLine + "\r\n" + infoLine)) << box.text;
+          EXPECT_EQ(c.cityOpen, dlg.IsCityOpen());
+          EXPECT_EQ(!c.cityOpen, dlg.IsFavoritesOpen());
+          if (c.cityOpen) {
+            EXPECT_EQ(nullptr, dlg.m_favoritesDb.get());
+            EXPECT_EQ(nullptr, dlg.m_favoritesSet.get());
+            EXPECT_EQ(std::to_string(City().size()), ControlText(dlg.m_hWnd, IDC_TOTAL));
+          } else {
+            EXPECT_EQ(nullptr, dlg.m_cityDb.get());
+            EXPECT_EQ(nullptr, dlg.m_citySet.get());
+            EXPECT_EQ("0", ControlText(dlg.m_hWnd, IDC_TOTAL));
+            EXPECT_EQ(0, ItemCount(dlg.m_cityList.m_hWnd));
+          }
+        },
+        &env);
+  }
 }
 
 TEST_F(MainWindowTest, ATableHeldElsewhereFallsBackToPhonesPath) {

@@ -189,14 +189,6 @@ PrefixState::~PrefixState() {
   if (m_madeDaoFolder) ::RemoveDirectoryA(FixedDaoFolder().c_str());
 }
 
-std::vector<std::string> PrefixState::SystemFiles() const {
-  std::vector<std::string> present;
-  for (int i = 0; i < 8; ++i) {
-    if (FileExists(SystemFolder() + "\\" + kEngineFiles[i])) present.push_back(kEngineFiles[i]);
-  }
-  return present;
-}
-
 RegistryKey::RegistryKey(const std::string& application)
     : m_path("Software\\MIRAD LTD\\" + application) {
   ::SHDeleteKeyA(HKEY_CURRENT_USER, m_path.c_str());

@@ -69,9 +69,6 @@ class PrefixState {
   PrefixState(const PrefixState&) = delete;
   PrefixState& operator=(const PrefixState&) = delete;
 
-  // The engine files now in the system folder, in table order.
-  std::vector<std::string> SystemFiles() const;
-
  private:
   std::string m_backup;
   bool m_madeDaoFolder = false;

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 #include <commctrl.h>
-#include <uxtheme.h>
 
 #include "controls/theme.h"
 
@@ -14,7 +13,7 @@ void CColorHeaderCtrl::PreSubclassWindow() {
   // Without a visual style the platform header fills each item with the background colour that
   // the item stage leaves on the device context; with one it draws its own face. A class list
   // that names no class switches the style off (empty names are refused on some systems).
-  ::SetWindowTheme(m_hWnd, L" ", L" ");
+  SetWindowTheme(L" ", L" ");
   CHeaderCtrl::PreSubclassWindow();
 }
 

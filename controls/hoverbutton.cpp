@@ -29,7 +29,6 @@ END_MESSAGE_MAP()
 CHoverButton::CHoverButton()
     : m_colors{},
       m_bFrame(true),
-      m_hHoverCursor(nullptr),
       m_bDefault(false),
       m_bHover(false),
       m_bPressed(false),
@@ -69,11 +68,9 @@ int CHoverButton::SetHoverCursor(int resourceId, bool repaint) {
   if (resourceId == 0) return 0;
 
   const char* name = MAKEINTRESOURCEA(LOWORD(resourceId));
-  HINSTANCE module = AfxFindResourceHandle(name, RT_GROUP_CURSOR);
-  m_hHoverCursor =
-      static_cast<HCURSOR>(::LoadImageA(module, name, IMAGE_CURSOR, 0, 0, LR_DEFAULTCOLOR));
+  m_hHoverCursor.Attach(LoadCursorImage(AfxFindResourceHandle(name, RT_GROUP_CURSOR), name));
   if (repaint) Repaint();
-  return m_hHoverCursor != nullptr ? 0 : 1;
+  return m_hHoverCursor ? 0 : 1;
 }
 
 int CHoverButton::SetFrameVisible(bool enable, bool repaint) {
@@ -168,17 +165,13 @@ void CHoverButton::OnMouseMove(UINT nFlags, CPoint point) {
 
   m_bHover = true;
   Repaint();
-  TRACKMOUSEEVENT track{};
-  track.cbSize = sizeof(track);
-  track.dwFlags = TME_LEAVE;
-  track.hwndTrack = m_hWnd;
-  ::TrackMouseEvent(&track);
+  TrackMouseEvent(TME_LEAVE);
 }
 
 void CHoverButton::OnMouseLeave() { EndHover(); }
 
 BOOL CHoverButton::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
-  if (m_hHoverCursor == nullptr) return CButton::OnSetCursor(pWnd, nHitTest, message);
+  if (!m_hHoverCursor) return CButton::OnSetCursor(pWnd, nHitTest, message);
   ::SetCursor(m_hHoverCursor);
   return TRUE;
 }
@@ -241,11 +234,10 @@ void CHoverButton::Repaint() {
 }
 
 void CHoverButton::DestroyHoverCursor() {
-  if (m_hHoverCursor == nullptr) return;
+  if (!m_hHoverCursor) return;
   // The system must not be left showing a cursor that no longer exists.
   if (::GetCursor() == m_hHoverCursor) ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
-  ::DestroyCursor(m_hHoverCursor);
-  m_hHoverCursor = nullptr;
+  m_hHoverCursor.Release();
 }
 
 void AttachDarkButton(CWnd* dialog, CHoverButton* button, UINT id, COLORREF normalText) {

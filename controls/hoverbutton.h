@@ -27,6 +27,7 @@
 
 #include "framework/button.h"
 #include "framework/gdi.h"
+#include "framework/icon.h"
 #include "framework/types.h"
 #include "controls/theme.h"
 
@@ -64,7 +65,7 @@ class CHoverButton : public CButton {
   // none and the ordinary cursor shows over it).
   int SetHoverCursor(int resourceId, bool repaint = true);
   // The cursor shown while the mouse is over the button, or null.
-  HCURSOR GetHoverCursor() const { return m_hHoverCursor; }
+  HCURSOR GetHoverCursor() const { return m_hHoverCursor.Get(); }
 
   // Switches the state frame on or off. Returns 0.
   int SetFrameVisible(bool enable, bool repaint = true);
@@ -102,7 +103,7 @@ class CHoverButton : public CButton {
 
   COLORREF m_colors[StateColorCount];
   bool m_bFrame;
-  HCURSOR m_hHoverCursor;
+  CCursorHandle m_hHoverCursor;
   bool m_bDefault;
   bool m_bHover;
   // The item state of the last DrawItem, read by DrawFace and DrawStateFrame.

@@ -50,3 +50,10 @@ class COwnedHandle {
 
 using CIconHandle = COwnedHandle<HICON, ::DestroyIcon>;
 using CCursorHandle = COwnedHandle<HCURSOR, ::DestroyCursor>;
+
+// Loads cursor resource `name` of `module` at the resource's own size and colours (LoadImage,
+// IMAGE_CURSOR, LR_DEFAULTCOLOR). The caller owns the cursor (hold it in a CCursorHandle); null
+// when the module has no such cursor.
+inline HCURSOR LoadCursorImage(HINSTANCE module, const char* name) {
+  return static_cast<HCURSOR>(::LoadImageA(module, name, IMAGE_CURSOR, 0, 0, LR_DEFAULTCOLOR));
+}

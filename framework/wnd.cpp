@@ -4,6 +4,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include <windows.h>
+#include <uxtheme.h>
+
 #include "framework/app.h"
 #include "framework/exception.h"
 #include "framework/gdi.h"
@@ -651,6 +654,17 @@ void CWnd::SetFont(HFONT font, BOOL redraw) {
 }
 HFONT CWnd::GetFont() const {
   return reinterpret_cast<HFONT>(::SendMessageA(m_hWnd, WM_GETFONT, 0, 0));
+}
+BOOL CWnd::TrackMouseEvent(DWORD flags, DWORD hoverTime) const {
+  TRACKMOUSEEVENT track{};
+  track.cbSize = sizeof(track);
+  track.dwFlags = flags;
+  track.hwndTrack = m_hWnd;
+  track.dwHoverTime = hoverTime;
+  return ::TrackMouseEvent(&track);
+}
+HRESULT CWnd::SetWindowTheme(const wchar_t* subAppName, const wchar_t* subIdList) {
+  return ::SetWindowTheme(m_hWnd, subAppName, subIdList);
 }
 
 int CWnd::MessageBox(const char* text, const char* caption, UINT type) const {

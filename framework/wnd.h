@@ -182,6 +182,12 @@ class CWnd : public CCmdTarget {
   BOOL KillTimer(UINT_PTR id);
   void SetFont(HFONT font, BOOL redraw = TRUE);
   HFONT GetFont() const;
+  // Asks for the mouse notifications `flags` (TME_LEAVE, TME_HOVER, ...) for this window, once
+  // each (TrackMouseEvent). FALSE when the system refuses.
+  BOOL TrackMouseEvent(DWORD flags, DWORD hoverTime = HOVER_DEFAULT) const;
+  // Chooses the visual style of the window (uxtheme's SetWindowTheme); a class list that names
+  // no class (L" ") switches the style off. S_OK on success.
+  HRESULT SetWindowTheme(const wchar_t* subAppName, const wchar_t* subIdList);
 
   // A message box owned by this window (through ShowMessageBox). Caption null: the
   // application's name.

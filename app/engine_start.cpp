@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "engine/dao_errors.h"
-#include "engine/src/env.h"
+#include "engine/env.h"
 
 namespace {
 

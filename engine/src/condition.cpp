@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "engine/dao_errors.h"
+#include "engine/messages.h"
 #include "engine/src/lexer.h"
 #include "engine/src/like.h"
-#include "engine/src/messages.h"
 #include "engine/src/table.h"
 
 namespace tarvik {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/src/dbf_format.h"
-#include "engine/src/status.h"
+#include "engine/status.h"
 
 namespace tarvik {
 

@@ -1,8 +1,8 @@
 #include <cstring>
 
 #include "engine/dao.h"
+#include "engine/messages.h"
 #include "engine/src/dao_impl.h"
-#include "engine/src/messages.h"
 
 using tarvik::Throw;
 namespace msg = tarvik::msg;

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "engine/dao.h"
-#include "engine/src/env.h"
+#include "engine/env.h"
 #include "engine/src/keyset.h"
-#include "engine/src/status.h"
 #include "engine/src/table.h"
+#include "engine/status.h"
 
 namespace tarvik {
 

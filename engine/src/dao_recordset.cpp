@@ -1,10 +1,10 @@
 #include <cstring>
 
 #include "engine/dao.h"
+#include "engine/messages.h"
 #include "engine/src/condition.h"
 #include "engine/src/dao_impl.h"
 #include "engine/src/lexer.h"
-#include "engine/src/messages.h"
 #include "engine/src/select.h"
 #include "engine/src/sort.h"
 

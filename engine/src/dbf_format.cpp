@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/dao_errors.h"
-#include "engine/src/messages.h"
+#include "engine/messages.h"
 
 namespace tarvik {
 

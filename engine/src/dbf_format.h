@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/src/status.h"
+#include "engine/status.h"
 
 namespace tarvik {
 

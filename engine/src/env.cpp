@@ -1,4 +1,4 @@
-#include "engine/src/env.h"
+#include "engine/env.h"
 
 namespace tarvik {
 

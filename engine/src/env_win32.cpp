@@ -9,9 +9,9 @@
 #include <windows.h>
 
 #include "engine/dao_errors.h"
-#include "engine/src/env.h"
+#include "engine/env.h"
+#include "engine/messages.h"
 #include "engine/src/io_error.h"
-#include "engine/src/messages.h"
 
 namespace tarvik {
 

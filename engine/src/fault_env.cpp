@@ -1,8 +1,8 @@
-#include "engine/src/fault_env.h"
+#include "engine/fault_env.h"
 
 #include "engine/dao_errors.h"
+#include "engine/messages.h"
 #include "engine/src/io_error.h"
-#include "engine/src/messages.h"
 
 namespace tarvik {
 

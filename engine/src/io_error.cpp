@@ -1,7 +1,7 @@
 #include "engine/src/io_error.h"
 
 #include "engine/dao_errors.h"
-#include "engine/src/messages.h"
+#include "engine/messages.h"
 
 namespace tarvik {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "engine/src/status.h"
+#include "engine/status.h"
 
 namespace tarvik {
 

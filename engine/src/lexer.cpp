@@ -1,6 +1,6 @@
 #include "engine/src/lexer.h"
 
-#include "engine/src/messages.h"
+#include "engine/messages.h"
 
 namespace tarvik {
 

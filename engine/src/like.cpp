@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/src/messages.h"
+#include "engine/messages.h"
 #include "engine/src/search.h"
 
 namespace tarvik {

@@ -1,10 +1,10 @@
-#include "engine/src/mem_env.h"
+#include "engine/mem_env.h"
 
 #include <cstring>
 
 #include "engine/dao_errors.h"
+#include "engine/messages.h"
 #include "engine/src/io_error.h"
-#include "engine/src/messages.h"
 
 namespace tarvik {
 

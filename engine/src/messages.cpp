@@ -1,4 +1,4 @@
-#include "engine/src/messages.h"
+#include "engine/messages.h"
 
 namespace tarvik {
 namespace msg {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/dao_errors.h"
+#include "engine/messages.h"
 #include "engine/src/lexer.h"
-#include "engine/src/messages.h"
 
 namespace tarvik {
 

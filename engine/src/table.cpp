@@ -4,8 +4,8 @@
 #include <ctime>
 
 #include "engine/dao_errors.h"
+#include "engine/messages.h"
 #include "engine/src/io_error.h"
-#include "engine/src/messages.h"
 
 namespace tarvik {
 

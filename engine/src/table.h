@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/env.h"
 #include "engine/src/dbf_format.h"
-#include "engine/src/env.h"
-#include "engine/src/status.h"
+#include "engine/status.h"
 
 namespace tarvik {
 

@@ -1,7 +1,7 @@
 // The platform's file layer (POSIX on the host, Win32 under Wine): exclusive
 // opens, a view that follows the writes, and whole tables on disk.
 
-#include "engine/src/env.h"
+#include "engine/env.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,14 +2,14 @@
 // must still open, hold every row committed before it unchanged, and show
 // no torn or half-added row.
 
-#include "engine/src/fault_env.h"
+#include "engine/fault_env.h"
 
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "engine/dao.h"
-#include "engine/src/mem_env.h"
+#include "engine/mem_env.h"
 #include "tests/engine/test_util.h"
 
 namespace tarvik {

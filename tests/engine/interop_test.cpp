@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/dao.h"
-#include "engine/src/env.h"
+#include "engine/env.h"
 #include "engine/src/table.h"
 #include "tests/engine/shell_util.h"
 #include "tests/engine/test_util.h"

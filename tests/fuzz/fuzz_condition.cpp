@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
+#include "engine/mem_env.h"
 #include "engine/src/condition.h"
-#include "engine/src/mem_env.h"
 #include "engine/src/select.h"
 #include "engine/src/sort.h"
 #include "engine/src/table.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/dao.h"
-#include "engine/src/mem_env.h"
+#include "engine/mem_env.h"
 #include "engine/src/table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

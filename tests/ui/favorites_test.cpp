@@ -10,7 +10,7 @@
 
 #include "city_fixture.h"
 #include "data/directory_dlg.h"
-#include "engine/src/messages.h"
+#include "engine/messages.h"
 #include "framework/app.h"
 #include "framework/dialog_script.h"
 #include "framework/msgbox.h"

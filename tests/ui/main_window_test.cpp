@@ -13,8 +13,8 @@
 
 #include "city_fixture.h"
 #include "controls/theme.h"
-#include "engine/src/env.h"
-#include "engine/src/messages.h"
+#include "engine/env.h"
+#include "engine/messages.h"
 #include "framework/app.h"
 #include "framework/msgbox.h"
 #include "main_window_util.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "data/record/record.h"
-#include "engine/src/env.h"
+#include "engine/env.h"
 #include "engine/src/table.h"
 #include "tools/dbfdump/cp1251.h"
 

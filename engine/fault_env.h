@@ -7,12 +7,12 @@
 // later steps succeed unless the fault is kDiskFull, which stays: from step
 // k on every write that would grow a file fails.
 
-#ifndef TARVIK_ENGINE_SRC_FAULT_ENV_H_
-#define TARVIK_ENGINE_SRC_FAULT_ENV_H_
+#ifndef TARVIK_ENGINE_FAULT_ENV_H_
+#define TARVIK_ENGINE_FAULT_ENV_H_
 
 #include <string>
 
-#include "engine/src/env.h"
+#include "engine/env.h"
 
 namespace tarvik {
 
@@ -57,4 +57,4 @@ class FaultEnv : public Env {
 
 }  // namespace tarvik
 
-#endif  // TARVIK_ENGINE_SRC_FAULT_ENV_H_
+#endif  // TARVIK_ENGINE_FAULT_ENV_H_

@@ -2,8 +2,8 @@
 // that the same engine runs over the platform's files (POSIX or Win32), over
 // memory in tests, and under injected faults.
 
-#ifndef TARVIK_ENGINE_SRC_ENV_H_
-#define TARVIK_ENGINE_SRC_ENV_H_
+#ifndef TARVIK_ENGINE_ENV_H_
+#define TARVIK_ENGINE_ENV_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/src/status.h"
+#include "engine/status.h"
 
 namespace tarvik {
 
@@ -59,4 +59,4 @@ class Env {
 
 }  // namespace tarvik
 
-#endif  // TARVIK_ENGINE_SRC_ENV_H_
+#endif  // TARVIK_ENGINE_ENV_H_

@@ -1,8 +1,8 @@
 // The engine's Russian texts, cp1251 bytes. Templates hold %s for each
 // argument, filled in order by Format.
 
-#ifndef TARVIK_ENGINE_SRC_MESSAGES_H_
-#define TARVIK_ENGINE_SRC_MESSAGES_H_
+#ifndef TARVIK_ENGINE_MESSAGES_H_
+#define TARVIK_ENGINE_MESSAGES_H_
 
 #include <initializer_list>
 #include <string>
@@ -78,4 +78,4 @@ std::string Format(const char* tmpl, std::initializer_list<std::string> args);
 }  // namespace msg
 }  // namespace tarvik
 
-#endif  // TARVIK_ENGINE_SRC_MESSAGES_H_
+#endif  // TARVIK_ENGINE_MESSAGES_H_

@@ -2,15 +2,15 @@
 // with CreateDir or when a file lies in them. Opens are exclusive exactly as
 // on disk.
 
-#ifndef TARVIK_ENGINE_SRC_MEM_ENV_H_
-#define TARVIK_ENGINE_SRC_MEM_ENV_H_
+#ifndef TARVIK_ENGINE_MEM_ENV_H_
+#define TARVIK_ENGINE_MEM_ENV_H_
 
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 
-#include "engine/src/env.h"
+#include "engine/env.h"
 
 namespace tarvik {
 
@@ -39,4 +39,4 @@ class MemEnv : public Env {
 
 }  // namespace tarvik
 
-#endif  // TARVIK_ENGINE_SRC_MEM_ENV_H_
+#endif  // TARVIK_ENGINE_MEM_ENV_H_

@@ -1,8 +1,8 @@
 // The result of an engine operation: ok, or an error code (the numbers of
 // dao_errors.h) with its Russian cp1251 text.
 
-#ifndef TARVIK_ENGINE_SRC_STATUS_H_
-#define TARVIK_ENGINE_SRC_STATUS_H_
+#ifndef TARVIK_ENGINE_STATUS_H_
+#define TARVIK_ENGINE_STATUS_H_
 
 #include <string>
 #include <utility>
@@ -33,4 +33,4 @@ class Status {
 
 }  // namespace tarvik
 
-#endif  // TARVIK_ENGINE_SRC_STATUS_H_
+#endif  // TARVIK_ENGINE_STATUS_H_

@@ -32,6 +32,8 @@ namespace {
 constexpr uint32_t kDefaultIterations = 200000;
 constexpr uint32_t kLeastIterations = 100000;
 constexpr size_t kSaltSize = 16;
+// The longest password read from a pipe.
+constexpr size_t kMaxPasswordBytes = 4096;
 
 const char kUsage[] =
     "usage: tarvik-passwd [--iterations N] [--cp1251] FILE < password\n"
@@ -94,7 +96,8 @@ bool ReadPassword(SecretText* password) {
   ssize_t got;
   while ((got = read(STDIN_FILENO, chunk, sizeof chunk)) > 0) {
     password->text.append(chunk, static_cast<size_t>(got));
-    if (password->text.size() > 4096) break;
+    // Room for the line break; anything beyond is refused below, never cut.
+    if (password->text.size() > kMaxPasswordBytes + 2) break;
   }
   WipeBytes(chunk, sizeof chunk);
   if (got < 0) return Fail(std::string("cannot read the password: ") + std::strerror(errno));
@@ -103,6 +106,10 @@ bool ReadPassword(SecretText* password) {
   if (!text.empty() && text.back() == '\r') text.pop_back();
   if (text.find('\n') != std::string::npos) {
     return Fail("standard input holds more than one line; give the password alone");
+  }
+  if (text.size() > kMaxPasswordBytes) {
+    return Fail("the password is longer than " + std::to_string(kMaxPasswordBytes) +
+                " bytes; nothing written");
   }
   return true;
 }

@@ -325,6 +325,7 @@ TEST_F(PasswdTool, KeepsBlanksAndCaseAndDropsOnlyTheLineBreak) {
       {"CRLF line\r\n", "CRLF line"},
       {"no line break", "no line break"},
       {"MiXeD", "MiXeD"},
+      {std::string(4096, 'L') + "\r\n", std::string(4096, 'L')},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(Run(c.input, "--iterations 100000 '" + m_file + "'"), 0) << m_stderr;
@@ -356,6 +357,8 @@ TEST_F(PasswdTool, RefusesAndLeavesTheOldFileAlone) {
       {"tab\there\n", "", 1, "control character"},
       {"\xC3\xA4rger\n", "", 1, "U+00E4"},
       {"\xE0\xE1\n", "", 1, "not valid UTF-8"},
+      {std::string(4097, 'a') + "\n", "", 1, "longer than 4096 bytes"},
+      {std::string(100000, 'a'), "", 1, "longer than 4096 bytes"},
       {"fine\n", "--iterations 99999", 2, "--iterations"},
       {"fine\n", "--iterations ten", 2, "--iterations"},
       {"fine\n", "--bogus", 2, "usage"},

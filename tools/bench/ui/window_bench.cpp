@@ -23,6 +23,7 @@
 #include "data/directory_dlg.h"
 #include "data/record/record.h"
 #include "data/search_filter.h"
+#include "data/settings_names.h"
 #include "framework/app.h"
 #include "framework/dialog_script.h"
 #include "framework/msgbox.h"
@@ -149,7 +150,7 @@ int main(int argc, char** argv) {
   if (folder.back() != '\\') folder += '\\';
   int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   AfxInitCommonControls();
-  theApp.WriteProfileString("SysOptions", "PhonesPath", folder.c_str());
+  theApp.WriteProfileString(kSettingsSection, kPhonesPathEntry, folder.c_str());
   CMessageBoxRecorder boxes;  // a search without hits must not wait for a person
 
   const std::vector<Search> searches = {

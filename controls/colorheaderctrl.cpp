@@ -4,9 +4,12 @@
 #include <commctrl.h>
 
 #include "controls/theme.h"
+#include "framework/gdi.h"
 
 BEGIN_MESSAGE_MAP(CColorHeaderCtrl, CHeaderCtrl)
 ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
+ON_WM_PAINT()
+ON_MESSAGE(WM_PRINTCLIENT, OnPrintClient)
 END_MESSAGE_MAP()
 
 void CColorHeaderCtrl::PreSubclassWindow() {
@@ -32,4 +35,32 @@ void CColorHeaderCtrl::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult) {
       *pResult = CDRF_DODEFAULT;
       break;
   }
+}
+
+void CColorHeaderCtrl::OnPaint() {
+  // The header paints into a device context it is handed, so the strip beyond the items, which
+  // it fills in the system's face colour, can be painted over before the paint ends.
+  CPaintDC dc(this);
+  DefWindowProc(WM_PAINT, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+  PaintBeyondItems(dc);
+}
+
+LRESULT CColorHeaderCtrl::OnPrintClient(WPARAM wParam, LPARAM) {
+  const LRESULT result = Default();
+  PaintBeyondItems(reinterpret_cast<HDC>(wParam));
+  return result;
+}
+
+void CColorHeaderCtrl::PaintBeyondItems(HDC dc) const {
+  CRect rest;
+  GetClientRect(&rest);
+  const int count = GetItemCount();
+  if (count > 0) {
+    CRect last;
+    if (!GetItemRect(OrderToIndex(count - 1), &last)) return;
+    rest.left = last.right;
+  }
+  if (rest.IsRectEmpty()) return;
+  CDC target(dc);
+  target.FillSolidRect(&rest, THEME_BACK);
 }

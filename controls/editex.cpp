@@ -1,13 +1,18 @@
 #include "controls/editex.h"
 
+#include <algorithm>
+
 #include <windows.h>
 
 #include "controls/theme.h"
+#include "framework/gdi.h"
+#include "framework/types.h"
 
 IMPLEMENT_DYNCREATE(CEditEx, CEdit)
 
 BEGIN_MESSAGE_MAP(CEditEx, CBackColorCtrl<CEdit>)
 ON_WM_CTLCOLOR_REFLECT()
+ON_WM_NCPAINT()
 END_MESSAGE_MAP()
 
 CEditEx::CEditEx() : m_textColor(::GetSysColor(COLOR_WINDOWTEXT)) {}
@@ -17,6 +22,35 @@ COLORREF CEditEx::SetForeColor(COLORREF color) {
   m_textColor = color;
   if (m_hWnd != nullptr) InvalidateRect(nullptr, TRUE);
   return previous;
+}
+
+COLORREF CEditEx::SetBackColor(COLORREF color) {
+  const COLORREF previous = CBackColorCtrl<CEdit>::SetBackColor(color);
+  if (m_hWnd != nullptr) RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+  return previous;
+}
+
+void CEditEx::OnNcPaint() {
+  // The platform draws the scroll bars and its own light edge; the edge is then painted over.
+  Default();
+  CRect window;
+  GetWindowRect(&window);
+  CRect client;
+  GetClientRect(&client);
+  ClientToScreen(&client);
+  // The border is as wide as the client area is set in from the window's top-left corner (the
+  // scroll bars lie right and below).
+  const int border = std::min(client.left - window.left, client.top - window.top);
+  if (border <= 0) return;
+
+  CWindowDC dc(this);
+  CRect ring(0, 0, window.Width(), window.Height());
+  const COLORREF outline = ::GetSysColor(COLOR_BTNSHADOW);
+  dc.Draw3dRect(&ring, outline, outline);
+  for (int i = 1; i < border; ++i) {
+    ring.DeflateRect(1, 1);
+    dc.Draw3dRect(&ring, m_backColor, m_backColor);
+  }
 }
 
 HBRUSH CEditEx::CtlColor(CDC* pDC, UINT) {

@@ -6,8 +6,10 @@
 // the static-control kind of the query, get exactly the same answer as editable ones.
 //
 // Colours start as the system's window text and window colours; the background and its brush
-// behave as CBackColorCtrl says. Dynamically creatable as "CEditEx" (base CEdit). No operation
-// reports a failure.
+// behave as CBackColorCtrl says. An edit with a border (a client edge, WS_BORDER) has it drawn
+// flat: its outermost pixel in the system's button shadow colour, the rest of it in the
+// background colour, so a dark field has no light edge. Dynamically creatable as "CEditEx"
+// (base CEdit). No operation reports a failure.
 #pragma once
 
 #include <windows.h>
@@ -26,9 +28,12 @@ class CEditEx : public CBackColorCtrl<CEdit> {
   // returns the previous text colour; the same colour again still repaints.
   COLORREF SetForeColor(COLORREF color);
   COLORREF GetForeColor() const { return m_textColor; }
+  // CBackColorCtrl::SetBackColor, and the border repainted in the new colour.
+  COLORREF SetBackColor(COLORREF color);
 
  protected:
   HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
+  void OnNcPaint();
 
   DECLARE_MESSAGE_MAP()
 

@@ -188,3 +188,12 @@ CClientDC::~CClientDC() {
   if (m_hDC) ::ReleaseDC(m_hWndDC, m_hDC);
   m_hDC = nullptr;
 }
+
+CWindowDC::CWindowDC(CWnd* wnd) : m_hWndDC(wnd ? wnd->m_hWnd : nullptr) {
+  m_hDC = ::GetWindowDC(m_hWndDC);
+}
+
+CWindowDC::~CWindowDC() {
+  if (m_hDC) ::ReleaseDC(m_hWndDC, m_hDC);
+  m_hDC = nullptr;
+}

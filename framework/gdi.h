@@ -1,11 +1,11 @@
-// GDI wrappers: CGdiObject / CBrush / CPen / CFont, CDC, CPaintDC, CClientDC.
+// GDI wrappers: CGdiObject / CBrush / CPen / CFont, CDC, CPaintDC, CClientDC, CWindowDC.
 //
 // RAII: an object that created or was given ownership of a handle (Create..., Attach) deletes it
 // in its destructor or in DeleteObject; Detach hands the handle back without deleting it. Stock
 // objects are never deleted. Device contexts: CDC made by CreateCompatibleDC owns its DC;
-// CDC(HDC) and FromHandle wrap a DC they do not own; CPaintDC and CClientDC end the paint or
-// release the DC they took. Objects selected into a CDC are not tracked: a caller selects its
-// previous object back before the object is deleted.
+// CDC(HDC) and FromHandle wrap a DC they do not own; CPaintDC, CClientDC and CWindowDC end the
+// paint or release the DC they took. Objects selected into a CDC are not tracked: a caller selects
+// its previous object back before the object is deleted.
 #pragma once
 
 #include <string>
@@ -136,6 +136,16 @@ class CClientDC : public CDC {
  public:
   explicit CClientDC(CWnd* wnd);
   ~CClientDC() override;
+
+ private:
+  HWND m_hWndDC;
+};
+
+// The whole window, frame included; (0, 0) is the window rectangle's top-left corner.
+class CWindowDC : public CDC {
+ public:
+  explicit CWindowDC(CWnd* wnd);
+  ~CWindowDC() override;
 
  private:
   HWND m_hWndDC;

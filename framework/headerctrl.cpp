@@ -28,3 +28,7 @@ BOOL CHeaderCtrl::GetItemRect(int index, RECT* rect) const {
   return static_cast<BOOL>(
       SendMessage(HDM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect)));
 }
+
+int CHeaderCtrl::OrderToIndex(int order) const {
+  return static_cast<int>(SendMessage(HDM_ORDERTOINDEX, static_cast<WPARAM>(order)));
+}

@@ -20,4 +20,6 @@ class CHeaderCtrl : public CWnd {
   // The caption of item `index`; empty when there is none.
   std::string GetItemText(int index) const;
   BOOL GetItemRect(int index, RECT* rect) const;
+  // The index of the item shown at position `order` from the left.
+  int OrderToIndex(int order) const;
 };

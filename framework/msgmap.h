@@ -17,6 +17,7 @@
 //
 // Handler signatures:
 //   ON_WM_PAINT()           void OnPaint()
+//   ON_WM_NCPAINT()         void OnNcPaint()
 //   ON_WM_CTLCOLOR()        HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
 //   ON_WM_DESTROY()         void OnDestroy()
 //   ON_WM_CLOSE()           void OnClose()
@@ -146,6 +147,7 @@ HBRUSH CtlColorReflect(CCmdTarget* target, const MessageArgs& m,
 }  // namespace fw_msg
 
 #define ON_WM_PAINT() FW_MSG_ENTRY(WM_PAINT, FW_VOID(self->OnPaint()))
+#define ON_WM_NCPAINT() FW_MSG_ENTRY(WM_NCPAINT, FW_VOID(self->OnNcPaint()))
 #define ON_WM_DESTROY() FW_MSG_ENTRY(WM_DESTROY, FW_VOID(self->OnDestroy()))
 #define ON_WM_CLOSE() FW_MSG_ENTRY(WM_CLOSE, FW_VOID(self->OnClose()))
 #define ON_WM_SYSCOMMAND() \

@@ -448,6 +448,7 @@ bool CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 
 // Default handlers.
 void CWnd::OnPaint() { Default(); }
+void CWnd::OnNcPaint() { Default(); }
 HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) {
   if (m_pCurrentMsg && m_pCurrentMsg->childAnswered) {
     return reinterpret_cast<HBRUSH>(m_pCurrentMsg->childResult);

@@ -201,6 +201,7 @@ class CWnd : public CCmdTarget {
 
   // Default message handlers: each one is Default() (the handler of the base class).
   void OnPaint();
+  void OnNcPaint();
   HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   void OnDestroy();
   void OnClose();

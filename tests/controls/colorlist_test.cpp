@@ -178,4 +178,25 @@ TEST_F(ListTest, EmptyListPaintsThemeBackAndHeaderCaptionsThemeText) {
   EXPECT_EQ(captions.At(item.left + 3, item.top + (item.bottom - item.top) / 2), THEME_BACK);
 }
 
+TEST_F(ListTest, HeaderBeyondTheLastColumnIsThemeBack) {
+  RECT last{};
+  ASSERT_TRUE(header.GetItemRect(header.GetItemCount() - 1, &last));
+  RECT client{};
+  header.GetClientRect(&client);
+  ASSERT_LT(last.right, client.right) << "the columns leave a strip free";
+  const struct {
+    const char* path;
+    Image image;
+  } cases[] = {{"WM_PRINTCLIENT", PrintClient(header, kUnpainted)},
+               {"screen", CaptureWindow(header)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    int strip = 0;
+    for (int y = 0; y < c.image.height; ++y) {
+      for (int x = last.right; x < c.image.width; ++x) strip += c.image.At(x, y) == THEME_BACK;
+    }
+    EXPECT_EQ(strip, (c.image.width - last.right) * c.image.height);
+  }
+}
+
 }  // namespace

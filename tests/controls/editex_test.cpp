@@ -165,6 +165,38 @@ TEST_F(ThemedDialogTest, DarkEditPaintsLightOnDark) {
   EXPECT_GT(image.Count(THEME_TEXT), 0);
 }
 
+TEST_F(ThemedDialogTest, BorderIsFlatInTheBackgroundColour) {
+  CEditEx edit;
+  AttachDarkEdit(&dialog, &edit, IDC_TEST_EDIT);
+  CRect window, client;
+  edit.GetWindowRect(&window);
+  edit.GetClientRect(&client);
+  edit.ClientToScreen(&client);
+  const int border = client.left - window.left;
+  ASSERT_EQ(border, 2) << "the template's edit has a client edge";
+
+  const COLORREF outline = ::GetSysColor(COLOR_BTNSHADOW);
+  for (COLORREF back : {THEME_BACK, RGB(0, 60, 0)}) {
+    SCOPED_TRACE(back);
+    // What the colour change itself repaints: no redraw is forced before the capture.
+    edit.SetBackColor(back);
+    PumpUntil([] { return false; }, 150);
+    const Image image = CaptureScreen(window);
+    const int w = image.width, h = image.height;
+    for (int ring = 0; ring < border; ++ring) {
+      const COLORREF expected = ring == 0 ? outline : back;
+      int matching = 0;
+      for (int x = ring; x < w - ring; ++x) {
+        matching += (image.At(x, ring) == expected) + (image.At(x, h - 1 - ring) == expected);
+      }
+      for (int y = ring + 1; y < h - 1 - ring; ++y) {
+        matching += (image.At(ring, y) == expected) + (image.At(w - 1 - ring, y) == expected);
+      }
+      EXPECT_EQ(matching, 2 * (w - 2 * ring) + 2 * (h - 2 - 2 * ring)) << "ring " << ring;
+    }
+  }
+}
+
 TEST_F(ThemedDialogTest, EditAndAnimationAreCreatableByName) {
   struct {
     const char* name;

@@ -18,7 +18,7 @@ namespace {
 struct Row {
   size_t index;  // table order
   bool deleted;
-  std::string a, b;  // values as stored, trailing blanks cut
+  std::string a, b, c;  // values as stored, trailing blanks cut
 };
 
 std::string RandomValue(std::mt19937* rng, size_t width) {
@@ -33,6 +33,15 @@ std::string RandomValue(std::mt19937* rng, size_t width) {
   return v;
 }
 
+// One of a few values, so that a column holds many rows of each: prefixes
+// of one another, a zero byte where the padding would be, Null.
+std::string PooledValue(std::mt19937* rng) {
+  static const std::string kPool[] = {"",         "AB", std::string("AB\0", 3), "ABC",
+                                      "\xC0\xFF", "B",  std::string("\0", 1),   "ABCDEFGHIJ"};
+  std::uniform_int_distribution<size_t> pick(0, sizeof(kPool) / sizeof(kPool[0]) - 1);
+  return kPool[pick(*rng)];
+}
+
 class QueryModelTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
@@ -42,30 +51,31 @@ class QueryModelTest : public ::testing::TestWithParam<int> {
     std::uniform_int_distribution<int> size(0, 400);
     int n = GetParam() == 0 ? 0 : size(rng);
     for (int i = 0; i < n; ++i) {
-      Row r{static_cast<size_t>(i), deleted(rng), RandomValue(&rng, 3), RandomValue(&rng, 12)};
+      Row r{static_cast<size_t>(i), deleted(rng), RandomValue(&rng, 3), RandomValue(&rng, 12),
+            PooledValue(&rng)};
       rows_.push_back(r);
       if (r.deleted) {
-        raw.push_back({"*deleted*", r.a, r.b});
+        raw.push_back({"*deleted*", r.a, r.b, r.c});
       } else {
-        raw.push_back({r.a, r.b});
+        raw.push_back({r.a, r.b, r.c});
       }
     }
-    env_.PutFile("/db/t.dbf", test::TableBytes({{"A", 3}, {"B", 12}}, raw));
+    env_.PutFile("/db/t.dbf", test::TableBytes({{"A", 3}, {"B", 12}, {"C", 10}}, raw));
     db_.reset(new CDaoDatabase(&env_));
     db_->Open("/db", true, false, "FoxPro 2.6;");
   }
 
   // The values the result set shows, in its order.
-  std::vector<std::pair<std::string, std::string>> Run(const std::string& filter,
-                                                       const std::string& sort) {
+  std::vector<std::vector<std::string>> Run(const std::string& filter, const std::string& sort) {
     CDaoRecordset set(db_.get());
     set.m_strFilter = filter;
     set.m_strSort = sort;
     set.Open(dbOpenDynaset, "SELECT * FROM T");
-    std::vector<std::pair<std::string, std::string>> out;
+    std::vector<std::vector<std::string>> out;
     if (set.GetRecordCount() == 0) return out;
     for (set.MoveFirst(); !set.IsEOF(); set.MoveNext()) {
-      out.emplace_back(set.GetFieldValue("a").text, set.GetFieldValue("b").text);
+      out.push_back(
+          {set.GetFieldValue("a").text, set.GetFieldValue("b").text, set.GetFieldValue("c").text});
     }
     return out;
   }
@@ -74,6 +84,12 @@ class QueryModelTest : public ::testing::TestWithParam<int> {
   std::unique_ptr<CDaoDatabase> db_;
   std::vector<Row> rows_;
 };
+
+std::vector<std::vector<std::string>> Values(const std::vector<Row>& rows) {
+  std::vector<std::vector<std::string>> out;
+  for (const Row& r : rows) out.push_back({r.a, r.b, r.c});
+  return out;
+}
 
 bool Contains(const std::string& v, const std::string& part) {
   return !v.empty() && v.find(part) != std::string::npos;
@@ -106,9 +122,7 @@ TEST_P(QueryModelTest, FiltersEqualTheModel) {
     std::vector<Row> model;
     std::copy_if(rows_.begin(), rows_.end(), std::back_inserter(model),
                  [&](const Row& r) { return !r.deleted && c.keep(r); });
-    std::vector<std::pair<std::string, std::string>> want;
-    for (const Row& r : model) want.emplace_back(r.a, r.b);
-    EXPECT_EQ(Run(c.filter, ""), want) << c.filter;
+    EXPECT_EQ(Run(c.filter, ""), Values(model)) << c.filter;
   }
 }
 
@@ -124,15 +138,18 @@ TEST_P(QueryModelTest, SortsEqualTheModel) {
       {"a, b DESC", [](const Row& x, const Row& y) { return x.a != y.a ? x.a < y.a : x.b > y.b; }},
       {"[a] desc, [b] asc",
        [](const Row& x, const Row& y) { return x.a != y.a ? x.a > y.a : x.b < y.b; }},
+      {"c", [](const Row& x, const Row& y) { return x.c < y.c; }},
+      {"c DESC", [](const Row& x, const Row& y) { return x.c > y.c; }},
+      {"c, a DESC", [](const Row& x, const Row& y) { return x.c != y.c ? x.c < y.c : x.a > y.a; }},
+      {"a, c DESC", [](const Row& x, const Row& y) { return x.a != y.a ? x.a < y.a : x.c > y.c; }},
+      {"c DESC, b", [](const Row& x, const Row& y) { return x.c != y.c ? x.c > y.c : x.b < y.b; }},
   };
   for (const auto& c : cases) {
     std::vector<Row> model;
     std::copy_if(rows_.begin(), rows_.end(), std::back_inserter(model),
                  [](const Row& r) { return !r.deleted; });
     std::stable_sort(model.begin(), model.end(), c.less);
-    std::vector<std::pair<std::string, std::string>> want;
-    for (const Row& r : model) want.emplace_back(r.a, r.b);
-    EXPECT_EQ(Run("", c.sort), want) << c.sort;
+    EXPECT_EQ(Run("", c.sort), Values(model)) << c.sort;
   }
   // A filter and a sort together.
   std::vector<Row> model;
@@ -140,9 +157,7 @@ TEST_P(QueryModelTest, SortsEqualTheModel) {
                [](const Row& r) { return !r.deleted && Contains(r.b, "B"); });
   std::stable_sort(model.begin(), model.end(),
                    [](const Row& x, const Row& y) { return x.a < y.a; });
-  std::vector<std::pair<std::string, std::string>> want;
-  for (const Row& r : model) want.emplace_back(r.a, r.b);
-  EXPECT_EQ(Run("b LIKE '*B*'", "a"), want);
+  EXPECT_EQ(Run("b LIKE '*B*'", "a"), Values(model));
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, QueryModelTest, ::testing::Range(0, 12));

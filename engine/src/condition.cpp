@@ -144,52 +144,53 @@ class NotNode : public Node {
   std::unique_ptr<Node> inner_;
 };
 
+// AND and OR hold all the terms of a chain side by side, so that a long
+// chain costs no depth when it is evaluated or destroyed.
 class AndNode : public Node {
  public:
-  AndNode(std::unique_ptr<Node> l, std::unique_ptr<Node> r) : l_(std::move(l)), r_(std::move(r)) {}
+  explicit AndNode(std::vector<std::unique_ptr<Node>> terms) : terms_(std::move(terms)) {}
   Truth Eval(const char* record) const override {
-    Truth a = l_->Eval(record);
-    if (a == Condition::kFalse) return a;
-    Truth b = r_->Eval(record);
-    if (b == Condition::kFalse) return b;
-    return (a == Condition::kTrue && b == Condition::kTrue) ? Condition::kTrue
-                                                            : Condition::kUnknown;
+    Truth all = Condition::kTrue;
+    for (const auto& t : terms_) {
+      Truth v = t->Eval(record);
+      if (v == Condition::kFalse) return v;
+      if (v == Condition::kUnknown) all = v;
+    }
+    return all;
   }
   bool Required(int* field, std::string* bytes) const override {
-    int lf, rf;
-    std::string lb, rb;
-    bool l = l_->Required(&lf, &lb), r = r_->Required(&rf, &rb);
-    if (l && (!r || lb.size() >= rb.size())) {
-      *field = lf;
-      *bytes = lb;
-      return true;
+    bool found = false;
+    for (const auto& t : terms_) {
+      int f;
+      std::string b;
+      if (t->Required(&f, &b) && (!found || b.size() > bytes->size())) {
+        *field = f;
+        *bytes = std::move(b);
+        found = true;
+      }
     }
-    if (r) {
-      *field = rf;
-      *bytes = rb;
-      return true;
-    }
-    return false;
+    return found;
   }
 
  private:
-  std::unique_ptr<Node> l_, r_;
+  std::vector<std::unique_ptr<Node>> terms_;
 };
 
 class OrNode : public Node {
  public:
-  OrNode(std::unique_ptr<Node> l, std::unique_ptr<Node> r) : l_(std::move(l)), r_(std::move(r)) {}
+  explicit OrNode(std::vector<std::unique_ptr<Node>> terms) : terms_(std::move(terms)) {}
   Truth Eval(const char* record) const override {
-    Truth a = l_->Eval(record);
-    if (a == Condition::kTrue) return a;
-    Truth b = r_->Eval(record);
-    if (b == Condition::kTrue) return b;
-    return (a == Condition::kFalse && b == Condition::kFalse) ? Condition::kFalse
-                                                              : Condition::kUnknown;
+    Truth any = Condition::kFalse;
+    for (const auto& t : terms_) {
+      Truth v = t->Eval(record);
+      if (v == Condition::kTrue) return v;
+      if (v == Condition::kUnknown) any = v;
+    }
+    return any;
   }
 
  private:
-  std::unique_ptr<Node> l_, r_;
+  std::vector<std::unique_ptr<Node>> terms_;
 };
 
 constexpr int kMaxDepth = 200;
@@ -234,28 +235,34 @@ class Parser {
 
   bool ParseOr(std::unique_ptr<Node>* out, int depth) {
     if (depth > kMaxDepth) return Fail(tok_.pos, msg::kWhyTooDeep);
-    std::unique_ptr<Node> left;
-    if (!ParseAnd(&left, depth)) return false;
+    std::vector<std::unique_ptr<Node>> terms(1);
+    if (!ParseAnd(&terms.back(), depth)) return false;
     while (tok_.IsKeyword("OR")) {
       if (!Advance()) return false;
-      std::unique_ptr<Node> right;
-      if (!ParseAnd(&right, depth)) return false;
-      left.reset(new OrNode(std::move(left), std::move(right)));
+      terms.emplace_back();
+      if (!ParseAnd(&terms.back(), depth)) return false;
     }
-    *out = std::move(left);
+    if (terms.size() == 1) {
+      *out = std::move(terms[0]);
+    } else {
+      out->reset(new OrNode(std::move(terms)));
+    }
     return true;
   }
 
   bool ParseAnd(std::unique_ptr<Node>* out, int depth) {
-    std::unique_ptr<Node> left;
-    if (!ParseNot(&left, depth)) return false;
+    std::vector<std::unique_ptr<Node>> terms(1);
+    if (!ParseNot(&terms.back(), depth)) return false;
     while (tok_.IsKeyword("AND")) {
       if (!Advance()) return false;
-      std::unique_ptr<Node> right;
-      if (!ParseNot(&right, depth)) return false;
-      left.reset(new AndNode(std::move(left), std::move(right)));
+      terms.emplace_back();
+      if (!ParseNot(&terms.back(), depth)) return false;
     }
-    *out = std::move(left);
+    if (terms.size() == 1) {
+      *out = std::move(terms[0]);
+    } else {
+      out->reset(new AndNode(std::move(terms)));
+    }
     return true;
   }
 

@@ -146,13 +146,18 @@ class PosixEnv : public Env {
     int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
     if (fd < 0) return OsError(op, path, errno);
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      int err = S_ISDIR(st.st_mode) ? EACCES : errno;
+    int err = 0;
+    if (::fstat(fd, &st) != 0) {
+      err = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+      err = EACCES;  // a folder or a device is no table file
+    }
+    if (err != 0) {
       ::close(fd);
       return OsError(op, path, err);
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      int err = errno == EINTR ? EWOULDBLOCK : errno;
+      err = errno == EINTR ? EWOULDBLOCK : errno;
       ::close(fd);
       return OsError(op, path, err);
     }

@@ -137,6 +137,27 @@ TEST_F(ConditionTest, DeepNestingIsRefusedNotOverflowed) {
   EXPECT_EQ(s.code(), dao_error::kSyntaxInQuery);
 }
 
+TEST_F(ConditionTest, LongChainsOfAndOrCostNoDepth) {
+  const std::string hit = Record("ANNA", "OSLO", "7");
+  const struct {
+    const char* term;
+    const char* join;
+    const char* last;
+    bool want;
+  } cases[] = {
+      {"name = 'ANNA'", " AND ", "city = 'OSLO'", true},
+      {"name = 'ANNA'", " AND ", "city = 'ROME'", false},
+      {"name = 'BOB'", " OR ", "room = '7'", true},
+      {"name = 'BOB'", " OR ", "room IS NULL", false},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    for (int i = 0; i < 300000; ++i) text += std::string(c.term) + c.join;
+    text += c.last;
+    EXPECT_EQ(Eval(text, hit), c.want) << c.join << c.last;
+  }
+}
+
 TEST_F(ConditionTest, RequiredBytesNeverMissARow) {
   const struct {
     const char* text;
@@ -146,6 +167,8 @@ TEST_F(ConditionTest, RequiredBytesNeverMissARow) {
   } cases[] = {
       {"name LIKE '*NN*'", true, 0, "NN"},
       {"name LIKE '*N*' AND city LIKE '*OSL*'", true, 1, "OSL"},
+      {"name LIKE '*NN*' AND city LIKE '*OS*' AND room = '7'", true, 0, "NN"},
+      {"room = '7' AND name LIKE '*N*' AND city LIKE '*OSLO*'", true, 1, "OSLO"},
       {"name = 'ANN'", true, 0, "ANN"},
       {"name LIKE '*N*' OR city LIKE '*OSL*'", false, 0, ""},
       {"NOT name LIKE '*N*'", false, 0, ""},

@@ -235,33 +235,26 @@ class Parser {
 
   bool ParseOr(std::unique_ptr<Node>* out, int depth) {
     if (depth > kMaxDepth) return Fail(tok_.pos, msg::kWhyTooDeep);
-    std::vector<std::unique_ptr<Node>> terms(1);
-    if (!ParseAnd(&terms.back(), depth)) return false;
-    while (tok_.IsKeyword("OR")) {
-      if (!Advance()) return false;
-      terms.emplace_back();
-      if (!ParseAnd(&terms.back(), depth)) return false;
-    }
-    if (terms.size() == 1) {
-      *out = std::move(terms[0]);
-    } else {
-      out->reset(new OrNode(std::move(terms)));
-    }
-    return true;
+    return ParseChain<OrNode>("OR", out, [&](std::unique_ptr<Node>* term) {
+      return ParseChain<AndNode>("AND", term,
+                                 [&](std::unique_ptr<Node>* t) { return ParseNot(t, depth); });
+    });
   }
 
-  bool ParseAnd(std::unique_ptr<Node>* out, int depth) {
+  // terms joined by keyword, each read by parse_term; one term stands alone.
+  template <typename Chain, typename ParseTerm>
+  bool ParseChain(const char* keyword, std::unique_ptr<Node>* out, ParseTerm parse_term) {
     std::vector<std::unique_ptr<Node>> terms(1);
-    if (!ParseNot(&terms.back(), depth)) return false;
-    while (tok_.IsKeyword("AND")) {
+    if (!parse_term(&terms.back())) return false;
+    while (tok_.IsKeyword(keyword)) {
       if (!Advance()) return false;
       terms.emplace_back();
-      if (!ParseNot(&terms.back(), depth)) return false;
+      if (!parse_term(&terms.back())) return false;
     }
     if (terms.size() == 1) {
       *out = std::move(terms[0]);
     } else {
-      out->reset(new AndNode(std::move(terms)));
+      out->reset(new Chain(std::move(terms)));
     }
     return true;
   }

@@ -5,10 +5,12 @@
 # file in the work folder and makes the script fail.
 #
 #   tests/fuzz/run.sh [SECONDS_PER_TARGET]   (default 60)
+#
+# TARVIK_FUZZ_BUILD names the build folder (default build/fuzz).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:-60}
-build="$root/build/fuzz"
+build=${TARVIK_FUZZ_BUILD:-"$root/build/fuzz"}
 work="$build/fuzz-work"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,21 +1,21 @@
 // Writes or reads a DBF table with npm's dbffile, in Windows-1251, for the
 // engine's interop tests.
 //
-//   node dbffile_tool.js write FILE.dbf SPEC.json   SPEC: {fields: [{name, size}], rows: [[...]]}
+//   node dbffile_tool.js write FILE.dbf LAYOUT.json   LAYOUT: {fields: [{name, size}], rows: [[...]]}
 //   node dbffile_tool.js read FILE.dbf              prints NAME:SIZE columns, then the rows, as TSV
 'use strict';
 const fs = require('fs');
 const { DBFFile } = require('dbffile');
 
 async function main() {
-  const [mode, file, specPath] = process.argv.slice(2);
+  const [mode, file, layoutPath] = process.argv.slice(2);
   if (mode === 'write') {
-    const spec = JSON.parse(fs.readFileSync(specPath, 'utf8'));
-    const fields = spec.fields.map((f) => ({ name: f.name, type: 'C', size: f.size }));
+    const layout = JSON.parse(fs.readFileSync(layoutPath, 'utf8'));
+    const fields = layout.fields.map((f) => ({ name: f.name, type: 'C', size: f.size }));
     const dbf = await DBFFile.create(file, fields, { encoding: 'win1251' });
-    const records = spec.rows.map((row) => {
+    const records = layout.rows.map((row) => {
       const r = {};
-      spec.fields.forEach((f, i) => { r[f.name] = row[i]; });
+      layout.fields.forEach((f, i) => { r[f.name] = row[i]; });
       return r;
     });
     await dbf.appendRecords(records);
@@ -29,7 +29,7 @@ async function main() {
     }
     process.stdout.write(lines.join('\n') + '\n');
   } else {
-    throw new Error('usage: dbffile_tool.js write FILE SPEC | read FILE');
+    throw new Error('usage: dbffile_tool.js write FILE LAYOUT | read FILE');
   }
 }
 

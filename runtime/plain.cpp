@@ -1,5 +1,5 @@
-// A stand-in engine module that is only copied, never registered: it exports
-// nothing.
+// The body every stand-in engine module shares. A module built from this file
+// alone is only copied, never registered: it exports nothing.
 
 #include <windows.h>
 

@@ -1,8 +1,7 @@
-// A stand-in engine module that the start-up registers after copying it.
-// Registration has nothing to record: the program's engine is built in.
+// The registration entry of the stand-in modules that start-up registers after
+// copying them (built together with plain.cpp). There is nothing to record:
+// the program's engine is built in.
 
 #include <windows.h>
-
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 
 extern "C" HRESULT WINAPI DllRegisterServer() { return S_OK; }

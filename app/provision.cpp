@@ -6,6 +6,7 @@
 
 #include "app/directory_app.h"
 #include "app/texts.h"
+#include "framework/icon.h"
 #include "framework/msgbox.h"
 #include "framework/syscalls.h"
 #include "framework/syserror.h"
@@ -131,20 +132,7 @@ bool IsPresent(const std::string& path) {
   return true;
 }
 
-class Library {
- public:
-  explicit Library(const std::string& path) : m_module(::LoadLibraryA(path.c_str())) {}
-  ~Library() {
-    if (m_module != nullptr) ::FreeLibrary(m_module);
-  }
-  Library(const Library&) = delete;
-  Library& operator=(const Library&) = delete;
-
-  HMODULE Handle() const { return m_module; }
-
- private:
-  HMODULE m_module;
-};
+using CLibrary = COwnedHandle<HMODULE, ::FreeLibrary>;
 
 }  // namespace
 
@@ -166,10 +154,10 @@ void CDirectoryApp::ProvisionDatabaseRuntime() {
     }
     if (!file.selfRegistered) return;
 
-    Library library(destination.path);
-    if (library.Handle() == nullptr) return;
+    CLibrary library(::LoadLibraryA(destination.path.c_str()));
+    if (!library) return;
     m_pfnDllRegisterServer = reinterpret_cast<HRESULT(WINAPI*)()>(
-        reinterpret_cast<void*>(::GetProcAddress(library.Handle(), "DllRegisterServer")));
+        reinterpret_cast<void*>(::GetProcAddress(library, "DllRegisterServer")));
     if (m_pfnDllRegisterServer == nullptr) {
       ShowMessageBox(nullptr, file.registrationText, TARVIK_CAPTION_INFORMATION, MB_OK);
       return;

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "framework/icon.h"
 #include "framework/msgbox.h"
 
 namespace {
@@ -17,26 +18,13 @@ constexpr DWORD kFromSystemFlags =
     FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM;
 constexpr DWORD kUserDefaultLanguage = MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT);
 
-class MessageModule {
- public:
-  MessageModule() : m_module(::LoadLibraryExA("netmsg.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE)) {}
-  ~MessageModule() {
-    if (m_module != nullptr) ::FreeLibrary(m_module);
-  }
-  MessageModule(const MessageModule&) = delete;
-  MessageModule& operator=(const MessageModule&) = delete;
-
-  HMODULE Handle() const { return m_module; }
-
- private:
-  HMODULE m_module;
-};
+using CMessageModule = COwnedHandle<HMODULE, ::FreeLibrary>;
 
 // The system's description of `code`, empty when it has none.
-std::string DescribeCode(DWORD code, const MessageModule& module) {
+std::string DescribeCode(DWORD code, HMODULE module) {
   char* allocated = nullptr;
-  DWORD flags = module.Handle() != nullptr ? kFromModuleFlags : kFromSystemFlags;
-  DWORD length = ::FormatMessageA(flags, module.Handle(), code, kUserDefaultLanguage,
+  DWORD flags = module != nullptr ? kFromModuleFlags : kFromSystemFlags;
+  DWORD length = ::FormatMessageA(flags, module, code, kUserDefaultLanguage,
                                   reinterpret_cast<char*>(&allocated), 0, nullptr);
   std::string description;
   if (length != 0 && allocated != nullptr) description.assign(allocated, length);
@@ -44,7 +32,7 @@ std::string DescribeCode(DWORD code, const MessageModule& module) {
   return description;
 }
 
-std::string ComposeText(DWORD code, const char* info, const MessageModule& module) {
+std::string ComposeText(DWORD code, const char* info, HMODULE module) {
   std::string description = DescribeCode(code, module);
   // Signed, so that HRESULT-style codes (high bit set) read as the negative numbers people search
   // for.
@@ -68,7 +56,7 @@ std::string ComposeText(DWORD code, const char* info, const MessageModule& modul
 
 void ReportSystemError(DWORD code, const char* info) {
   // The module only widens the set of described codes; without it the system's own are used.
-  MessageModule module;
+  CMessageModule module(::LoadLibraryExA("netmsg.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE));
   std::string text = ComposeText(code, info, module);
   ShowMessageBox(nullptr, text.c_str(), "Tarvik", MB_ICONWARNING);
 }

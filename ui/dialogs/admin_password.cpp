@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <bcrypt.h>
 
+#include "framework/icon.h"
+
 namespace {
 
 using OpenAlgorithmProviderFn = NTSTATUS(WINAPI*)(BCRYPT_ALG_HANDLE*, LPCWSTR, LPCWSTR, ULONG);
@@ -21,7 +23,7 @@ class CCngLibrary {
     UINT n = ::GetSystemDirectoryA(folder, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return;
     std::string path = std::string(folder, n) + "\\bcrypt.dll";
-    m_module = ::LoadLibraryA(path.c_str());
+    m_module.Attach(::LoadLibraryA(path.c_str()));
     if (!m_module) return;
     m_open = reinterpret_cast<OpenAlgorithmProviderFn>(
         reinterpret_cast<void*>(::GetProcAddress(m_module, "BCryptOpenAlgorithmProvider")));
@@ -30,12 +32,6 @@ class CCngLibrary {
     m_derive = reinterpret_cast<DeriveKeyPbkdf2Fn>(
         reinterpret_cast<void*>(::GetProcAddress(m_module, "BCryptDeriveKeyPBKDF2")));
   }
-  ~CCngLibrary() {
-    if (m_module) ::FreeLibrary(m_module);
-  }
-  CCngLibrary(const CCngLibrary&) = delete;
-  CCngLibrary& operator=(const CCngLibrary&) = delete;
-
   bool Derive(const std::string& text, const AdminSecret& secret, uint8_t* key, ULONG size) {
     if (!m_open || !m_close || !m_derive) return false;
     BCRYPT_ALG_HANDLE hmac = nullptr;
@@ -52,7 +48,7 @@ class CCngLibrary {
   }
 
  private:
-  HMODULE m_module = nullptr;
+  COwnedHandle<HMODULE, ::FreeLibrary> m_module;
   OpenAlgorithmProviderFn m_open = nullptr;
   CloseAlgorithmProviderFn m_close = nullptr;
   DeriveKeyPbkdf2Fn m_derive = nullptr;

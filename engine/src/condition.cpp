@@ -6,7 +6,7 @@
 #include "engine/messages.h"
 #include "engine/src/lexer.h"
 #include "engine/src/like.h"
-#include "engine/src/table.h"
+#include "engine/table.h"
 
 namespace tarvik {
 

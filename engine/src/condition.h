@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/src/dbf_format.h"
+#include "engine/dbf_format.h"
 #include "engine/status.h"
 
 namespace tarvik {

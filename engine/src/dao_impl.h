@@ -11,8 +11,8 @@
 #include "engine/dao.h"
 #include "engine/env.h"
 #include "engine/src/keyset.h"
-#include "engine/src/table.h"
 #include "engine/status.h"
+#include "engine/table.h"
 
 namespace tarvik {
 

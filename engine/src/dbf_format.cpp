@@ -1,4 +1,4 @@
-#include "engine/src/dbf_format.h"
+#include "engine/dbf_format.h"
 
 #include <cstring>
 

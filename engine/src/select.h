@@ -6,7 +6,7 @@
 
 #include "engine/src/condition.h"
 #include "engine/src/keyset.h"
-#include "engine/src/table.h"
+#include "engine/table.h"
 
 namespace tarvik {
 

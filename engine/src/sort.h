@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/src/keyset.h"
-#include "engine/src/table.h"
 #include "engine/status.h"
+#include "engine/table.h"
 
 namespace tarvik {
 

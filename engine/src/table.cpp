@@ -1,4 +1,4 @@
-#include "engine/src/table.h"
+#include "engine/table.h"
 
 #include <cstring>
 #include <ctime>

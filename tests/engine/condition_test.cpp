@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/dao_errors.h"
-#include "engine/src/table.h"
+#include "engine/table.h"
 #include "tests/engine/test_util.h"
 
 namespace tarvik {

@@ -13,7 +13,7 @@
 
 #include "engine/dao.h"
 #include "engine/env.h"
-#include "engine/src/table.h"
+#include "engine/table.h"
 #include "tests/engine/shell_util.h"
 #include "tests/engine/test_util.h"
 

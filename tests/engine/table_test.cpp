@@ -1,7 +1,7 @@
 // Reading table files: the versions and field types met in the wild, and
 // damaged files with exact bytes changed.
 
-#include "engine/src/table.h"
+#include "engine/table.h"
 
 #include <functional>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/src/dbf_format.h"
+#include "engine/dbf_format.h"
 
 namespace tarvik {
 namespace test {

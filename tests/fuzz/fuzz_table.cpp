@@ -8,7 +8,7 @@
 
 #include "engine/dao.h"
 #include "engine/mem_env.h"
-#include "engine/src/table.h"
+#include "engine/table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tarvik::MemEnv env;

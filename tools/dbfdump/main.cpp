@@ -12,7 +12,7 @@
 
 #include "data/record/record.h"
 #include "engine/env.h"
-#include "engine/src/table.h"
+#include "engine/table.h"
 #include "tools/dbfdump/cp1251.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <sys/stat.h>
 
 #include "data/record/record.h"
-#include "engine/src/dbf_format.h"
+#include "engine/dbf_format.h"
 #include "tools/gencity/names.h"
 
 namespace {

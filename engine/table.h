@@ -3,16 +3,16 @@
 // at any step puts back what that write changed, so that the file keeps
 // every row committed before and shows no torn row.
 
-#ifndef TARVIK_ENGINE_SRC_TABLE_H_
-#define TARVIK_ENGINE_SRC_TABLE_H_
+#ifndef TARVIK_ENGINE_TABLE_H_
+#define TARVIK_ENGINE_TABLE_H_
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/dbf_format.h"
 #include "engine/env.h"
-#include "engine/src/dbf_format.h"
 #include "engine/status.h"
 
 namespace tarvik {
@@ -74,4 +74,4 @@ const char* FieldText(const char* record, const FieldDesc& field, size_t* len);
 
 }  // namespace tarvik
 
-#endif  // TARVIK_ENGINE_SRC_TABLE_H_
+#endif  // TARVIK_ENGINE_TABLE_H_

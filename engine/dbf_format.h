@@ -2,8 +2,8 @@
 // descriptors ended by 0x0D, then fixed-length records, each a deletion flag
 // (' ' or '*') and the fields back to back, and a 0x1A end-of-file mark.
 
-#ifndef TARVIK_ENGINE_SRC_DBF_FORMAT_H_
-#define TARVIK_ENGINE_SRC_DBF_FORMAT_H_
+#ifndef TARVIK_ENGINE_DBF_FORMAT_H_
+#define TARVIK_ENGINE_DBF_FORMAT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -58,4 +58,4 @@ std::string EncodeDateAndCount(int year, int month, int day, uint32_t count);
 
 }  // namespace tarvik
 
-#endif  // TARVIK_ENGINE_SRC_DBF_FORMAT_H_
+#endif  // TARVIK_ENGINE_DBF_FORMAT_H_

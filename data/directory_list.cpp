@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "controls/theme.h"
+#include "data/directory_rows.h"
 #include "data/directory_texts.h"
 #include "data/record/record.h"
 
@@ -31,15 +32,11 @@ bool ReadDirectoryCell(CDaoRecordset& set, int item, int column, std::string* te
   text->clear();
   if (column < 0 || column >= kDirectoryColumnCount || item < 0) return false;
   if (set.GetRecordCount() == 0) return false;
-  set.MoveFirst();
-  set.Move(item);
+  MoveToRow(set, item);
   if (set.IsEOF()) return false;
   const DirectoryColumn& col = kDirectoryColumns[column];
-  COleVariant value = set.GetFieldValue(col.field);
-  if (value.HasValue()) {
-    *text = value.text;
-    if (col.scrambled) UnscrambleField(*text);
-  }
+  *text = FieldText(set, col.field);
+  if (col.scrambled) UnscrambleField(*text);
   return true;
 }
 

@@ -72,18 +72,11 @@ std::set<std::vector<COLORREF>> DistinctFrames(HWND animation, DWORD from, DWORD
   return frames;
 }
 
-class AboutDlgTest : public ::testing::Test {
+class AboutDlgTest : public DialogTest {
  protected:
-  void TearDown() override {
-    EXPECT_EQ(PendingDialogScripts(), 0u);
-    ClearDialogScripts();
+  INT_PTR Run(DialogScript script) {
+    return RunScripted<CAboutDlg>(IDD_ABOUTBOX, std::move(script));
   }
-  INT_PTR Run(std::function<void(CDialog&)> script) {
-    CAboutDlg dlg;
-    ScriptChecked(IDD_ABOUTBOX, std::move(script));
-    return dlg.DoModal();
-  }
-  CRecordingOwner m_owner;
 };
 
 TEST_F(AboutDlgTest, PlaysTheClipEndlesslyFromItsFirstFrameEachTimeItOpens) {

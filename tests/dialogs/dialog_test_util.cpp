@@ -59,6 +59,11 @@ void ScriptChecked(UINT templateId, DialogScript script) {
   });
 }
 
+void DialogTest::TearDown() {
+  EXPECT_EQ(PendingDialogScripts(), 0u);
+  ClearDialogScripts();
+}
+
 void PumpMessages(HWND dialog) {
   MSG msg;
   while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {

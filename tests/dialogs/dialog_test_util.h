@@ -5,9 +5,12 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <windows.h>
+
+#include "gtest/gtest.h"
 
 #include "framework/dialog.h"
 #include "framework/dialog_script.h"
@@ -36,6 +39,21 @@ class CRecordingOwner : public CWnd {
 // inside it, say) fails the test and ends the dialog with IDABORT, so that no test is left
 // waiting in a modal loop.
 void ScriptChecked(UINT templateId, DialogScript script);
+
+// The base of the dialog tests: the main window stand-in lives as long as the test, and a
+// script no dialog ran fails the test and is dropped rather than left for the next one.
+class DialogTest : public ::testing::Test {
+ protected:
+  void TearDown() override;
+  // Runs a `Dialog` modally with `script` for its template; returns its result.
+  template <typename Dialog>
+  static INT_PTR RunScripted(UINT templateId, DialogScript script) {
+    Dialog dlg;
+    ScriptChecked(templateId, std::move(script));
+    return dlg.DoModal();
+  }
+  CRecordingOwner m_owner;
+};
 
 // Sends a key press (down and up) to the focused control through the dialog manager, as the
 // modal loop would, then lets every message it caused be handled.

@@ -142,14 +142,7 @@ TEST(AdminPasswordFile, WipesTheTextItWasGiven) {
 }
 
 // The prompt alone.
-class PasswordDlgTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    EXPECT_EQ(PendingDialogScripts(), 0u);
-    ClearDialogScripts();
-  }
-  CRecordingOwner m_owner;
-};
+using PasswordDlgTest = DialogTest;
 
 TEST_F(PasswordDlgTest, MasksWhatIsTypedAndOpensWithTheFocusOnOk) {
   CPasswordDlg dlg;
@@ -222,23 +215,18 @@ const Button kButtons[] = {{IDC_DECRYPT_PHONES, WM_USER + 101},
                            {IDC_DECRYPT_FAVORITES, WM_USER + 103},
                            {IDC_ENCRYPT_FAVORITES, WM_USER + 104}};
 
-class WholeTableButtonsTest : public ::testing::Test {
+class WholeTableButtonsTest : public DialogTest {
  protected:
   void SetUp() override {
     ClearSettings();
     WriteAdminFile(MakeAdminRecord(kRight, 1000));
   }
   void TearDown() override {
-    EXPECT_EQ(PendingDialogScripts(), 0u);
-    ClearDialogScripts();
+    DialogTest::TearDown();
     RemoveAdminFile();
   }
   // Runs the settings dialog with the script.
-  void Run(std::function<void(CDialog&)> script) {
-    CSettingsDlg dlg;
-    ScriptChecked(IDD_SETTINGS, std::move(script));
-    dlg.DoModal();
-  }
+  void Run(DialogScript script) { RunScripted<CSettingsDlg>(IDD_SETTINGS, std::move(script)); }
   // Answers the next prompt: types `text` and presses OK, after checking that it opened empty
   // and is owned by the settings dialog.
   void Answer(const std::string& text, HWND settings) {
@@ -254,7 +242,6 @@ class WholeTableButtonsTest : public ::testing::Test {
   }
 
   static constexpr const char* kRight = "Baltika No.9";
-  CRecordingOwner m_owner;
   CMessageBoxRecorder m_boxes;
   int m_prompts = 0;
 };

@@ -66,14 +66,7 @@ void Fill(CRecordEditDlg& dlg) {
   dlg.m_strRoom = "";
 }
 
-class RecordEditDlgTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    EXPECT_EQ(PendingDialogScripts(), 0u);
-    ClearDialogScripts();
-  }
-  CRecordingOwner m_owner;
-};
+using RecordEditDlgTest = DialogTest;
 
 TEST_F(RecordEditDlgTest, OpensWithTheMembersAndTheFocusOnTheTelephone) {
   for (const Flavour& f : Flavours()) {

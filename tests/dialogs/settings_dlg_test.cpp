@@ -74,22 +74,18 @@ class CBrowserAnswer {
   FolderBrowserHook m_previous;
 };
 
-class SettingsDlgTest : public ::testing::Test {
+class SettingsDlgTest : public DialogTest {
  protected:
   void SetUp() override { ClearSettings(); }
   void TearDown() override {
-    EXPECT_EQ(PendingDialogScripts(), 0u);
-    ClearDialogScripts();
+    DialogTest::TearDown();
     ClearSettings();
     EXPECT_TRUE(m_owner.m_received.empty()) << "the settings sent the main window a message";
   }
   // Runs the dialog with the script; returns its result.
-  INT_PTR Run(std::function<void(CDialog&)> script) {
-    CSettingsDlg dlg;
-    ScriptChecked(IDD_SETTINGS, std::move(script));
-    return dlg.DoModal();
+  INT_PTR Run(DialogScript script) {
+    return RunScripted<CSettingsDlg>(IDD_SETTINGS, std::move(script));
   }
-  CRecordingOwner m_owner;
 };
 
 TEST_F(SettingsDlgTest, OpensEmptyWhenNothingIsStoredWithTheFocusOnTheFirstBrowseButton) {

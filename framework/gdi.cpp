@@ -4,25 +4,13 @@
 #include "framework/wnd.h"
 
 BOOL CGdiObject::Attach(HGDIOBJ object) {
-  if (m_hObject || !object) return FALSE;
-  m_hObject = object;
-  m_bOwns = true;
-  return TRUE;
+  return fw_internal::AttachOwned(m_hObject, m_bOwns, object);
 }
 
-HGDIOBJ CGdiObject::Detach() {
-  HGDIOBJ h = m_hObject;
-  m_hObject = nullptr;
-  m_bOwns = false;
-  return h;
-}
+HGDIOBJ CGdiObject::Detach() { return fw_internal::DetachHandle(m_hObject, m_bOwns); }
 
 BOOL CGdiObject::DeleteObject() {
-  if (!m_hObject) return FALSE;
-  BOOL ok = m_bOwns ? ::DeleteObject(m_hObject) : TRUE;
-  m_hObject = nullptr;
-  m_bOwns = false;
-  return ok;
+  return fw_internal::ReleaseHandle(m_hObject, m_bOwns, ::DeleteObject);
 }
 
 BOOL CGdiObject::CreateStockObject(int index) {
@@ -54,41 +42,23 @@ BOOL CFont::CreateFontIndirect(const LOGFONTA* logFont) {
   return Attach(::CreateFontIndirectA(logFont));
 }
 
-CDC::~CDC() {
-  if (m_hDC && m_bOwns) ::DeleteDC(m_hDC);
-}
+CDC::~CDC() { DeleteDC(); }
 
 CDC* CDC::FromHandle(HDC dc) {
   if (!dc) return nullptr;
   return fw_internal::Temporary<CDC>(dc, [dc](CDC& wrapper) { wrapper.m_hDC = dc; });
 }
 
-BOOL CDC::Attach(HDC dc) {
-  if (m_hDC || !dc) return FALSE;
-  m_hDC = dc;
-  m_bOwns = true;
-  return TRUE;
-}
+BOOL CDC::Attach(HDC dc) { return fw_internal::AttachOwned(m_hDC, m_bOwns, dc); }
 
-HDC CDC::Detach() {
-  HDC h = m_hDC;
-  m_hDC = nullptr;
-  m_bOwns = false;
-  return h;
-}
+HDC CDC::Detach() { return fw_internal::DetachHandle(m_hDC, m_bOwns); }
 
 BOOL CDC::CreateCompatibleDC(CDC* dc) {
   if (m_hDC) return FALSE;
   return Attach(::CreateCompatibleDC(dc ? dc->m_hDC : nullptr));
 }
 
-BOOL CDC::DeleteDC() {
-  if (!m_hDC) return FALSE;
-  BOOL ok = m_bOwns ? ::DeleteDC(m_hDC) : TRUE;
-  m_hDC = nullptr;
-  m_bOwns = false;
-  return ok;
-}
+BOOL CDC::DeleteDC() { return fw_internal::ReleaseHandle(m_hDC, m_bOwns, ::DeleteDC); }
 
 COLORREF CDC::SetTextColor(COLORREF color) { return ::SetTextColor(m_hDC, color); }
 COLORREF CDC::GetTextColor() const { return ::GetTextColor(m_hDC); }

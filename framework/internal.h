@@ -47,6 +47,34 @@ T* TemporaryWindow(HWND hWnd) {
   return Temporary<T>(hWnd, [hWnd](T& w) { SetTemporaryHandle(w, hWnd); });
 }
 
+// A handle member with an ownership flag (GDI objects, device contexts, menus). An empty slot
+// never owns. Attach takes ownership of a non-null handle when the slot is empty; Detach hands
+// the handle back without destroying it; Release destroys an owned handle with `destroy` and
+// empties the slot (a non-owned handle is only dropped).
+template <typename Handle>
+BOOL AttachOwned(Handle& slot, bool& owns, Handle handle) {
+  if (slot || !handle) return FALSE;
+  slot = handle;
+  owns = true;
+  return TRUE;
+}
+
+template <typename Handle>
+Handle DetachHandle(Handle& slot, bool& owns) {
+  Handle handle = slot;
+  slot = nullptr;
+  owns = false;
+  return handle;
+}
+
+template <typename Handle, typename Destroy>
+BOOL ReleaseHandle(Handle& slot, bool& owns, Destroy destroy) {
+  if (!slot) return FALSE;
+  const bool owned = owns;
+  Handle handle = DetachHandle(slot, owns);
+  return owned ? destroy(handle) : TRUE;
+}
+
 // Routes an existing window to `wnd` (dialogs, at WM_INITDIALOG).
 void RouteWindow(CWnd& wnd, HWND hWnd);
 

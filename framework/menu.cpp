@@ -4,9 +4,7 @@
 #include "framework/internal.h"
 #include "framework/wnd.h"
 
-CMenu::~CMenu() {
-  if (m_hMenu && m_bOwns) ::DestroyMenu(m_hMenu);
-}
+CMenu::~CMenu() { DestroyMenu(); }
 
 CMenu* CMenu::FromHandle(HMENU menu) {
   if (!menu) return nullptr;
@@ -24,27 +22,11 @@ BOOL CMenu::CreatePopupMenu() {
   return Attach(::CreatePopupMenu());
 }
 
-BOOL CMenu::Attach(HMENU menu) {
-  if (m_hMenu || !menu) return FALSE;
-  m_hMenu = menu;
-  m_bOwns = true;
-  return TRUE;
-}
+BOOL CMenu::Attach(HMENU menu) { return fw_internal::AttachOwned(m_hMenu, m_bOwns, menu); }
 
-HMENU CMenu::Detach() {
-  HMENU h = m_hMenu;
-  m_hMenu = nullptr;
-  m_bOwns = false;
-  return h;
-}
+HMENU CMenu::Detach() { return fw_internal::DetachHandle(m_hMenu, m_bOwns); }
 
-BOOL CMenu::DestroyMenu() {
-  if (!m_hMenu) return FALSE;
-  BOOL ok = m_bOwns ? ::DestroyMenu(m_hMenu) : TRUE;
-  m_hMenu = nullptr;
-  m_bOwns = false;
-  return ok;
-}
+BOOL CMenu::DestroyMenu() { return fw_internal::ReleaseHandle(m_hMenu, m_bOwns, ::DestroyMenu); }
 
 CMenu* CMenu::GetSubMenu(int position) const { return FromHandle(::GetSubMenu(m_hMenu, position)); }
 

@@ -103,9 +103,10 @@ std::string Room(Random* rng) {
   return std::to_string(1 + rng->Below(rng->Below(5) == 0 ? 300 : 80));
 }
 
-void Put(std::string* record, size_t* at, const std::string& value, size_t width) {
-  std::memcpy(&(*record)[*at], value.data(), value.size() < width ? value.size() : width);
-  *at += width;
+// Writes value into the field of the record at row, cut to the field's width.
+void Put(char* row, const tarvik::FieldDesc& field, const std::string& value) {
+  std::memcpy(row + field.offset, value.data(),
+              value.size() < field.length ? value.size() : field.length);
 }
 
 bool Exists(const std::string& path) {
@@ -125,30 +126,28 @@ bool WriteTable(const std::string& path, bool with_info, uint64_t rows, uint64_t
   }
   bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size();
   Random rng(seed);
-  const size_t reclen = 1 + 8 + 14 + 30 + 7 + 6 + (with_info ? 254 : 0);
+  const size_t reclen = fields.back().offset + fields.back().length;
   std::string block;
   const uint64_t kBatch = 65536;
   for (uint64_t done = 0; ok && done < rows;) {
     uint64_t n = rows - done < kBatch ? rows - done : kBatch;
     block.assign(n * reclen, ' ');
     for (uint64_t i = 0; i < n; ++i) {
-      std::string record(reclen, ' ');
+      char* row = &block[i * reclen];
       std::string phone = Phone(&rng), name = Name(&rng);
       ScrambleField(phone);
       ScrambleField(name);
-      size_t at = 1;
-      Put(&record, &at, phone, 8);
-      Put(&record, &at, name, 14);
-      Put(&record, &at, gencity::kStreets[rng.Below(static_cast<uint32_t>(gencity::kStreetCount))],
-          30);
-      Put(&record, &at, House(&rng), 7);
-      Put(&record, &at, Room(&rng), 6);
-      std::memcpy(&block[i * reclen], record.data(), reclen);
+      Put(row, fields[0], phone);
+      Put(row, fields[1], name);
+      Put(row, fields[2],
+          gencity::kStreets[rng.Below(static_cast<uint32_t>(gencity::kStreetCount))]);
+      Put(row, fields[3], House(&rng));
+      Put(row, fields[4], Room(&rng));
     }
     ok = std::fwrite(block.data(), 1, block.size(), f) == block.size();
     done += n;
   }
-  ok = ok && std::fputc(0x1A, f) != EOF;
+  ok = ok && std::fputc(tarvik::kEndOfFile, f) != EOF;
   ok = (std::fclose(f) == 0) && ok;
   if (!ok) {
     std::fprintf(stderr, "gencity: cannot write %s: %s\n", tmp.c_str(), std::strerror(errno));

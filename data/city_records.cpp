@@ -11,16 +11,12 @@
 
 RowTexts CDirectoryDlg::ReadCityRow(int row) {
   if (!IsCityOpen()) return RowTexts();
-  MoveToRow(*m_citySet, row);
-  return ReadRowTexts(*m_citySet, false);
+  return ReadRowTexts(*m_citySet, row, false);
 }
 
 void CDirectoryDlg::WriteCityRow(int row, const RowTexts& texts) {
   if (!IsCityOpen()) return;
-  MoveToRow(*m_citySet, row);
-  m_citySet->Edit();
-  SetRowFields(*m_citySet, texts, false);
-  m_citySet->Update();
+  WriteRowTexts(*m_citySet, row, texts, false);
 }
 
 void CDirectoryDlg::OnCopyToFavorites() {

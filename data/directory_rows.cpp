@@ -30,7 +30,8 @@ std::string FieldText(CDaoRecordset& set, const char* field) {
   return value.HasValue() ? value.text : std::string();
 }
 
-RowTexts ReadRowTexts(CDaoRecordset& set, bool withInfo) {
+RowTexts ReadRowTexts(CDaoRecordset& set, int row, bool withInfo) {
+  MoveToRow(set, row);
   RowTexts texts;
   for (const FieldSlot& slot : kFields) {
     std::string& text = texts.*slot.text;
@@ -48,4 +49,11 @@ void SetRowFields(CDaoRecordset& set, const RowTexts& texts, bool withInfo) {
     set.SetFieldValue(slot.field, text.c_str());
   }
   if (withInfo) set.SetFieldValue(kInfoField, texts.info.c_str());
+}
+
+void WriteRowTexts(CDaoRecordset& set, int row, const RowTexts& texts, bool withInfo) {
+  MoveToRow(set, row);
+  set.Edit();
+  SetRowFields(set, texts, withInfo);
+  set.Update();
 }

@@ -23,9 +23,12 @@ void MoveToRow(CDaoRecordset& set, int row);
 // engine gives them.
 std::string FieldText(CDaoRecordset& set, const char* field);
 
-// The current row's texts: phones, users, street, house, room (and info with `withInfo`) in
-// this order, telephone and name unscrambled.
-RowTexts ReadRowTexts(CDaoRecordset& set, bool withInfo);
+// The texts of row `row` (reached as MoveToRow does): phones, users, street, house, room (and
+// info with `withInfo`) in this order, telephone and name unscrambled.
+RowTexts ReadRowTexts(CDaoRecordset& set, int row, bool withInfo);
+
+// Edits row `row` (reached as MoveToRow does), sets its fields as SetRowFields does and commits.
+void WriteRowTexts(CDaoRecordset& set, int row, const RowTexts& texts, bool withInfo);
 
 // Sets the fields of the pending Edit or AddNew from plain texts, in field order (info last,
 // with `withInfo`), telephone and name scrambled, the rest as they are.

@@ -24,8 +24,7 @@ void CDirectoryDlg::OpenFavoritesBase() {
 
 RowTexts CDirectoryDlg::ReadFavorite(int row) {
   if (!IsFavoritesOpen()) return RowTexts();
-  MoveToRow(*m_favoritesSet, row);
-  return ReadRowTexts(*m_favoritesSet, true);
+  return ReadRowTexts(*m_favoritesSet, row, true);
 }
 
 void CDirectoryDlg::InsertFavorite(const RowTexts& texts) {
@@ -39,10 +38,7 @@ void CDirectoryDlg::InsertFavorite(const RowTexts& texts) {
 
 void CDirectoryDlg::UpdateFavorite(int row, const RowTexts& texts) {
   if (!IsFavoritesOpen()) return;
-  MoveToRow(*m_favoritesSet, row);
-  m_favoritesSet->Edit();
-  SetRowFields(*m_favoritesSet, texts, true);
-  m_favoritesSet->Update();
+  WriteRowTexts(*m_favoritesSet, row, texts, true);
 }
 
 void CDirectoryDlg::DeleteFavorite(int row) {

@@ -1,5 +1,8 @@
 #include "ui/dialogs/record_edit_dlg.h"
 
+#include <iterator>
+#include <string>
+
 #include "controls/theme.h"
 #include "data/directory_texts.h"
 #include "res/resource.h"
@@ -30,20 +33,14 @@ void CRecordEditDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CRecordEditDlg::ExchangeValues(CDataExchange* pDX) {
-  DDX_Text(pDX, IDC_PHONE, m_strPhone);
-  DDX_Text(pDX, IDC_NAME, m_strName);
-  DDX_Text(pDX, IDC_STREET, m_strStreet);
-  DDX_Text(pDX, IDC_HOUSE, m_strHouse);
-  DDX_Text(pDX, IDC_ROOM, m_strRoom);
+  std::string* values[] = {&m_strPhone, &m_strName, &m_strStreet, &m_strHouse, &m_strRoom};
+  for (size_t i = 0; i < std::size(values); ++i) DDX_Text(pDX, kFieldIds[i], *values[i]);
 }
 
 void CRecordEditDlg::ExchangeLabels(CDataExchange* pDX) {
-  DDX_Text(pDX, IDC_LABEL_PHONE, m_strLabelPhone);
-  DDX_Text(pDX, IDC_LABEL_NAME, m_strLabelName);
-  DDX_Text(pDX, IDC_LABEL_STREET, m_strLabelStreet);
-  DDX_Text(pDX, IDC_LABEL_HOUSE, m_strLabelHouse);
-  DDX_Text(pDX, IDC_LABEL_ROOM, m_strLabelRoom);
-  if (m_fieldCount > 5) DDX_Text(pDX, IDC_LABEL_NOTES, m_strLabelInfo);
+  std::string* labels[kMaxFields] = {&m_strLabelPhone, &m_strLabelName, &m_strLabelStreet,
+                                     &m_strLabelHouse, &m_strLabelRoom, &m_strLabelInfo};
+  for (int i = 0; i < m_fieldCount; ++i) DDX_Text(pDX, kLabelIds[i], *labels[i]);
 }
 
 BOOL CRecordEditDlg::OnInitDialog() {

@@ -24,8 +24,7 @@ class CBackColorCtrl : public Base {
     m_backColor = color;
     m_backBrush.DeleteObject();
     CreateBackBrush();
-    // Invalidating a null window would repaint the whole screen.
-    if (this->m_hWnd != nullptr) this->InvalidateRect(nullptr, TRUE);
+    this->InvalidateRect(nullptr, TRUE);
     return previous;
   }
 

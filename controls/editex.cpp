@@ -20,13 +20,13 @@ CEditEx::CEditEx() : m_textColor(::GetSysColor(COLOR_WINDOWTEXT)) {}
 COLORREF CEditEx::SetForeColor(COLORREF color) {
   const COLORREF previous = m_textColor;
   m_textColor = color;
-  if (m_hWnd != nullptr) InvalidateRect(nullptr, TRUE);
+  InvalidateRect(nullptr, TRUE);
   return previous;
 }
 
 COLORREF CEditEx::SetBackColor(COLORREF color) {
   const COLORREF previous = CBackColorCtrl<CEdit>::SetBackColor(color);
-  if (m_hWnd != nullptr) RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
   return previous;
 }
 

@@ -229,9 +229,7 @@ void CHoverButton::EndHover() {
   Repaint();
 }
 
-void CHoverButton::Repaint() {
-  if (m_hWnd != nullptr) InvalidateRect(nullptr, TRUE);
-}
+void CHoverButton::Repaint() { InvalidateRect(nullptr, TRUE); }
 
 void CHoverButton::DestroyHoverCursor() {
   if (!m_hHoverCursor) return;

@@ -510,11 +510,13 @@ BOOL CWnd::IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
 BOOL CWnd::EnableWindow(BOOL enable) { return ::EnableWindow(m_hWnd, enable); }
 BOOL CWnd::IsIconic() const { return ::IsIconic(m_hWnd); }
 BOOL CWnd::IsWindow() const { return m_hWnd && ::IsWindow(m_hWnd); }
-void CWnd::Invalidate(BOOL erase) { ::InvalidateRect(m_hWnd, nullptr, erase); }
-void CWnd::InvalidateRect(const RECT* rect, BOOL erase) { ::InvalidateRect(m_hWnd, rect, erase); }
+void CWnd::Invalidate(BOOL erase) { InvalidateRect(nullptr, erase); }
+void CWnd::InvalidateRect(const RECT* rect, BOOL erase) {
+  if (m_hWnd) ::InvalidateRect(m_hWnd, rect, erase);
+}
 void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
 BOOL CWnd::RedrawWindow(const RECT* rect, HRGN region, UINT flags) {
-  return ::RedrawWindow(m_hWnd, rect, region, flags);
+  return m_hWnd && ::RedrawWindow(m_hWnd, rect, region, flags);
 }
 void CWnd::SetRedraw(BOOL redraw) { ::SendMessageA(m_hWnd, WM_SETREDRAW, redraw, 0); }
 

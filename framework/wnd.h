@@ -114,6 +114,8 @@ class CWnd : public CCmdTarget {
   BOOL EnableWindow(BOOL enable = TRUE);
   BOOL IsIconic() const;
   BOOL IsWindow() const;
+  // Invalidate, InvalidateRect and RedrawWindow do nothing on an object without a window (the
+  // system would repaint every window on the screen); RedrawWindow then returns FALSE.
   void Invalidate(BOOL erase = TRUE);
   void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
   void UpdateWindow();

@@ -145,19 +145,29 @@ class NotNode : public Node {
 };
 
 // AND and OR hold all the terms of a chain side by side, so that a long
-// chain costs no depth when it is evaluated or destroyed.
-class AndNode : public Node {
+// chain costs no depth when it is evaluated or destroyed. The first term that
+// is kDecides settles the chain; otherwise any Unknown term makes it Unknown.
+template <Truth kDecides>
+class ChainNode : public Node {
  public:
-  explicit AndNode(std::vector<std::unique_ptr<Node>> terms) : terms_(std::move(terms)) {}
+  explicit ChainNode(std::vector<std::unique_ptr<Node>> terms) : terms_(std::move(terms)) {}
   Truth Eval(const char* record) const override {
-    Truth all = Condition::kTrue;
+    Truth rest = kDecides == Condition::kFalse ? Condition::kTrue : Condition::kFalse;
     for (const auto& t : terms_) {
       Truth v = t->Eval(record);
-      if (v == Condition::kFalse) return v;
-      if (v == Condition::kUnknown) all = v;
+      if (v == kDecides) return v;
+      if (v == Condition::kUnknown) rest = v;
     }
-    return all;
+    return rest;
   }
+
+ protected:
+  std::vector<std::unique_ptr<Node>> terms_;
+};
+
+class AndNode : public ChainNode<Condition::kFalse> {
+ public:
+  using ChainNode::ChainNode;
   bool Required(int* field, std::string* bytes) const override {
     bool found = false;
     for (const auto& t : terms_) {
@@ -171,27 +181,9 @@ class AndNode : public Node {
     }
     return found;
   }
-
- private:
-  std::vector<std::unique_ptr<Node>> terms_;
 };
 
-class OrNode : public Node {
- public:
-  explicit OrNode(std::vector<std::unique_ptr<Node>> terms) : terms_(std::move(terms)) {}
-  Truth Eval(const char* record) const override {
-    Truth any = Condition::kFalse;
-    for (const auto& t : terms_) {
-      Truth v = t->Eval(record);
-      if (v == Condition::kTrue) return v;
-      if (v == Condition::kUnknown) any = v;
-    }
-    return any;
-  }
-
- private:
-  std::vector<std::unique_ptr<Node>> terms_;
-};
+using OrNode = ChainNode<Condition::kTrue>;
 
 constexpr int kMaxDepth = 200;
 

@@ -228,6 +228,11 @@ class CDirectoryDlg : public CDialog {
   SearchTexts ReadSearchFields() const;
   // Writes the texts into the five search fields.
   void WriteSearchFields(const SearchTexts& texts);
+  // Turns the window from view `from` to view `to` when `from` is shown: `to` and the tab button
+  // back to `from` are shown, `from` and `to`'s own tab hidden; the count field shows `count`
+  // and the search fields `criteria`, the new view's last search.
+  void SwitchView(CColorListCtrl& from, CHoverButton& fromTab, CColorListCtrl& to,
+                  CHoverButton& toTab, int count, const SearchTexts& criteria);
   // The count rule of both views: walks the set, gives the count to the list, shows the
   // no-records box when it is 0, stores it in *count and writes it into field 1001 when the list
   // is shown.

@@ -167,23 +167,23 @@ void CDirectoryDlg::OnSearch() {
 }
 
 void CDirectoryDlg::OnShowFavorites() {
-  if (!IsShown(m_cityList)) return;
-  m_cityList.ShowWindow(SW_HIDE);
-  m_favoritesList.ShowWindow(SW_SHOW);
-  m_btnFavorites.ShowWindow(SW_HIDE);
-  m_btnCity.ShowWindow(SW_SHOW);
-  SetDlgItemText(IDC_TOTAL, std::to_string(m_favoritesCount));
-  WriteSearchFields(m_favoritesCriteria);
+  SwitchView(m_cityList, m_btnCity, m_favoritesList, m_btnFavorites, m_favoritesCount,
+             m_favoritesCriteria);
 }
 
 void CDirectoryDlg::OnShowCity() {
-  if (!IsShown(m_favoritesList)) return;
-  m_favoritesList.ShowWindow(SW_HIDE);
-  m_cityList.ShowWindow(SW_SHOW);
-  m_btnCity.ShowWindow(SW_HIDE);
-  m_btnFavorites.ShowWindow(SW_SHOW);
-  SetDlgItemText(IDC_TOTAL, std::to_string(m_cityCount));
-  WriteSearchFields(m_cityCriteria);
+  SwitchView(m_favoritesList, m_btnFavorites, m_cityList, m_btnCity, m_cityCount, m_cityCriteria);
+}
+
+void CDirectoryDlg::SwitchView(CColorListCtrl& from, CHoverButton& fromTab, CColorListCtrl& to,
+                               CHoverButton& toTab, int count, const SearchTexts& criteria) {
+  if (!IsShown(from)) return;
+  from.ShowWindow(SW_HIDE);
+  to.ShowWindow(SW_SHOW);
+  toTab.ShowWindow(SW_HIDE);
+  fromTab.ShowWindow(SW_SHOW);
+  SetDlgItemText(IDC_TOTAL, std::to_string(count));
+  WriteSearchFields(criteria);
 }
 
 void CDirectoryDlg::OnContextMenu(CWnd* /*pWnd*/, CPoint point) {

@@ -7,6 +7,7 @@
 #include "app/engine_start.h"
 #include "app/main_window.h"
 #include "app/texts.h"
+#include "framework/icon.h"
 #include "framework/msgbox.h"
 #include "framework/syscalls.h"
 
@@ -15,22 +16,6 @@ namespace {
 // The extended structure. A system that knows only the basic one refuses the query, and a refused
 // query counts as a system outside the NT family, which is what such a system is.
 static_assert(sizeof(OSVERSIONINFOEXA) == 156, "the version query passes 156 bytes");
-
-class TokenHandle {
- public:
-  TokenHandle() = default;
-  ~TokenHandle() {
-    if (m_handle != nullptr) ::CloseHandle(m_handle);
-  }
-  TokenHandle(const TokenHandle&) = delete;
-  TokenHandle& operator=(const TokenHandle&) = delete;
-
-  HANDLE* Receive() { return &m_handle; }
-  HANDLE Get() const { return m_handle; }
-
- private:
-  HANDLE m_handle = nullptr;
-};
 
 // The last error of a call that reported failure. A failure must never read as success, even
 // from a call that failed without setting an error code.
@@ -75,10 +60,11 @@ BOOL CDirectoryApp::InitInstance() {
 }
 
 DWORD CDirectoryApp::EnableDebugPrivilege() {
-  TokenHandle token;
-  if (!SysOpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, token.Receive())) {
+  HANDLE opened = nullptr;
+  if (!SysOpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, &opened)) {
     return FailureCode();
   }
+  const COwnedHandle<HANDLE, ::CloseHandle> token(opened);
   TOKEN_PRIVILEGES privileges = {};
   privileges.PrivilegeCount = 1;
   if (!SysLookupPrivilegeValueA(nullptr, "SeDebugPrivilege", &privileges.Privileges[0].Luid)) {

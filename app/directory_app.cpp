@@ -6,25 +6,11 @@
 
 #include "app/engine_start.h"
 #include "app/main_window.h"
+#include "app/system_queries.h"
 #include "app/texts.h"
 #include "framework/icon.h"
 #include "framework/msgbox.h"
 #include "framework/syscalls.h"
-
-namespace {
-
-// The extended structure. A system that knows only the basic one refuses the query, and a refused
-// query counts as a system outside the NT family, which is what such a system is.
-static_assert(sizeof(OSVERSIONINFOEXA) == 156, "the version query passes 156 bytes");
-
-// The last error of a call that reported failure. A failure must never read as success, even
-// from a call that failed without setting an error code.
-DWORD FailureCode() {
-  DWORD code = ::GetLastError();
-  return code != ERROR_SUCCESS ? code : ERROR_GEN_FAILURE;
-}
-
-}  // namespace
 
 BEGIN_MESSAGE_MAP(CDirectoryApp, CWinApp)
 ON_COMMAND(ID_HELP, CWinApp::OnHelp)
@@ -37,10 +23,7 @@ CDirectoryApp::~CDirectoryApp() = default;
 BOOL CDirectoryApp::InitInstance() {
   SetRegistryKey(TARVIK_COMPANY_KEY);
 
-  OSVERSIONINFOEXA version = {};
-  version.dwOSVersionInfoSize = sizeof version;
-  if (SysGetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&version)) &&
-      version.dwPlatformId == VER_PLATFORM_WIN32_NT && EnableDebugPrivilege() != 0) {
+  if (IsNtFamily() && EnableDebugPrivilege() != 0) {
     ShowMessageBox(nullptr, TARVIK_TEXT_NO_RIGHTS, TARVIK_CAPTION_NO_RIGHTS, MB_ICONWARNING);
     return FALSE;
   }

@@ -5,10 +5,10 @@
 #include <windows.h>
 
 #include "app/directory_app.h"
+#include "app/system_queries.h"
 #include "app/texts.h"
 #include "framework/icon.h"
 #include "framework/msgbox.h"
-#include "framework/syscalls.h"
 #include "framework/syserror.h"
 
 namespace {
@@ -70,7 +70,7 @@ Location Join(const Location& folder, const char* name) {
 Location FromBuffer(const char* buffer, DWORD length) {
   Location location;
   if (length == 0) {
-    location.error = ::GetLastError() != ERROR_SUCCESS ? ::GetLastError() : ERROR_GEN_FAILURE;
+    location.error = FailureCode();
   } else if (length >= kMaxPath) {
     location.error = ERROR_FILENAME_EXCED_RANGE;
   } else {
@@ -102,10 +102,7 @@ Location SystemFolder() {
 
 // The full path DAO350.DLL belongs at.
 Location DaoPath() {
-  OSVERSIONINFOEXA version = {};
-  version.dwOSVersionInfoSize = sizeof version;
-  if (!SysGetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&version)) ||
-      version.dwPlatformId != VER_PLATFORM_WIN32_NT) {
+  if (!IsNtFamily()) {
     Location fixed;
     fixed.path = kFixedDaoPath;
     return fixed;

@@ -102,6 +102,7 @@ void CDirectoryDlg::OpenTable(const std::string& path, const char* query,
 }
 
 int CDirectoryDlg::RefreshCityCount() {
+  if (!IsCityOpen()) return 0;
   return RefreshViewCount(m_cityList, *m_citySet, &m_cityCount);
 }
 

@@ -84,7 +84,7 @@ void CDirectoryDlg::OpenTable(const std::string& path, const char* query,
     (*db)->Open(path.c_str(), true, false, kFoxPro);
     *set = std::make_unique<CDaoRecordset>(db->get());
     (*set)->Open(dbOpenDynaset, query, 0);
-    if ((*set)->IsOpen() && (*set)->GetRecordCount() > 0) (this->*refresh)();
+    if ((*set)->GetRecordCount() > 0) (this->*refresh)();
   } catch (const CDaoException& e) {
     e.ReportError(MB_OK);
     CloseTablePair(*db, *set);

@@ -240,10 +240,10 @@ void CHoverButton::DestroyHoverCursor() {
 
 void AttachDarkButton(CWnd* dialog, CHoverButton* button, UINT id, COLORREF normalText) {
   button->SubclassDlgItem(id, dialog);
-  button->SetStateColor(CHoverButton::FaceActive, THEME_BACK, true);
-  button->SetStateColor(CHoverButton::FaceNormal, THEME_BACK, true);
-  button->SetStateColor(CHoverButton::TextActive, THEME_TEXT, true);
-  button->SetStateColor(CHoverButton::TextNormal, normalText, true);
-  button->SetStateColor(CHoverButton::FaceFocus, THEME_BACK, true);
+  button->SetStateColor(CHoverButton::FaceActive, THEME_BACK, false);
+  button->SetStateColor(CHoverButton::FaceNormal, THEME_BACK, false);
+  button->SetStateColor(CHoverButton::TextActive, THEME_TEXT, false);
+  button->SetStateColor(CHoverButton::TextNormal, normalText, false);
+  button->SetStateColor(CHoverButton::FaceFocus, THEME_BACK, false);
   button->SetStateColor(CHoverButton::TextFocus, THEME_BACK, true);
 }

@@ -15,16 +15,6 @@
 #include "engine/table.h"
 #include "tools/dbfdump/cp1251.h"
 
-namespace {
-
-bool IsScrambled(const std::string& name) {
-  std::string upper;
-  for (char c : name) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-  return upper == "PHONES" || upper == "USERS";
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   bool unscramble = false;
   std::string path;
@@ -61,6 +51,8 @@ int main(int argc, char** argv) {
     std::printf("# field %s %c %u %u\n", dbfdump::ToUtf8Cell(f.name).c_str(), f.type, f.length,
                 f.decimals);
   }
+  const int phones = unscramble ? table->FindField("PHONES") : -1;
+  const int users = unscramble ? table->FindField("USERS") : -1;
   std::string line;
   for (size_t i = 0; i < table->fields().size(); ++i) {
     line += (i ? "\t" : "") + dbfdump::ToUtf8Cell(table->fields()[i].name);
@@ -69,12 +61,12 @@ int main(int argc, char** argv) {
   for (uint32_t r = 0; r < table->record_count(); ++r) {
     if (table->IsDeleted(r)) continue;
     line.clear();
-    for (size_t i = 0; i < table->fields().size(); ++i) {
+    for (int i = 0; i < static_cast<int>(table->fields().size()); ++i) {
       const tarvik::FieldDesc& f = table->fields()[i];
       size_t n;
       const char* p = tarvik::FieldText(table->Record(r), f, &n);
       std::string v(p, n);
-      if (unscramble && IsScrambled(f.name)) UnscrambleField(v);
+      if (i == phones || i == users) UnscrambleField(v);
       if (i) line += '\t';
       line += dbfdump::ToUtf8Cell(v);
     }

@@ -18,9 +18,9 @@
 
 #include "controls/editex.h"
 #include "controls/hoverbutton.h"
+#include "controls/labeleditex.h"
 #include "framework/dialog.h"
 #include "framework/gdi.h"
-#include "controls/labeleditex.h"
 
 // What both dialogs share: the five fields, their labels, the buttons and the background.
 class CRecordEditDlg : public CDialog {

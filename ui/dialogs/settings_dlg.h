@@ -21,13 +21,12 @@
 #include <string>
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include "controls/editex.h"
 #include "controls/hoverbutton.h"
+#include "controls/labeleditex.h"
 #include "framework/dialog.h"
 #include "framework/gdi.h"
-#include "controls/labeleditex.h"
 #include "data/settings_names.h"
 
 class CSettingsDlg : public CDialog {

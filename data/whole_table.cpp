@@ -16,6 +16,7 @@ struct Converted {
   const char* label;
 };
 constexpr Converted kConverted[] = {{"phones", kLabelPhone}, {"users", kLabelName}};
+constexpr int kConvertedCount = static_cast<int>(sizeof(kConverted) / sizeof(kConverted[0]));
 
 }  // namespace
 
@@ -41,9 +42,9 @@ LRESULT CDirectoryDlg::ConvertWholeTable(CDaoRecordset* set, void (*convert)(std
     int row = 0;
     for (set->MoveFirst(); !set->IsEOF(); set->MoveNext()) {
       ++row;
-      std::string values[2];
-      bool present[2];
-      for (int i = 0; i < 2; ++i) {
+      std::string values[kConvertedCount];
+      bool present[kConvertedCount];
+      for (int i = 0; i < kConvertedCount; ++i) {
         values[i] = FieldText(*set, kConverted[i].field);
         present[i] = !values[i].empty();
         convert(values[i]);
@@ -56,7 +57,7 @@ LRESULT CDirectoryDlg::ConvertWholeTable(CDaoRecordset* set, void (*convert)(std
         }
       }
       set->Edit();
-      for (int i = 0; i < 2; ++i) {
+      for (int i = 0; i < kConvertedCount; ++i) {
         if (present[i]) set->SetFieldValue(kConverted[i].field, values[i].c_str());
       }
       set->Update();

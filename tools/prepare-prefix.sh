@@ -43,6 +43,6 @@ programfiles=$(run cmd.exe /c echo %ProgramFiles% | tr -d '\r\n')
 case "$programfiles" in
   ""|%*) echo "prepare-prefix: Wine did not report the program files folder" >&2; exit 1 ;;
 esac
-unix=$(run winepath.exe -u "$programfiles\\Common Files\\Microsoft Shared\\DAO" | tr -d '\r\n')
+unix=$(run winepath.exe -u "$programfiles\\${shared//\//\\}" | tr -d '\r\n')
 [ -n "$unix" ] || { echo "prepare-prefix: no Linux path for $programfiles" >&2; exit 1; }
 mkdir -p "$unix"

@@ -67,11 +67,11 @@ std::string SystemFolder() {
   return std::string(path, n);
 }
 
-std::string FixedDaoFolder() { return "C:\\Program Files\\Common Files\\Microsoft Shared\\DAO"; }
-
 std::string DaoFolderUnder(const std::string& programFiles) {
   return programFiles + "\\Common Files\\Microsoft Shared\\DAO";
 }
+
+std::string FixedDaoFolder() { return DaoFolderUnder("C:\\Program Files"); }
 
 bool FileExists(const std::string& path) {
   DWORD attributes = ::GetFileAttributesA(path.c_str());

@@ -4,7 +4,6 @@
 
 #include <new>
 #include <string>
-#include <vector>
 
 #include <windows.h>
 
@@ -23,17 +22,6 @@ constexpr char kFoxPro[] = "FoxPro 2.6;";
 constexpr char kCityQuery[] = "SELECT * FROM PHONES";
 constexpr char kOpenBaseInfo[] = "OpenBase";
 
-// The full path of the running program; long folders are not cut.
-std::string ModulePath() {
-  std::vector<char> buffer(MAX_PATH);
-  for (;;) {
-    DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) return std::string();
-    if (n < buffer.size()) return std::string(buffer.data(), n);
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
 // Whether the file opens for reading with no sharing: a table another process holds fails here.
 bool OpensUnshared(const std::string& path) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
@@ -46,7 +34,7 @@ bool OpensUnshared(const std::string& path) {
 }  // namespace
 
 std::string CDirectoryDlg::ChooseTableFolder(const char* file, const char* entry) {
-  std::string folder = ModulePath();
+  std::string folder = AfxGetModulePath();
   folder.erase(folder.find_last_of('\\') + 1);
   if (!folder.empty() && OpensUnshared(folder + file)) return folder;
   CWinApp* app = AfxGetApp();

@@ -26,12 +26,6 @@ std::vector<void (*)()>& ExitHandlers() {
   return handlers;
 }
 
-std::string ModulePath() {
-  char path[MAX_PATH + 1] = {};
-  DWORD n = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return std::string(path, n);
-}
-
 std::string BaseName(const std::string& path) {
   size_t slash = path.find_last_of("\\/:");
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -40,13 +34,23 @@ std::string BaseName(const std::string& path) {
 }
 
 std::string& FallbackAppName() {
-  static std::string name = BaseName(ModulePath());
+  static std::string name = BaseName(AfxGetModulePath());
   return name;
 }
 }  // namespace
 
 // WinMain lives beside the application object's constructor, so that a program with a CWinApp
 // links it and a test program with its own main does not need it.
+std::string AfxGetModulePath() {
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    DWORD n = ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return std::string();
+    if (n < buffer.size()) return std::string(buffer.data(), n);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int cmdShow) {
   return AfxWinMain(instance, previous, commandLine, cmdShow);
 }
@@ -54,7 +58,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
 CWinApp::CWinApp(const char* appName)
     : m_hInstance(::GetModuleHandleA(nullptr)), m_pMainWnd(nullptr) {
   g_app = this;
-  const std::string module = ModulePath();
+  const std::string module = AfxGetModulePath();
   m_strAppName = appName ? appName : BaseName(module);
   m_strProfileName = m_strAppName + ".INI";
   size_t dot = module.find_last_of('.');

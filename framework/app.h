@@ -88,6 +88,8 @@ CWnd* AfxGetMainWnd();
 const char* AfxGetAppName();
 // The module of the executable.
 HINSTANCE AfxGetInstanceHandle();
+// The executable's full path as the system reports it, however long; empty if it cannot be had.
+std::string AfxGetModulePath();
 // The module that holds the program's resources.
 HINSTANCE AfxGetResourceHandle();
 // The module that holds resource `name` of `type` (the resource module; the executable's module

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <bcrypt.h>
 
+#include "framework/app.h"
 #include "framework/icon.h"
 
 namespace {
@@ -57,16 +58,9 @@ class CCngLibrary {
 }  // namespace
 
 std::string AdminSecretPath() {
-  std::vector<char> buffer(MAX_PATH);
-  for (;;) {
-    DWORD n = ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) return std::string();
-    if (n < buffer.size()) {
-      std::string path(buffer.data(), n);
-      return path.substr(0, path.find_last_of("\\/") + 1) + kAdminSecretFileName;
-    }
-    buffer.resize(buffer.size() * 2);
-  }
+  std::string path = AfxGetModulePath();
+  if (path.empty()) return path;
+  return path.substr(0, path.find_last_of("\\/") + 1) + kAdminSecretFileName;
 }
 
 bool ReadAdminSecret(const std::string& path, AdminSecret* secret) {

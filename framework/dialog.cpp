@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/app.h"
 #include "framework/exception.h"
 #include "framework/internal.h"
+#include "framework/module.h"
 #include "framework/msgbox.h"
 #include "framework/texts.h"
 

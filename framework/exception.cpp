@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "framework/app.h"
+#include "framework/module.h"
 #include "framework/msgbox.h"
 #include "framework/texts.h"
 

@@ -87,7 +87,4 @@ bool IsDialogScriptMessage(UINT message);
 void RunDialogScript(CDialog& dialog);
 void ForgetDialogScript(HWND hWnd);
 
-// Called from CWnd when its window is gone: clears the application's main window pointer.
-void ForgetMainWindow(CWnd* wnd);
-
 }  // namespace fw_internal

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "framework/app.h"
-#include "framework/wnd.h"
 
 namespace {
 MessageBoxHook& Hook() {
@@ -20,12 +18,6 @@ int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
   }
   return ::MessageBoxA(owner, text ? text : "", caption, type);
 }
-
-int AfxMessageBox(const char* text, UINT type) {
-  return ShowMessageBox(CWnd::GetSafeOwner(nullptr), text, AfxGetAppName(), type);
-}
-
-int AfxMessageBox(const std::string& text, UINT type) { return AfxMessageBox(text.c_str(), type); }
 
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
   return std::exchange(Hook(), std::move(hook));

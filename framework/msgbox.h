@@ -1,6 +1,7 @@
 // Message boxes. Every box of the program goes through ShowMessageBox, which a test can hook.
 //
-// Texts are cp1251. With no hook installed, ShowMessageBox is MessageBoxA.
+// Texts are cp1251. With no hook installed, ShowMessageBox is MessageBoxA. AfxMessageBox, the
+// box owned by the main window, is a window's matter (wnd.h).
 #pragma once
 
 #include <functional>
@@ -11,10 +12,6 @@
 
 // Shows a box and returns the button chosen (IDOK, IDYES, ...), 0 when it could not be shown.
 int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
-
-// A box owned by CWnd::GetSafeOwner(nullptr) with the application name as caption.
-int AfxMessageBox(const char* text, UINT type = MB_OK);
-int AfxMessageBox(const std::string& text, UINT type = MB_OK);
 
 // Test seam: the hook is called instead of MessageBoxA and its answer returned.
 using MessageBoxHook =

@@ -50,7 +50,6 @@
 //   ON_CONTROL(code, id, fn)            void fn()
 //   ON_BN_CLICKED(id, fn)   void fn()   ON_EN_CHANGE(id, fn) void fn()
 //   ON_NOTIFY(code, id, fn) void fn(NMHDR* pNMHDR, LRESULT* pResult)
-//   ON_NOTIFY_RANGE(code, first, last, fn)   void fn(UINT nID, NMHDR* pNMHDR, LRESULT* pResult)
 //
 // Reflected entries, answered by the child control that sent the notification, before its parent
 // sees it (see CWnd::OnChildNotify):
@@ -227,13 +226,6 @@ HBRUSH CtlColorReflect(CCmdTarget* target, const MessageArgs& m,
     WM_NOTIFY, WM_NOTIFY, static_cast<UINT>(code), (id), (id),                          \
         FW_THUNK(*r = 0; self->fn(reinterpret_cast<NMHDR*>(m.lParam), r); return true;) \
   }                                                                                     \
-  ,
-#define ON_NOTIFY_RANGE(code, first, last, fn)                               \
-  {                                                                          \
-    WM_NOTIFY, WM_NOTIFY, static_cast<UINT>(code), (first), (last),          \
-        FW_THUNK(*r = 0; NMHDR* h = reinterpret_cast<NMHDR*>(m.lParam);      \
-                 self->fn(static_cast<UINT>(h->idFrom), h, r); return true;) \
-  }                                                                          \
   ,
 
 #define ON_NOTIFY_REFLECT(code, fn)                                                         \

@@ -7,11 +7,11 @@
 #include <windows.h>
 #include <uxtheme.h>
 
-#include "framework/app.h"
 #include "framework/exception.h"
 #include "framework/gdi.h"
 #include "framework/internal.h"
 #include "framework/menu.h"
+#include "framework/module.h"
 #include "framework/msgbox.h"
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
@@ -433,7 +433,7 @@ bool CWnd::OnCommand(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (DispatchToMap(WM_COMMAND, code, id, args, result)) return true;
   // Commands that the top-level window does not handle go on to the application.
   if (m_hWnd && !(GetStyle() & WS_CHILD)) {
-    if (CWinApp* app = AfxGetApp()) return app->OnCmdMsg(id, code, args, result);
+    if (CCmdTarget* next = AfxGetCommandTarget()) return next->OnCmdMsg(id, code, args, result);
   }
   return false;
 }
@@ -518,7 +518,6 @@ void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
 BOOL CWnd::RedrawWindow(const RECT* rect, HRGN region, UINT flags) {
   return m_hWnd && ::RedrawWindow(m_hWnd, rect, region, flags);
 }
-void CWnd::SetRedraw(BOOL redraw) { ::SendMessageA(m_hWnd, WM_SETREDRAW, redraw, 0); }
 
 // Styles.
 DWORD CWnd::GetStyle() const { return static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_STYLE)); }
@@ -540,9 +539,6 @@ BOOL ModifyLong(HWND h, int index, DWORD remove, DWORD add, UINT swpFlags) {
 
 BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT swpFlags) {
   return ModifyLong(m_hWnd, GWL_STYLE, remove, add, swpFlags);
-}
-BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT swpFlags) {
-  return ModifyLong(m_hWnd, GWL_EXSTYLE, remove, add, swpFlags);
 }
 
 // Dialog items.
@@ -566,13 +562,6 @@ int CWnd::GetDlgItemText(int id, std::string& text) const {
 int CWnd::GetDlgItemText(int id, char* buffer, int size) const {
   return static_cast<int>(::GetDlgItemTextA(m_hWnd, id, buffer, size));
 }
-void CWnd::SetDlgItemInt(int id, UINT value, BOOL isSigned) {
-  ::SetDlgItemInt(m_hWnd, id, value, isSigned);
-}
-UINT CWnd::GetDlgItemInt(int id, BOOL* translated, BOOL isSigned) const {
-  return ::GetDlgItemInt(m_hWnd, id, translated, isSigned);
-}
-void CWnd::CheckDlgButton(int id, UINT check) { ::CheckDlgButton(m_hWnd, id, check); }
 UINT CWnd::IsDlgButtonChecked(int id) const { return ::IsDlgButtonChecked(m_hWnd, id); }
 LRESULT CWnd::SendDlgItemMessage(int id, UINT message, WPARAM wParam, LPARAM lParam) const {
   return ::SendDlgItemMessageA(m_hWnd, id, message, wParam, lParam);
@@ -616,7 +605,6 @@ CWnd* CWnd::WindowFromPoint(POINT point) { return FromHandle(::WindowFromPoint(p
 CWnd* CWnd::SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
 CWnd* CWnd::GetFocus() { return FromHandle(::GetFocus()); }
 CWnd* CWnd::GetActiveWindow() { return FromHandle(::GetActiveWindow()); }
-CWnd* CWnd::SetCapture() { return FromHandle(::SetCapture(m_hWnd)); }
 CWnd* CWnd::GetCapture() { return FromHandle(::GetCapture()); }
 CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
 CWnd* CWnd::GetOwner() const { return m_hWndOwner ? FromHandle(m_hWndOwner) : GetParent(); }
@@ -673,3 +661,9 @@ HRESULT CWnd::SetWindowTheme(const wchar_t* subAppName, const wchar_t* subIdList
 int CWnd::MessageBox(const char* text, const char* caption, UINT type) const {
   return ShowMessageBox(m_hWnd, text, caption ? caption : AfxGetAppName(), type);
 }
+
+int AfxMessageBox(const char* text, UINT type) {
+  return ShowMessageBox(CWnd::GetSafeOwner(nullptr), text, AfxGetAppName(), type);
+}
+
+int AfxMessageBox(const std::string& text, UINT type) { return AfxMessageBox(text.c_str(), type); }

@@ -121,14 +121,12 @@ class CWnd : public CCmdTarget {
   void UpdateWindow();
   BOOL RedrawWindow(const RECT* rect = nullptr, HRGN region = nullptr,
                     UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
-  void SetRedraw(BOOL redraw = TRUE);
 
   // Styles. ModifyStyle removes then adds bits; with swpFlags it also calls SetWindowPos with
   // SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swpFlags. TRUE if the style changed.
   DWORD GetStyle() const;
   DWORD GetExStyle() const;
   BOOL ModifyStyle(DWORD remove, DWORD add, UINT swpFlags = 0);
-  BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT swpFlags = 0);
 
   // Dialog items.
   CWnd* GetDlgItem(int id) const;
@@ -137,9 +135,6 @@ class CWnd : public CCmdTarget {
   void SetDlgItemText(int id, const std::string& text) { SetDlgItemText(id, text.c_str()); }
   int GetDlgItemText(int id, std::string& text) const;
   int GetDlgItemText(int id, char* buffer, int size) const;
-  void SetDlgItemInt(int id, UINT value, BOOL isSigned = TRUE);
-  UINT GetDlgItemInt(int id, BOOL* translated = nullptr, BOOL isSigned = TRUE) const;
-  void CheckDlgButton(int id, UINT check);
   UINT IsDlgButtonChecked(int id) const;
   LRESULT SendDlgItemMessage(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
   CWnd* GetNextDlgTabItem(CWnd* control, BOOL previous = FALSE) const;
@@ -164,7 +159,6 @@ class CWnd : public CCmdTarget {
   CWnd* SetFocus();  // returns the window that had the focus
   static CWnd* GetFocus();
   static CWnd* GetActiveWindow();
-  CWnd* SetCapture();
   static CWnd* GetCapture();
   CWnd* GetParent() const;
   // The owner set with SetOwner, else the window's parent (for a pop-up, its owner).
@@ -257,6 +251,10 @@ class CWnd : public CCmdTarget {
   HWND m_hWndOwner;
   CurrentMessage* m_pCurrentMsg;
 };
+
+// A box owned by CWnd::GetSafeOwner(nullptr) with the application name as caption.
+int AfxMessageBox(const char* text, UINT type = MB_OK);
+int AfxMessageBox(const std::string& text, UINT type = MB_OK);
 
 // The framework's window procedure; windows that route to a CWnd use it (framework use).
 LRESULT CALLBACK FrameworkWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -97,9 +97,18 @@ TEST_F(ProfileTest, MissingValuesReadAsTheDefault) {
 }
 
 TEST_F(ProfileTest, ValueOfAnotherTypeReadsAsTheDefault) {
-  ASSERT_TRUE(app.WriteProfileInt(kSection, "PhonesPath", 5));
+  // A number where a text is wanted, as another program might have left it.
+  HKEY key = nullptr;
+  const std::string path = AppKeyPath() + "\\" + kSection;
+  ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                              &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD number = 5;
+  ASSERT_EQ(::RegSetValueExA(key, "PhonesPath", 0, REG_DWORD,
+                             reinterpret_cast<const BYTE*>(&number), sizeof(number)),
+            ERROR_SUCCESS);
+  ::RegCloseKey(key);
   EXPECT_EQ(app.GetProfileString(kSection, "PhonesPath", "text wanted"), "text wanted");
-  EXPECT_EQ(app.GetProfileInt(kSection, "PhonesPath", 0), 5u);
 }
 
 }  // namespace

@@ -74,13 +74,13 @@ class CompareNode : public Node {
     return v ? Condition::kTrue : Condition::kFalse;
   }
 
-  bool Required(int* field, std::string* bytes) const override {
+  bool Required(int* field, Needle* needle) const override {
     if (op_ != kEq) return false;
     const Operand* f = l_.is_field ? &l_ : &r_;
     const Operand* lit = l_.is_field ? &r_ : &l_;
     if (!f->is_field || lit->is_field || lit->literal.empty()) return false;
     *field = f->index;
-    *bytes = lit->literal;
+    *needle = Needle(lit->literal);
     return true;
   }
 
@@ -102,10 +102,10 @@ class LikeNode : public Node {
     return pattern_.Match(p, n) != negated_ ? Condition::kTrue : Condition::kFalse;
   }
 
-  bool Required(int* field, std::string* bytes) const override {
+  bool Required(int* field, Needle* needle) const override {
     if (negated_ || !value_.is_field || pattern_.required().empty()) return false;
     *field = value_.index;
-    *bytes = pattern_.required();
+    *needle = pattern_.required();
     return true;
   }
 
@@ -168,14 +168,14 @@ class ChainNode : public Node {
 class AndNode : public ChainNode<Condition::kFalse> {
  public:
   using ChainNode::ChainNode;
-  bool Required(int* field, std::string* bytes) const override {
+  bool Required(int* field, Needle* needle) const override {
     bool found = false;
     for (const auto& t : terms_) {
       int f;
-      std::string b;
-      if (t->Required(&f, &b) && (!found || b.size() > bytes->size())) {
+      Needle b;
+      if (t->Required(&f, &b) && (!found || b.size() > needle->size())) {
         *field = f;
-        *bytes = std::move(b);
+        *needle = std::move(b);
         found = true;
       }
     }
@@ -351,7 +351,7 @@ class Parser {
 
 }  // namespace
 
-bool Condition::Node::Required(int*, std::string*) const { return false; }
+bool Condition::Node::Required(int*, Needle*) const { return false; }
 
 Status Condition::Parse(const std::string& text, const std::vector<FieldDesc>& fields,
                         std::unique_ptr<Condition>* condition) {
@@ -362,8 +362,8 @@ Status Condition::Parse(const std::string& text, const std::vector<FieldDesc>& f
   return Status();
 }
 
-bool Condition::Required(int* field, std::string* bytes) const {
-  return root_ != nullptr && root_->Required(field, bytes);
+bool Condition::Required(int* field, Needle* needle) const {
+  return root_ != nullptr && root_->Required(field, needle);
 }
 
 }  // namespace tarvik

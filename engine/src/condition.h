@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/dbf_format.h"
+#include "engine/src/search.h"
 #include "engine/status.h"
 
 namespace tarvik {
@@ -23,9 +24,9 @@ class Condition {
    public:
     virtual ~Node() = default;
     virtual Truth Eval(const char* record) const = 0;
-    // A field and bytes that every record making this node true holds
+    // A field and a needle that every record making this node true holds
     // inside that field's value; false when there is no such pair.
-    virtual bool Required(int* field, std::string* bytes) const;
+    virtual bool Required(int* field, Needle* needle) const;
   };
 
   // Parses text against fields. Blank text holds for every row. Errors:
@@ -40,9 +41,9 @@ class Condition {
   bool Matches(const char* record) const {
     return root_ == nullptr || root_->Eval(record) == kTrue;
   }
-  // The longest (field, bytes) pair any matching record holds, for a
+  // The longest (field, needle) pair any matching record holds, for a
   // substring prefilter; false when there is none.
-  bool Required(int* field, std::string* bytes) const;
+  bool Required(int* field, Needle* needle) const;
 
  private:
   std::unique_ptr<Node> root_;

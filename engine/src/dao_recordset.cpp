@@ -63,9 +63,13 @@ void Query(Impl* impl, const std::string& filter, const std::string& sort) {
   std::vector<tarvik::SortKey> keys;
   s = tarvik::ParseSort(sort, impl->table->fields(), &keys);
   if (!s.ok()) Throw(s);
+  // The new rows are made aside: if anything throws, out of memory
+  // included, the result set is as it was.
+  tarvik::Keyset rows;
+  tarvik::SelectRows(*impl->table, *condition, &rows);
+  tarvik::SortRows(*impl->table, keys, &rows);
+  impl->rows.Swap(rows);
   impl->pending = Impl::kNone;
-  tarvik::SelectRows(*impl->table, *condition, &impl->rows);
-  tarvik::SortRows(*impl->table, keys, &impl->rows);
   impl->cur = 0;
   impl->pos = impl->rows.empty() ? Impl::kEof : Impl::kRow;
 }

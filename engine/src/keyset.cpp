@@ -1,23 +1,22 @@
 #include "engine/src/keyset.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace tarvik {
 
-Keyset::~Keyset() { std::free(rows_); }
+Keyset::~Keyset() { ::operator delete(rows_); }
 
 void Keyset::Resize(size_t capacity_bytes) {
-  if (capacity_bytes == 0) {
-    std::free(rows_);
-    rows_ = nullptr;
-    capacity_ = 0;
-    return;
+  uint32_t* p = nullptr;
+  if (capacity_bytes != 0) {
+    p = static_cast<uint32_t*>(::operator new(capacity_bytes));
+    const size_t keep = size_ * sizeof(uint32_t) < capacity_bytes ? size_ : capacity_bytes / 4;
+    if (keep != 0) std::memcpy(p, rows_, keep * sizeof(uint32_t));
   }
-  void* p = std::realloc(rows_, capacity_bytes);
-  if (p == nullptr) throw std::bad_alloc();
-  rows_ = static_cast<uint32_t*>(p);
+  ::operator delete(rows_);
+  rows_ = p;
   capacity_ = capacity_bytes / sizeof(uint32_t);
 }
 
@@ -26,10 +25,30 @@ void Keyset::Clear() {
   Resize(0);
 }
 
+void Keyset::Swap(Keyset& other) {
+  std::swap(rows_, other.rows_);
+  std::swap(size_, other.size_);
+  std::swap(capacity_, other.capacity_);
+}
+
 void Keyset::PushBack(uint32_t row) {
   if (size_ == capacity_)
     Resize((capacity_ < 1024 ? 1024 : capacity_ + capacity_ / 2) * sizeof(uint32_t));
   rows_[size_++] = row;
+}
+
+void Keyset::Reserve(size_t rows) {
+  if (rows > capacity_) Resize(rows * sizeof(uint32_t));
+}
+
+void Keyset::Append(const uint32_t* rows, size_t n) {
+  if (n == 0) return;
+  if (size_ + n > capacity_) {
+    size_t grown = capacity_ + capacity_ / 2;
+    Resize((size_ + n > grown ? size_ + n : grown) * sizeof(uint32_t));
+  }
+  std::memcpy(rows_ + size_, rows, n * sizeof(uint32_t));
+  size_ += n;
 }
 
 void Keyset::Erase(size_t i) {
@@ -37,33 +56,40 @@ void Keyset::Erase(size_t i) {
   --size_;
 }
 
-void Keyset::ShrinkToFit() { Resize(size_ * sizeof(uint32_t)); }
+void Keyset::ShrinkToFit() {
+  if (capacity_ == size_) return;
+  try {
+    Resize(size_ * sizeof(uint32_t));
+  } catch (const std::bad_alloc&) {
+    // The rows stay where they are, in the bigger block.
+  }
+}
 
 uint64_t* Keyset::Widen() {
   if (size_ == 0) return nullptr;
-  Resize(size_ * sizeof(uint64_t));
-  unsigned char* b = reinterpret_cast<unsigned char*>(rows_);
-  // From the back, so that no row is overwritten before it is read.
-  for (size_t i = size_; i-- > 0;) {
-    uint32_t r;
-    std::memcpy(&r, b + 4 * i, 4);
-    uint64_t w = r;
-    std::memcpy(b + 8 * i, &w, 8);
+  unsigned char* wide = static_cast<unsigned char*>(::operator new(size_ * sizeof(uint64_t)));
+  for (size_t i = 0; i < size_; ++i) {
+    uint64_t w = rows_[i];
+    std::memcpy(wide + 8 * i, &w, 8);
   }
-  return reinterpret_cast<uint64_t*>(rows_);
+  ::operator delete(rows_);
+  rows_ = reinterpret_cast<uint32_t*>(wide);
+  capacity_ = size_ * 2;
+  return reinterpret_cast<uint64_t*>(wide);
 }
 
 void Keyset::Narrow(uint64_t* wide, uint32_t row_mask_bits) {
   if (size_ == 0) return;
   const uint64_t mask = row_mask_bits >= 64 ? ~uint64_t{0} : ((uint64_t{1} << row_mask_bits) - 1);
   unsigned char* b = reinterpret_cast<unsigned char*>(wide);
+  // Forwards: row i's 4 bytes land at or before where its 8 bytes began.
   for (size_t i = 0; i < size_; ++i) {
     uint64_t w;
     std::memcpy(&w, b + 8 * i, 8);
     uint32_t r = static_cast<uint32_t>(w & mask);
     std::memcpy(b + 4 * i, &r, 4);
   }
-  Resize(size_ * sizeof(uint32_t));
+  ShrinkToFit();
 }
 
 }  // namespace tarvik

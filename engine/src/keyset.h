@@ -1,5 +1,7 @@
 // The rows of a result set: record numbers, 4 bytes each, in one block that
-// is trimmed to its size after every query.
+// is trimmed to its size after every query. The block comes from operator
+// new, so that a failing allocation shows as std::bad_alloc like anywhere
+// else.
 
 #ifndef TARVIK_ENGINE_SRC_KEYSET_H_
 #define TARVIK_ENGINE_SRC_KEYSET_H_
@@ -23,22 +25,31 @@ class Keyset {
   size_t bytes() const { return capacity_ * sizeof(uint32_t); }
 
   void Clear();
-  // Throws std::bad_alloc when memory runs out, like the standard containers.
+  void Swap(Keyset& other);
+  // These throw std::bad_alloc when memory runs out, leaving the keyset as
+  // it was.
   void PushBack(uint32_t row);
+  void Append(const uint32_t* rows, size_t n);
+  void Reserve(size_t rows);
   void Erase(size_t i);
+  // Trims the block to the rows; keeps the bigger block when no smaller one
+  // can be had. Never throws.
   void ShrinkToFit();
 
   // Hands the block over as 8 bytes per row for sorting (see sort.cpp) and
-  // takes it back. Between the two the keyset must not be used.
+  // takes it back. Between the two the keyset must not be used. Widen may
+  // throw std::bad_alloc and then leaves the keyset as it was; Narrow never
+  // throws.
   uint64_t* Widen();
   void Narrow(uint64_t* wide, uint32_t row_mask_bits);
 
  private:
+  // Moves the rows into a block of capacity_bytes (bad_alloc leaves them).
   void Resize(size_t capacity_bytes);
 
   uint32_t* rows_ = nullptr;
   size_t size_ = 0;
-  size_t capacity_ = 0;  // in rows
+  size_t capacity_ = 0;  // in rows of 4 bytes
 };
 
 }  // namespace tarvik

@@ -3,17 +3,30 @@
 #include <cstring>
 
 #include "engine/messages.h"
-#include "engine/src/search.h"
 
 namespace tarvik {
+
+namespace {
+
+// The bytes a list accepts.
+std::string Members(const std::bitset<256>& set) {
+  std::string out;
+  for (unsigned v = 0; v < 256; ++v) {
+    if (set.test(v)) out += static_cast<char>(v);
+  }
+  return out;
+}
+
+}  // namespace
 
 bool LikePattern::Compile(const std::string& pattern, std::string* why) {
   elements_.clear();
   sets_.clear();
-  std::string run, longest;
+  Needle run;
+  required_ = Needle();
   auto end_run = [&] {
-    if (run.size() > longest.size()) longest = run;
-    run.clear();
+    if (run.size() > required_.size()) required_ = run;
+    run = Needle();
   };
   for (size_t i = 0; i < pattern.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(pattern[i]);
@@ -58,25 +71,36 @@ bool LikePattern::Compile(const std::string& pattern, std::string* why) {
         }
       }
       if (negate) set.flip();
-      if (set.count() == 1 && !negate) {
+      if (set.none()) {
+        // [!\x00-\xFF]: no byte at all, so nothing matches; kept as a list.
+        end_run();
+        sets_.push_back(set);
+        elements_.push_back({kSet, 0, static_cast<int>(sets_.size() - 1)});
+      } else if (set.count() == 1) {
         unsigned char only = 0;
         while (!set.test(only)) ++only;
-        run += static_cast<char>(only);
+        run.Add(std::string(1, static_cast<char>(only)));
         elements_.push_back({kByte, only, 0});
       } else {
-        end_run();
+        // A short list, such as the two forms of a letter, still narrows a
+        // scan as well as a plain byte does.
+        if (set.count() <= Needle::kMaxChoices) {
+          run.Add(Members(set));
+        } else {
+          end_run();
+        }
         sets_.push_back(set);
         elements_.push_back({kSet, 0, static_cast<int>(sets_.size() - 1)});
       }
     } else {
-      run += static_cast<char>(c);
+      run.Add(std::string(1, static_cast<char>(c)));
       elements_.push_back({kByte, c, 0});
     }
   }
   end_run();
-  required_ = longest;
 
-  // The common shapes, so that a search for *text* is a substring search.
+  // The common shapes, so that a search for *text* is a substring search:
+  // every element between a leading and a trailing star takes one byte.
   size_t n = elements_.size();
   size_t first = 0, last = n;
   bool lead = n > 0 && elements_[0].kind == kStar;
@@ -84,16 +108,34 @@ bool LikePattern::Compile(const std::string& pattern, std::string* why) {
   if (lead) first = 1;
   if (trail) last = n - 1;
   bool plain = true;
-  literal_.clear();
-  for (size_t k = first; k < last; ++k) {
-    if (elements_[k].kind != kByte) {
-      plain = false;
-      break;
+  body_ = Needle();
+  for (size_t k = first; k < last && plain; ++k) {
+    const Element& e = elements_[k];
+    switch (e.kind) {
+      case kByte:
+        body_.Add(std::string(1, static_cast<char>(e.byte)));
+        break;
+      case kAny:
+        body_.Add(Members(std::bitset<256>().set()));
+        break;
+      case kDigit:
+        body_.Add("0123456789");
+        break;
+      case kSet:
+        if (sets_[e.set].none()) {
+          plain = false;
+        } else {
+          body_.Add(Members(sets_[e.set]));
+        }
+        break;
+      case kStar:
+        plain = false;
+        break;
     }
-    literal_ += static_cast<char>(elements_[k].byte);
   }
   if (!plain) {
     shape_ = kGeneral;
+    body_ = Needle();
   } else if (lead && trail) {
     shape_ = kContains;
   } else if (lead) {
@@ -105,7 +147,7 @@ bool LikePattern::Compile(const std::string& pattern, std::string* why) {
   }
   if (lead && n == 1) {
     shape_ = kContains;  // "*" alone: any value
-    literal_.clear();
+    body_ = Needle();
   }
   return true;
 }
@@ -151,16 +193,16 @@ bool LikePattern::MatchGeneral(const unsigned char* s, size_t n) const {
 }
 
 bool LikePattern::Match(const char* s, size_t n) const {
-  const size_t m = literal_.size();
+  const size_t m = body_.size();
   switch (shape_) {
     case kExact:
-      return n == m && std::memcmp(s, literal_.data(), m) == 0;
+      return n == m && body_.MatchesAt(s);
     case kPrefix:
-      return n >= m && std::memcmp(s, literal_.data(), m) == 0;
+      return n >= m && body_.MatchesAt(s);
     case kSuffix:
-      return n >= m && std::memcmp(s + n - m, literal_.data(), m) == 0;
+      return n >= m && body_.MatchesAt(s + n - m);
     case kContains:
-      return FindBytes(s, n, literal_.data(), m) != nullptr;
+      return FindNeedle(s, n, body_) != nullptr;
     case kGeneral:
       break;
   }

@@ -2,7 +2,8 @@
 // of bytes, ? any one byte, # one digit, [list] and [!list] one byte of (or
 // not of) a list that may hold ranges such as a-z; [*] [?] [#] [[] stand for
 // the byte itself. Matching compares bytes, case-sensitively, against the
-// whole value.
+// whole value; a pattern written for either case lists both forms of each
+// letter, as in [Лл].
 
 #ifndef TARVIK_ENGINE_SRC_LIKE_H_
 #define TARVIK_ENGINE_SRC_LIKE_H_
@@ -11,6 +12,8 @@
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "engine/src/search.h"
 
 namespace tarvik {
 
@@ -23,9 +26,10 @@ class LikePattern {
 
   bool Match(const char* s, size_t n) const;
 
-  // The longest run of plain bytes that every matching value contains, or
-  // "" when there is none.
-  const std::string& required() const { return required_; }
+  // The longest run of positions that every matching value contains, each
+  // a plain byte or a list of at most Needle::kMaxChoices bytes; empty when
+  // there is none.
+  const Needle& required() const { return required_; }
 
  private:
   enum Kind { kByte, kAny, kDigit, kSet, kStar };
@@ -42,8 +46,8 @@ class LikePattern {
   std::vector<Element> elements_;
   std::vector<std::bitset<256>> sets_;
   Shape shape_ = kGeneral;
-  std::string literal_;  // for the four simple shapes
-  std::string required_;
+  Needle body_;  // for the four simple shapes: the elements between the stars
+  Needle required_;
 };
 
 }  // namespace tarvik

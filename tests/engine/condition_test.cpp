@@ -179,11 +179,11 @@ TEST_F(ConditionTest, RequiredBytesNeverMissARow) {
     std::unique_ptr<Condition> cond;
     ASSERT_TRUE(Condition::Parse(c.text, fields_, &cond).ok()) << c.text;
     int field = -1;
-    std::string bytes;
-    EXPECT_EQ(cond->Required(&field, &bytes), c.has) << c.text;
+    Needle needle;
+    EXPECT_EQ(cond->Required(&field, &needle), c.has) << c.text;
     if (c.has) {
       EXPECT_EQ(field, c.field) << c.text;
-      EXPECT_EQ(bytes, c.bytes) << c.text;
+      EXPECT_EQ(needle.Describe(), c.bytes) << c.text;
     }
   }
 }

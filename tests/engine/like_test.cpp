@@ -88,7 +88,7 @@ TEST(LikePatternTest, RequiredBytesAreTheLongestPlainRun) {
     LikePattern p;
     std::string why;
     ASSERT_TRUE(p.Compile(c.pattern, &why));
-    EXPECT_EQ(p.required(), c.required) << c.pattern;
+    EXPECT_EQ(p.required().Describe(), c.required) << c.pattern;
   }
 }
 

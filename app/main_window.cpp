@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "data/directory_dlg.h"
+#include "ui/main_window/directory_dlg.h"
 #include "framework/app.h"
 
 void RunMainWindow(CWinApp& app) {

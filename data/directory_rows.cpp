@@ -4,21 +4,25 @@
 
 namespace {
 
-constexpr char kInfoField[] = "info";
-
-struct FieldSlot {
-  const char* field;
-  std::string RowTexts::*text;
-  bool scrambled;
-};
-
-constexpr FieldSlot kFields[] = {
-    {"phones", &RowTexts::phone, true},   {"users", &RowTexts::name, true},
-    {"street", &RowTexts::street, false}, {"house", &RowTexts::house, false},
-    {"room", &RowTexts::room, false},
-};
+// Runs `step`; an engine error it throws becomes the stop at (row, *field).
+template <typename Step>
+RowStop Guarded(int row, const int* field, Step step) {
+  try {
+    return step();
+  } catch (const CDaoException& e) {
+    RowStop stop;
+    stop.why = RowStop::kEngineError;
+    stop.row = row;
+    stop.field = *field;
+    stop.errorCode = e.m_scode;
+    stop.error = e.m_strDescription;
+    return stop;
+  }
+}
 
 }  // namespace
+
+void RowStop::Rethrow() const { throw CDaoException(errorCode, error); }
 
 void MoveToRow(CDaoRecordset& set, int row) {
   set.MoveFirst();
@@ -30,25 +34,50 @@ std::string FieldText(CDaoRecordset& set, const char* field) {
   return value.HasValue() ? value.text : std::string();
 }
 
-RowTexts ReadRowTexts(CDaoRecordset& set, int row, bool withInfo) {
-  MoveToRow(set, row);
-  RowTexts texts;
-  for (const FieldSlot& slot : kFields) {
-    std::string& text = texts.*slot.text;
-    text = FieldText(set, slot.field);
-    if (slot.scrambled) UnscrambleField(text);
-  }
-  if (withInfo) texts.info = FieldText(set, kInfoField);
-  return texts;
+RowStop ReadRowTexts(CDaoRecordset& set, int row, bool withInfo, RowTexts* texts) {
+  int field = -1;
+  return Guarded(row, &field, [&] {
+    MoveToRow(set, row);
+    const int count = withInfo ? kFavoritesFieldCount : kDirectoryFieldCount;
+    for (field = 0; field < count; ++field) {
+      const DirectoryFieldSpec& spec = kDirectoryFields[field];
+      std::string& text = (*texts).*spec.text;
+      text = FieldText(set, spec.name);
+      if (spec.scrambled) UnscrambleField(text);
+    }
+    return RowStop();
+  });
+}
+
+RowStop ReadRecord(CDaoRecordset& set, int row, DirectoryRecord* record) {
+  int field = -1;
+  return Guarded(row, &field, [&] {
+    MoveToRow(set, row);
+    for (field = 0; field < kDirectoryFieldCount; ++field) {
+      const DirectoryFieldSpec& spec = kDirectoryFields[field];
+      std::string value = FieldText(set, spec.name);
+      if (value.size() >= spec.recordSize) {
+        RowStop stop;
+        stop.why = RowStop::kTooLong;
+        stop.row = row;
+        stop.field = field;
+        stop.limit = spec.recordSize - 1;
+        return stop;
+      }
+      SetSlot(RecordSlot(*record, spec), spec.recordSize, value);
+    }
+    return RowStop();
+  });
 }
 
 void SetRowFields(CDaoRecordset& set, const RowTexts& texts, bool withInfo) {
-  for (const FieldSlot& slot : kFields) {
-    std::string text = texts.*slot.text;
-    if (slot.scrambled) ScrambleField(text);
-    set.SetFieldValue(slot.field, text.c_str());
+  const int count = withInfo ? kFavoritesFieldCount : kDirectoryFieldCount;
+  for (int field = 0; field < count; ++field) {
+    const DirectoryFieldSpec& spec = kDirectoryFields[field];
+    std::string text = texts.*spec.text;
+    if (spec.scrambled) ScrambleField(text);
+    set.SetFieldValue(spec.name, text.c_str());
   }
-  if (withInfo) set.SetFieldValue(kInfoField, texts.info.c_str());
 }
 
 void WriteRowTexts(CDaoRecordset& set, int row, const RowTexts& texts, bool withInfo) {
@@ -56,4 +85,36 @@ void WriteRowTexts(CDaoRecordset& set, int row, const RowTexts& texts, bool with
   set.Edit();
   SetRowFields(set, texts, withInfo);
   set.Update();
+}
+
+void AddRow(CDaoRecordset& set, const RowTexts& texts) {
+  set.AddNew();
+  SetRowFields(set, texts, true);
+  set.Update();
+}
+
+void AddRecord(CDaoRecordset& set, const DirectoryRecord& record) {
+  set.AddNew();
+  for (int field = 0; field < kDirectoryFieldCount; ++field) {
+    const DirectoryFieldSpec& spec = kDirectoryFields[field];
+    set.SetFieldValue(spec.name, RecordSlot(record, spec));
+  }
+  set.Update();
+}
+
+void DeleteRow(CDaoRecordset& set, int row) {
+  MoveToRow(set, row);
+  set.Delete();
+}
+
+bool ReadDirectoryCell(CDaoRecordset& set, int item, int column, std::string* text) {
+  text->clear();
+  if (column < 0 || column >= kDirectoryFieldCount || item < 0) return false;
+  if (set.GetRecordCount() == 0) return false;
+  MoveToRow(set, item);
+  if (set.IsEOF()) return false;
+  const DirectoryFieldSpec& spec = kDirectoryFields[column];
+  *text = FieldText(set, spec.name);
+  if (spec.scrambled) UnscrambleField(*text);
+  return true;
 }

@@ -1,16 +1,35 @@
-// Whole rows of both tables' result sets: reaching row r, and reading or writing its fields as
-// plain texts. Text is Windows-1251; telephone and name are stored scrambled.
+// Whole rows of both tables' result sets: reaching row r, reading its fields as plain texts or
+// in stored form into a DirectoryRecord, writing them back, and one list cell. Text is
+// Windows-1251; telephone and name are stored scrambled.
 #ifndef TARVIK_DATA_DIRECTORY_ROWS_H_
 #define TARVIK_DATA_DIRECTORY_ROWS_H_
 
+#include <cstddef>
 #include <string>
 
+#include "data/directory_fields.h"
 #include "engine/dao.h"
 
-// One row's texts in plain form (telephone and name unscrambled), in field order. `info` is the
-// favourites' notes; the city table has none and leaves it alone.
-struct RowTexts {
-  std::string phone, name, street, house, room, info;
+struct DirectoryRecord;
+
+// Where and why a row operation stopped before its end.
+struct RowStop {
+  enum Why {
+    kFinished,     // it did not stop
+    kTooLong,      // the field's value does not fit its DirectoryRecord slot; nothing was taken
+    kWouldCut,     // the converted value would hold a zero byte, which ends a stored text
+    kEngineError,  // the engine failed: `error` says how
+  };
+  Why why = kFinished;
+  int row = -1;    // the row it stopped at, from 0 in the set's order
+  int field = -1;  // its place in kDirectoryFields; -1: not at one field (moving, committing)
+  size_t limit = 0;  // kTooLong: the most bytes the slot takes
+  long errorCode = 0;
+  std::string error;  // kEngineError: the engine's text
+
+  bool stopped() const { return why != kFinished; }
+  // The engine's error again, for a caller that lets engine errors travel as exceptions.
+  [[noreturn]] void Rethrow() const;
 };
 
 // Moves to row `row` of the set's current order: the first row, then `row` rows forward. No
@@ -23,15 +42,39 @@ void MoveToRow(CDaoRecordset& set, int row);
 // engine gives them.
 std::string FieldText(CDaoRecordset& set, const char* field);
 
-// The texts of row `row` (reached as MoveToRow does): phones, users, street, house, room (and
-// info with `withInfo`) in this order, telephone and name unscrambled.
-RowTexts ReadRowTexts(CDaoRecordset& set, int row, bool withInfo);
+// The texts of row `row` (reached as MoveToRow does): the five fields (and the notes with
+// `withInfo`), telephone and name unscrambled. Stops at the first engine error; *texts is then
+// left half read.
+RowStop ReadRowTexts(CDaoRecordset& set, int row, bool withInfo, RowTexts* texts);
+
+// Row `row` (reached as MoveToRow does) in stored form, as the record carries it: each of the
+// five values into its slot. A value that would not fit its slot whole stops the read there
+// (kTooLong, with the slot's limit): cut short, a telephone or a name would read as another
+// subscriber's.
+RowStop ReadRecord(CDaoRecordset& set, int row, DirectoryRecord* record);
 
 // Edits row `row` (reached as MoveToRow does), sets its fields as SetRowFields does and commits.
+// Engine errors are thrown; nothing of a failed edit is written.
 void WriteRowTexts(CDaoRecordset& set, int row, const RowTexts& texts, bool withInfo);
 
-// Sets the fields of the pending Edit or AddNew from plain texts, in field order (info last,
+// Sets the fields of the pending Edit or AddNew from plain texts, in field order (notes last,
 // with `withInfo`), telephone and name scrambled, the rest as they are.
 void SetRowFields(CDaoRecordset& set, const RowTexts& texts, bool withInfo);
+
+// Appends a row from plain texts (notes included) and commits it. Engine errors are thrown.
+void AddRow(CDaoRecordset& set, const RowTexts& texts);
+
+// Appends the record's five values as they are (already stored form: nothing is scrambled),
+// notes empty, and commits. Engine errors are thrown.
+void AddRecord(CDaoRecordset& set, const DirectoryRecord& record);
+
+// Deletes row `row` (reached as MoveToRow does). Engine errors are thrown.
+void DeleteRow(CDaoRecordset& set, int row);
+
+// The text of cell (item, column) of a list over the set: column is the field's place among
+// the five. False, and the set left wherever that put it, when there is no such row or column;
+// a Null or empty value gives empty text; telephone and name unscrambled. Engine errors are
+// thrown.
+bool ReadDirectoryCell(CDaoRecordset& set, int item, int column, std::string* text);
 
 #endif  // TARVIK_DATA_DIRECTORY_ROWS_H_

@@ -39,8 +39,6 @@ unsigned char Capital(unsigned char c) {
   return c;
 }
 
-constexpr const char* kColumns[kSearchFieldCount] = {"PHONES", "USERS", "STREET", "HOUSE", "ROOM"};
-
 }  // namespace
 
 void ToSearchCapitals(std::string& text) {
@@ -76,11 +74,12 @@ std::string BuildSearchFilter(const SearchTexts& typed, SearchTexts* remembered)
   for (int field = 0; field < kSearchFieldCount; ++field) {
     std::string text = typed[field];
     if (text.empty()) continue;
-    if (field == kSearchName || field == kSearchStreet) ToSearchCapitals(text);
+    const DirectoryFieldSpec& spec = kDirectoryFields[field];
+    if (spec.searchedInCapitals) ToSearchCapitals(text);
     (*remembered)[field] = text;
-    if (field == kSearchPhone || field == kSearchName) ScrambleField(text);
+    if (spec.scrambled) ScrambleField(text);
     if (!filter.empty()) filter += " AND ";
-    filter += kColumns[field];
+    filter += spec.filterColumn;
     filter += " LIKE ";
     filter += LikeContainsLiteral(text);
   }

@@ -11,13 +11,16 @@
 #include <cstddef>
 #include <string>
 
+#include "data/directory_fields.h"
+
+// The search form's fields are the five directory fields, in their order.
 enum SearchField {
-  kSearchPhone,
-  kSearchName,
-  kSearchStreet,
-  kSearchHouse,
-  kSearchRoom,
-  kSearchFieldCount
+  kSearchPhone = kFieldPhone,
+  kSearchName = kFieldName,
+  kSearchStreet = kFieldStreet,
+  kSearchHouse = kFieldHouse,
+  kSearchRoom = kFieldRoom,
+  kSearchFieldCount = kDirectoryFieldCount
 };
 
 // One text per field, in field order.

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "city_fixture.h"
-#include "data/directory_dlg.h"
+#include "ui/main_window/directory_dlg.h"
 #include "engine/messages.h"
 #include "framework/app.h"
 #include "framework/dialog_script.h"

@@ -1,5 +1,5 @@
 // The main window on the real template 102 over generated city tables beside the test program.
-#include "data/directory_dlg.h"
+#include "ui/main_window/directory_dlg.h"
 
 #include <memory>
 #include <new>

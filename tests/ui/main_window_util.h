@@ -9,7 +9,7 @@
 #include <windows.h>
 
 #include "city_fixture.h"
-#include "data/directory_dlg.h"
+#include "ui/main_window/directory_dlg.h"
 
 // The folder of the test executable, with a trailing backslash.
 std::string ExeFolder();

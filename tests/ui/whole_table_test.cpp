@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "city_fixture.h"
-#include "data/directory_dlg.h"
+#include "ui/main_window/directory_dlg.h"
 #include "data/record/record.h"
 #include "engine/env.h"
 #include "engine/fault_env.h"

@@ -1,7 +1,7 @@
 #include "ui/dialogs/about_dlg.h"
 
 #include "controls/theme.h"
-#include "data/directory_texts.h"
+#include "ui/main_window/directory_texts.h"
 #include "res/resource.h"
 
 BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)

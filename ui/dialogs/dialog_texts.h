@@ -1,11 +1,12 @@
 // The dialogs' own texts, as Windows-1251 bytes (each comment says what it reads). The texts
-// they share with the main window are in data/directory_texts.h.
+// they share with the main window are the fields' labels (data/field_texts.h) and the
+// information line (ui/main_window/directory_texts.h).
 #pragma once
 
 namespace dlg_text {
 
-// The notes' label of the favourites edit dialog ("Другое"); the other labels are the main
-// window's (data/directory_texts.h).
+// The notes' label of the favourites edit dialog ("Другое"); the other labels are the fields'
+// own (data/field_texts.h).
 constexpr char kLabelNotes[] = "\xC4\xF0\xF3\xE3\xEE\xE5";
 
 // The settings dialog.

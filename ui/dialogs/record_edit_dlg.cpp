@@ -4,7 +4,7 @@
 #include <string>
 
 #include "controls/theme.h"
-#include "data/directory_texts.h"
+#include "data/field_texts.h"
 #include "res/resource.h"
 #include "ui/dialogs/dialog_texts.h"
 

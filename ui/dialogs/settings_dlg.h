@@ -28,6 +28,7 @@
 #include "framework/dialog.h"
 #include "framework/gdi.h"
 #include "data/settings_names.h"
+#include "ui/window_messages.h"
 
 class CSettingsDlg : public CDialog {
  public:

@@ -20,7 +20,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "data/directory_dlg.h"
+#include "ui/main_window/directory_dlg.h"
 #include "data/record/record.h"
 #include "data/search_filter.h"
 #include "data/settings_names.h"

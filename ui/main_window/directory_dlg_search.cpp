@@ -1,11 +1,13 @@
-// The search form shared by both views: the five fields and the window's busy look.
-#include "data/directory_dlg.h"
+// The search form shared by both views: the five fields, the search and the window's busy look,
+// and the count a search ends with.
+#include "ui/main_window/directory_dlg.h"
 
 #include <string>
 
-#include "data/directory_texts.h"
+#include "data/directory_table.h"
 #include "framework/exception.h"
 #include "res/resource.h"
+#include "ui/main_window/directory_texts.h"
 
 namespace {
 
@@ -48,21 +50,16 @@ void CDirectoryDlg::EndSearchLook() {
 }
 
 int CDirectoryDlg::RefreshViewCount(CColorListCtrl& list, CDaoRecordset& set, int* count) {
-  int rows = 0;
-  // The engine's record count only tells an empty set from one with rows, so the rows are
-  // walked once.
-  if (set.GetRecordCount() > 0) {
-    set.MoveFirst();
-    while (!set.IsEOF()) {
-      ++rows;
-      set.MoveNext();
-    }
-  }
+  int rows = directory::CountRows(set);
+  ShowViewCount(list, rows, count);
+  return rows;
+}
+
+void CDirectoryDlg::ShowViewCount(CColorListCtrl& list, int rows, int* count) {
   list.SetItemCountEx(rows, LVSICF_NOINVALIDATEALL);
   if (rows == 0) MessageBox(kNoRecordsText, kInfoCaption, MB_OK | MB_ICONERROR);
   *count = rows;
   if (IsShown(list)) SetDlgItemText(IDC_TOTAL, std::to_string(rows));
-  return rows;
 }
 
 void CDirectoryDlg::RunSearch(CDaoRecordset& set, std::string* filter, SearchTexts* criteria,

@@ -19,10 +19,14 @@
 // Closed tables. While a table is not open, every command and operation on it is a quiet no-op
 // that touches no released object; only its search tells the user that the table is not open.
 //
-// Text is Windows-1251 throughout. The frame's handlers, and the commands that run a dialog, live
-// in ui/directory_dlg.cpp; the handlers and operations that work on the tables live in data/.
-#ifndef TARVIK_DATA_DIRECTORY_DLG_H_
-#define TARVIK_DATA_DIRECTORY_DLG_H_
+// Text is Windows-1251 throughout. The members live in directory_dlg*.cpp beside this header, one
+// file per concern: the frame (directory_dlg.cpp), the city view (_city), the favourites view
+// (_favorites), the record commands (_records), the search form (_search), the opening and
+// sorting both tables share (_tables) and the whole-table commands (_whole_table). What they do
+// to a table is data/'s (directory_table.h, directory_rows.h); the members add the window's
+// part: a box, a repaint, the count field.
+#ifndef TARVIK_UI_MAIN_WINDOW_DIRECTORY_DLG_H_
+#define TARVIK_UI_MAIN_WINDOW_DIRECTORY_DLG_H_
 
 #include <memory>
 #include <string>
@@ -36,12 +40,13 @@
 #include "controls/labeleditex.h"
 #include "controls/exanimate.h"
 #include "controls/hoverbutton.h"
+#include "data/directory_fields.h"
 #include "data/directory_rows.h"
 #include "data/search_filter.h"
-#include "data/settings_names.h"
 #include "engine/dao.h"
 #include "framework/dialog.h"
 #include "framework/gdi.h"
+#include "ui/window_messages.h"
 
 namespace tarvik {
 class Env;
@@ -57,7 +62,7 @@ class CDirectoryDlg : public CDialog {
   // Enter runs the search of the shown view; it never closes the window.
   void OnOK() override;
 
-  // The city table (data/city_search.cpp). InitCityList chooses the folder, sets up list 1018,
+  // The city table (directory_dlg_city.cpp). InitCityList chooses the folder, sets up list 1018,
   // opens the table and writes the total into field 1001. OpenCityBase opens the database and
   // the result set or, on failure, reports it and leaves both pointers empty. RefreshCityCount
   // walks the result set, gives the count to the list, says so in a box when it is 0, stores it
@@ -68,14 +73,14 @@ class CDirectoryDlg : public CDialog {
   int RefreshCityCount();
   void SearchCity();
 
-  // The favourites view (data/favorites_list.cpp): InitFavoritesList resolves the folder, sets
+  // The favourites view (directory_dlg_favorites.cpp): InitFavoritesList resolves the folder, sets
   // up list 1017's six columns and its header, then opens the store. RefreshFavoritesCount and
   // SearchFavorites follow the city rule over the favourites members.
   void InitFavoritesList();
   int RefreshFavoritesCount();
   void SearchFavorites();
 
-  // The favourites store (data/favorites_store.cpp).
+  // The favourites store (directory_dlg_favorites.cpp, the rows in directory_dlg_records.cpp).
   //
   // ResolveFavoritesFolder sets m_favoritesPath: the program's folder (trailing backslash) when
   // users.dbf there opens for reading with no sharing, else FavoritPath of section SysOptions as
@@ -101,7 +106,7 @@ class CDirectoryDlg : public CDialog {
   void DeleteFavorite(int row);
   void AddFavorite(const DirectoryRecord& record);
 
-  // The city row's five texts (data/city_records.cpp), positioned as the favourites are, for
+  // The city row's five texts (directory_dlg_records.cpp), positioned as the favourites are, for
   // the edit command. WriteCityRow writes all five (telephone and name scrambled, nothing
   // upper-cased) and commits; the result set keeps its rows and order.
   RowTexts ReadCityRow(int row);
@@ -127,7 +132,7 @@ class CDirectoryDlg : public CDialog {
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
 
-  // Frame (ui/directory_dlg.cpp).
+  // Frame (directory_dlg.cpp).
   void OnSysCommand(UINT nID, LPARAM lParam);
   void OnPaint();
   HCURSOR OnQueryDragIcon();
@@ -139,7 +144,7 @@ class CDirectoryDlg : public CDialog {
   void OnShowFavorites();
   void OnShowCity();
 
-  // City list (data/city_list.cpp; the double-click runs OnEditCity, in ui/directory_dlg.cpp).
+  // City list (directory_dlg_city.cpp; the double-click runs OnEditCity).
   void OnCityColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
   void OnCityGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult);
   void OnCityDblClk(NMHDR* pNMHDR, LRESULT* pResult);
@@ -148,12 +153,12 @@ class CDirectoryDlg : public CDialog {
   // list's double-click) runs CCityEditDlg over the row and writes it back on OK, then repaints;
   // the query is not run again. OnCopyToFavorites appends the row, as stored, to the favourites;
   // a value longer than its DirectoryRecord slot is refused with a message naming the field and
-  // nothing is written (data/city_records.cpp).
+  // nothing is written (directory_dlg_records.cpp).
   void OnCopyToFavorites();
   void OnEditCity();
 
-  // Favourites list and record commands (data/favorites_list.cpp; the two that run
-  // CFavoriteEditDlg in ui/directory_dlg.cpp). The row is the list's selection mark. A column
+  // Favourites list (directory_dlg_favorites.cpp) and record commands
+  // (directory_dlg_records.cpp). The row is the list's selection mark. A column
   // click sorts ascending by that column's field (the notes column only repaints). Delete asks
   // first and acts only on Yes.
   void OnFavoritesColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
@@ -163,7 +168,7 @@ class CDirectoryDlg : public CDialog {
   void OnEditFavorite();
   void OnDeleteFavorite();
 
-  // Whole-table commands (data/whole_table.cpp): the rows the result set holds now, in its
+  // Whole-table commands (directory_dlg_whole_table.cpp): the rows the result set holds now, in its
   // order, each edited and committed on its own, phones and users converted where they have a
   // value; then the window is repainted. 0, parameters ignored. A failing row ends the command
   // there with the error shown; rows committed before it keep their new form. A value that the
@@ -233,10 +238,11 @@ class CDirectoryDlg : public CDialog {
   // and the search fields `criteria`, the new view's last search.
   void SwitchView(CColorListCtrl& from, CHoverButton& fromTab, CColorListCtrl& to,
                   CHoverButton& toTab, int count, const SearchTexts& criteria);
-  // The count rule of both views: walks the set, gives the count to the list, shows the
-  // no-records box when it is 0, stores it in *count and writes it into field 1001 when the list
-  // is shown.
+  // The count rule of both views: walks the set and shows what it counted (ShowViewCount).
   int RefreshViewCount(CColorListCtrl& list, CDaoRecordset& set, int* count);
+  // Gives `rows` to the list, shows the no-records box when it is 0, stores it in *count and
+  // writes it into field 1001 when the list is shown.
+  void ShowViewCount(CColorListCtrl& list, int rows, int* count);
   // The search rule of both views over one set; the window is restored whatever happens, after
   // any error has been shown.
   void RunSearch(CDaoRecordset& set, std::string* filter, SearchTexts* criteria,
@@ -244,18 +250,19 @@ class CDirectoryDlg : public CDialog {
   // The search's busy look (button disabled, animation, title) and its end.
   void BeginSearchLook();
   void EndSearchLook();
-  // Opens folder `path` and `query` into db and set for one table; on failure reports it (the
-  // engine's text, or the system error box) and leaves both empty. `refresh` counts the rows
-  // when the set has any.
+  // Opens folder `path` and `query` into db and set for one table (directory::OpenTable); on
+  // failure reports it (the engine's text, or the system error box) and leaves both empty. When
+  // the set has rows, `list` gets their count and *count holds it (ShowViewCount).
   void OpenTable(const std::string& path, const char* query, std::unique_ptr<CDaoDatabase>* db,
-                 std::unique_ptr<CDaoRecordset>* set, int (CDirectoryDlg::*refresh)());
+                 std::unique_ptr<CDaoRecordset>* set, CColorListCtrl& list, int* count);
   // A column click on a list: sorts `set` (when there is one) by the column's field and runs
   // the query again; columns without a field change nothing. Repaints in every case.
   void SortByColumn(CDaoRecordset* set, int column);
-  // The whole-table walk over one set (null: nothing), converting with `convert`.
+  // The whole-table walk over one set (null: nothing), converting with `convert`
+  // (directory::ConvertWholeTable), then the repaint, or the stop's message.
   LRESULT ConvertWholeTable(CDaoRecordset* set, void (*convert)(std::string&));
 
   tarvik::Env* m_tableEnv = nullptr;
 };
 
-#endif  // TARVIK_DATA_DIRECTORY_DLG_H_
+#endif  // TARVIK_UI_MAIN_WINDOW_DIRECTORY_DLG_H_

@@ -1,4 +1,4 @@
-#include "data/dao_report.h"
+#include "ui/dao_report.h"
 
 #include <exception>
 
@@ -35,11 +35,4 @@ void InstallDaoErrorReporter() {
       return *previous ? (*previous)(error, owner) : false;
     }
   });
-}
-
-void CloseTablePair(std::unique_ptr<CDaoDatabase>& db, std::unique_ptr<CDaoRecordset>& set) {
-  if (db && db->IsOpen()) db->Close();
-  if (set && set->IsOpen()) set->Close();
-  set.reset();
-  db.reset();
 }

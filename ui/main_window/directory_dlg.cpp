@@ -1,45 +1,29 @@
 // The main window's frame: initialisation, dispatch of the search, the two views, the context
-// menus, colours, the system menu, the minimised icon and the release of the tables; and the
-// commands that run a dialog (settings, About, the record edit dialogs).
-#include "data/directory_dlg.h"
+// menus, colours, the system menu and the About box, the settings dialog, the minimised icon and
+// the release of the tables.
+#include "ui/main_window/directory_dlg.h"
 
 #include <string>
 
 #include <windows.h>
 
 #include "controls/theme.h"
-#include "data/dao_report.h"
-#include "data/directory_texts.h"
+#include "data/directory_table.h"
 #include "framework/app.h"
 #include "framework/menu.h"
 #include "res/resource.h"
+#include "ui/dao_report.h"
 #include "ui/dialogs/about_dlg.h"
-#include "ui/dialogs/record_edit_dlg.h"
 #include "ui/dialogs/settings_dlg.h"
-
-namespace {
-
-void FillEditDialog(CRecordEditDlg* edit, const RowTexts& texts) {
-  edit->m_strPhone = texts.phone;
-  edit->m_strName = texts.name;
-  edit->m_strStreet = texts.street;
-  edit->m_strHouse = texts.house;
-  edit->m_strRoom = texts.room;
-}
-
-RowTexts EditedTexts(const CRecordEditDlg& edit, const std::string& info = std::string()) {
-  return {edit.m_strPhone, edit.m_strName, edit.m_strStreet, edit.m_strHouse, edit.m_strRoom, info};
-}
-
-}  // namespace
+#include "ui/main_window/directory_texts.h"
 
 CDirectoryDlg::CDirectoryDlg(CWnd* pParent)
     : CDialog(IDD_TARVIK_DIALOG, pParent),
-      m_strLabelPhone(kLabelPhone),
-      m_strLabelName(kLabelName),
-      m_strLabelStreet(kLabelStreet),
-      m_strLabelHouse(kLabelHouse),
-      m_strLabelRoom(kLabelRoom),
+      m_strLabelPhone(kDirectoryFields[kFieldPhone].label),
+      m_strLabelName(kDirectoryFields[kFieldName].label),
+      m_strLabelStreet(kDirectoryFields[kFieldStreet].label),
+      m_strLabelHouse(kDirectoryFields[kFieldHouse].label),
+      m_strLabelRoom(kDirectoryFields[kFieldRoom].label),
       m_strLabelTotal(kLabelTotal),
       m_strInfoText(kInfoText),
       m_hIcon(::LoadIconA(AfxFindResourceHandle(MAKEINTRESOURCEA(IDR_MAINFRAME), RT_GROUP_ICON),
@@ -225,45 +209,6 @@ void CDirectoryDlg::OnSettings() {
   settings.DoModal();
 }
 
-void CDirectoryDlg::OnCityDblClk(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
-  *pResult = 0;
-  OnEditCity();
-}
-
-void CDirectoryDlg::OnEditCity() {
-  if (!IsCityOpen()) return;
-  CCityEditDlg edit;
-  int row = m_cityList.GetSelectionMark();
-  FillEditDialog(&edit, ReadCityRow(row));
-  if (edit.DoModal() != IDOK) return;
-  // The list's repaints have moved the result set while the dialog was open.
-  WriteCityRow(row, EditedTexts(edit));
-  Invalidate(TRUE);
-}
-
-void CDirectoryDlg::OnFavoritesDblClk(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
-  *pResult = 0;
-  OnEditFavorite();
-}
-
-void CDirectoryDlg::OnNewFavorite() {
-  // Typing a row that could not be stored would lose it: with the store closed nothing opens.
-  if (!IsFavoritesOpen()) return;
-  CFavoriteEditDlg edit;
-  if (edit.DoModal() == IDOK) InsertFavorite(EditedTexts(edit, edit.m_strInfo));
-}
-
-void CDirectoryDlg::OnEditFavorite() {
-  if (!IsFavoritesOpen()) return;
-  int row = m_favoritesList.GetSelectionMark();
-  CFavoriteEditDlg edit;
-  RowTexts texts = ReadFavorite(row);
-  FillEditDialog(&edit, texts);
-  edit.m_strInfo = texts.info;
-  if (edit.DoModal() == IDOK) UpdateFavorite(row, EditedTexts(edit, edit.m_strInfo));
-  Invalidate(TRUE);
-}
-
 void CDirectoryDlg::OnPaint() {
   if (!IsIconic()) {
     CDialog::OnPaint();
@@ -284,6 +229,6 @@ HCURSOR CDirectoryDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon);
 
 void CDirectoryDlg::OnDestroy() {
   CDialog::OnDestroy();
-  CloseTablePair(m_cityDb, m_citySet);
-  CloseTablePair(m_favoritesDb, m_favoritesSet);
+  directory::CloseTablePair(m_cityDb, m_citySet);
+  directory::CloseTablePair(m_favoritesDb, m_favoritesSet);
 }

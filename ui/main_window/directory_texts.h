@@ -1,6 +1,7 @@
-// The main window's own texts, Windows-1251 bytes.
-#ifndef TARVIK_DATA_DIRECTORY_TEXTS_H_
-#define TARVIK_DATA_DIRECTORY_TEXTS_H_
+// The main window's own texts, Windows-1251 bytes. The fields' labels and column headers are
+// data/'s (field_texts.h); the information line is shared with the About box.
+#ifndef TARVIK_UI_MAIN_WINDOW_DIRECTORY_TEXTS_H_
+#define TARVIK_UI_MAIN_WINDOW_DIRECTORY_TEXTS_H_
 
 // "Телефонный справочник г.Верескино. Обновление от 22.03.2007", the title at rest.
 constexpr char kTitleDirectory[] =
@@ -29,21 +30,7 @@ constexpr char kFavoritesNotOpenText[] =
     "\xED\xE5 \xEE\xF2\xEA\xF0\xFB\xF2\xE0. \xCF\xEE\xE8\xF1\xEA "
     "\xED\xE5\xE2\xEE\xE7\xEC\xEE\xE6\xE5\xED.";
 
-// Column headers of both lists: "Teлефон" (Latin T and e), "Имя", "Улица", "Дом", "Кв", "Info".
-constexpr char kColumnPhone[] = "Te\xEB\xE5\xF4\xEE\xED";
-constexpr char kColumnName[] = "\xC8\xEC\xFF";
-constexpr char kColumnStreet[] = "\xD3\xEB\xE8\xF6\xE0";
-constexpr char kColumnHouse[] = "\xC4\xEE\xEC";
-constexpr char kColumnRoom[] = "\xCA\xE2";
-constexpr char kColumnInfo[] = "Info";
-
-// Labels and the information box: "Телефон", "Имя", "Улица", "Дом", "Квартира", "Всего",
-// "Телефонная книга города Верескино".
-constexpr char kLabelPhone[] = "\xD2\xE5\xEB\xE5\xF4\xEE\xED";
-constexpr char kLabelName[] = "\xC8\xEC\xFF";
-constexpr char kLabelStreet[] = "\xD3\xEB\xE8\xF6\xE0";
-constexpr char kLabelHouse[] = "\xC4\xEE\xEC";
-constexpr char kLabelRoom[] = "\xCA\xE2\xE0\xF0\xF2\xE8\xF0\xE0";
+// The count's label and the information box: "Всего", "Телефонная книга города Верескино".
 constexpr char kLabelTotal[] = "\xC2\xF1\xE5\xE3\xEE";
 constexpr char kInfoText[] =
     "\xD2\xE5\xEB\xE5\xF4\xEE\xED\xED\xE0\xFF \xEA\xED\xE8\xE3\xE0 \xE3\xEE\xF0\xEE\xE4\xE0 "
@@ -72,4 +59,4 @@ constexpr char kConvertCutFormat[] =
     "\xFD\xF2\xE0 \xE8 \xF1\xEB\xE5\xE4\xF3\xFE\xF9\xE8\xE5 \xED\xE5 "
     "\xF2\xF0\xEE\xED\xF3\xF2\xFB.";
 
-#endif  // TARVIK_DATA_DIRECTORY_TEXTS_H_
+#endif  // TARVIK_UI_MAIN_WINDOW_DIRECTORY_TEXTS_H_

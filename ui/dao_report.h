@@ -3,10 +3,8 @@
 // CDaoException::ReportError (declared with the engine) is defined here: it shows the engine's
 // text in a message box (through ShowMessageBox) with an OK button and the warning icon, the
 // application's name as caption, owned as AfxMessageBox owns its boxes.
-#ifndef TARVIK_DATA_DAO_REPORT_H_
-#define TARVIK_DATA_DAO_REPORT_H_
-
-#include <memory>
+#ifndef TARVIK_UI_DAO_REPORT_H_
+#define TARVIK_UI_DAO_REPORT_H_
 
 #include <windows.h>
 
@@ -17,8 +15,4 @@
 // message. Every other exception goes on to the reporter registered before.
 void InstallDaoErrorReporter();
 
-// Closes a table's database (when open), then its result set (when still open), and frees both,
-// result set first; both pointers are empty afterwards. Either may be empty already.
-void CloseTablePair(std::unique_ptr<CDaoDatabase>& db, std::unique_ptr<CDaoRecordset>& set);
-
-#endif  // TARVIK_DATA_DAO_REPORT_H_
+#endif  // TARVIK_UI_DAO_REPORT_H_

@@ -1,15 +1,26 @@
-// The favourites view's list, its search and its delete command. The table itself (its folder,
-// opening and rows) is the favourites store's; until it is open the search says so and the
-// list and its commands touch nothing.
-#include "data/directory_dlg.h"
+// The favourites view: the folder of users.dbf, opening the store, the count, the search and the
+// list's notifications. Until the store is open the search says so and the list and its
+// commands touch nothing.
+#include "ui/main_window/directory_dlg.h"
 
-#include "data/directory_list.h"
-#include "data/directory_texts.h"
+#include "data/directory_table.h"
+#include "ui/main_window/directory_list.h"
+#include "ui/main_window/directory_texts.h"
 
 void CDirectoryDlg::InitFavoritesList() {
   ResolveFavoritesFolder();
   SetUpDirectoryList(m_favoritesList, m_favoritesHeader, true);
   OpenFavoritesBase();
+}
+
+void CDirectoryDlg::ResolveFavoritesFolder() {
+  m_favoritesPath =
+      ChooseTableFolder(directory::kFavoritesTable.file, directory::kFavoritesTable.profileEntry);
+}
+
+void CDirectoryDlg::OpenFavoritesBase() {
+  OpenTable(m_favoritesPath, directory::kFavoritesTable.query, &m_favoritesDb, &m_favoritesSet,
+            m_favoritesList, &m_favoritesCount);
 }
 
 bool CDirectoryDlg::IsFavoritesOpen() const {
@@ -41,8 +52,7 @@ void CDirectoryDlg::OnFavoritesColumnClick(NMHDR* pNMHDR, LRESULT* pResult) {
                reinterpret_cast<NMLISTVIEW*>(pNMHDR)->iSubItem);
 }
 
-void CDirectoryDlg::OnDeleteFavorite() {
-  if (!IsFavoritesOpen()) return;
-  if (MessageBox(kDeleteQuestion, kWarningCaption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
-  DeleteFavorite(m_favoritesList.GetSelectionMark());
+void CDirectoryDlg::OnFavoritesDblClk(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
+  *pResult = 0;
+  OnEditFavorite();
 }

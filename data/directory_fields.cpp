@@ -1,0 +1,89 @@
+#include "data/directory_fields.h"
+
+#include <cstddef>
+
+#include "data/field_texts.h"
+#include "data/record/record.h"
+
+#define TARVIK_RECORD_SLOT(member) \
+  offsetof(DirectoryRecord, member), sizeof(DirectoryRecord::member)
+
+constexpr DirectoryFieldSpec kDirectoryFields[kFavoritesFieldCount] = {
+    {"phones", "PHONES", "[phones]", kLabelPhone, kColumnPhone, 70, true, false, &RowTexts::phone,
+     TARVIK_RECORD_SLOT(phones)},
+    {"users", "USERS", "[users]", kLabelName, kColumnName, 150, true, true, &RowTexts::name,
+     TARVIK_RECORD_SLOT(users)},
+    {"street", "STREET", "[street]", kLabelStreet, kColumnStreet, 160, false, true,
+     &RowTexts::street, TARVIK_RECORD_SLOT(street)},
+    {"house", "HOUSE", "[house]", kLabelHouse, kColumnHouse, 54, false, false, &RowTexts::house,
+     TARVIK_RECORD_SLOT(house)},
+    {"room", "ROOM", "[room]", kLabelRoom, kColumnRoom, 30, false, false, &RowTexts::room,
+     TARVIK_RECORD_SLOT(room)},
+    // The notes: only the favourites have them, the record carries none, their column stays
+    // closed and the edit dialog labels them itself.
+    {"info", "INFO", "[info]", nullptr, kColumnInfo, 0, false, false, &RowTexts::info, 0, 0},
+};
+
+#undef TARVIK_RECORD_SLOT
+
+namespace {
+
+// The record is the five slots back to back in field order and nothing else, so that the five
+// fields and the record's slots can be walked together.
+constexpr bool SlotsFillTheRecord() {
+  size_t next = 0;
+  for (int f = 0; f < kDirectoryFieldCount; ++f) {
+    if (kDirectoryFields[f].recordOffset != next || kDirectoryFields[f].recordSize < 2) return false;
+    next += kDirectoryFields[f].recordSize;
+  }
+  return next == sizeof(DirectoryRecord);
+}
+static_assert(SlotsFillTheRecord(), "the record's slots are the five fields, in field order");
+
+constexpr bool Same(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+// The filter's column is the name in capitals, the sort key the name in brackets.
+constexpr bool NamesAgree(const DirectoryFieldSpec& f) {
+  const char* n = f.name;
+  const char* c = f.filterColumn;
+  for (; *n != '\0'; ++n, ++c) {
+    char upper = (*n >= 'a' && *n <= 'z') ? static_cast<char>(*n - 'a' + 'A') : *n;
+    if (*c != upper) return false;
+  }
+  if (*c != '\0' || f.sortKey[0] != '[') return false;
+  const char* s = f.sortKey + 1;
+  for (n = f.name; *n != '\0'; ++n, ++s) {
+    if (*s != *n) return false;
+  }
+  return Same(s, "]");
+}
+
+constexpr bool AllNamesAgree() {
+  for (const DirectoryFieldSpec& f : kDirectoryFields) {
+    if (!NamesAgree(f)) return false;
+  }
+  return true;
+}
+static_assert(AllNamesAgree(), "a field's filter column and sort key spell its name");
+
+// The enumeration, the table and RowTexts list the fields in one order.
+static_assert(kDirectoryFields[kFieldPhone].text == &RowTexts::phone &&
+                  kDirectoryFields[kFieldName].text == &RowTexts::name &&
+                  kDirectoryFields[kFieldStreet].text == &RowTexts::street &&
+                  kDirectoryFields[kFieldHouse].text == &RowTexts::house &&
+                  kDirectoryFields[kFieldRoom].text == &RowTexts::room &&
+                  kDirectoryFields[kFieldInfo].text == &RowTexts::info,
+              "each field's place in the table is its DirectoryField");
+
+}  // namespace
+
+char* RecordSlot(DirectoryRecord& record, const DirectoryFieldSpec& field) {
+  return reinterpret_cast<char*>(&record) + field.recordOffset;
+}
+
+const char* RecordSlot(const DirectoryRecord& record, const DirectoryFieldSpec& field) {
+  return reinterpret_cast<const char*>(&record) + field.recordOffset;
+}

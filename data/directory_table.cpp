@@ -1,0 +1,122 @@
+#include "data/directory_table.h"
+
+#include <new>
+#include <vector>
+
+#include "data/settings_names.h"
+
+namespace directory {
+
+namespace {
+
+constexpr char kFoxPro[] = "FoxPro 2.6;";
+
+}  // namespace
+
+const TableSpec kCityTable = {"phones.dbf", kPhonesPathEntry, "SELECT * FROM PHONES"};
+const TableSpec kFavoritesTable = {"users.dbf", kFavoritesPathEntry, "SELECT * FROM USERS"};
+
+std::string ChooseTableFolder(const std::string& modulePath, const char* file,
+                              const std::function<bool(const std::string& path)>& opensUnshared,
+                              const std::function<std::string()>& profileFolder) {
+  std::string folder = modulePath;
+  size_t slash = folder.find_last_of('\\');
+  folder.erase(slash == std::string::npos ? 0 : slash + 1);
+  if (!folder.empty() && opensUnshared(folder + file)) return folder;
+  return profileFolder();
+}
+
+TableOpening OpenTable(tarvik::Env* env, const std::string& folder, const char* query,
+                       std::unique_ptr<CDaoDatabase>* db, std::unique_ptr<CDaoRecordset>* set) {
+  set->reset();
+  db->reset();
+  TableOpening opening;
+  try {
+    *db = env ? std::make_unique<CDaoDatabase>(env) : std::make_unique<CDaoDatabase>();
+    (*db)->Open(folder.c_str(), true, false, kFoxPro);
+    *set = std::make_unique<CDaoRecordset>(db->get());
+    (*set)->Open(dbOpenDynaset, query, 0);
+    if ((*set)->GetRecordCount() > 0) opening.rows = CountRows(**set);
+  } catch (const CDaoException& e) {
+    opening.outcome = TableOpening::kEngineError;
+    opening.errorCode = e.m_scode;
+    opening.error = e.m_strDescription;
+  } catch (const std::bad_alloc&) {
+    opening.outcome = TableOpening::kNoMemory;
+  } catch (...) {
+    // Nothing more runs here: the caller reads the system's last error first.
+    opening.outcome = TableOpening::kOtherFailure;
+  }
+  return opening;
+}
+
+void CloseTablePair(std::unique_ptr<CDaoDatabase>& db, std::unique_ptr<CDaoRecordset>& set) {
+  if (db && db->IsOpen()) db->Close();
+  if (set && set->IsOpen()) set->Close();
+  set.reset();
+  db.reset();
+}
+
+int CountRows(CDaoRecordset& set) {
+  int rows = 0;
+  if (set.GetRecordCount() > 0) {
+    for (set.MoveFirst(); !set.IsEOF(); set.MoveNext()) ++rows;
+  }
+  return rows;
+}
+
+bool SortByColumn(CDaoRecordset& set, int column) {
+  if (column < 0 || column >= kDirectoryFieldCount) return false;
+  set.m_strSort = kDirectoryFields[column].sortKey;
+  set.Requery();
+  return true;
+}
+
+RowStop ConvertWholeTable(CDaoRecordset& set, void (*convert)(std::string&)) {
+  std::vector<int> converted;
+  for (int field = 0; field < kDirectoryFieldCount; ++field) {
+    if (kDirectoryFields[field].scrambled) converted.push_back(field);
+  }
+  RowStop stop;
+  int row = 0;
+  int field = -1;
+  try {
+    if (set.GetRecordCount() == 0) return stop;
+    std::vector<std::string> values(converted.size());
+    std::vector<bool> present(converted.size());
+    for (set.MoveFirst(); !set.IsEOF(); ++row, set.MoveNext()) {
+      for (size_t i = 0; i < converted.size(); ++i) {
+        field = converted[i];
+        values[i] = FieldText(set, kDirectoryFields[field].name);
+        present[i] = !values[i].empty();
+        convert(values[i]);
+        // Values travel zero-terminated: a converted byte of 0 would cut the rest off for good.
+        if (values[i].find('\0') != std::string::npos) {
+          stop.why = RowStop::kWouldCut;
+          stop.row = row;
+          stop.field = field;
+          return stop;
+        }
+      }
+      field = -1;
+      set.Edit();
+      for (size_t i = 0; i < converted.size(); ++i) {
+        if (present[i]) {
+          field = converted[i];
+          set.SetFieldValue(kDirectoryFields[field].name, values[i].c_str());
+        }
+      }
+      field = -1;
+      set.Update();
+    }
+  } catch (const CDaoException& e) {
+    stop.why = RowStop::kEngineError;
+    stop.row = row;
+    stop.field = field;
+    stop.errorCode = e.m_scode;
+    stop.error = e.m_strDescription;
+  }
+  return stop;
+}
+
+}  // namespace directory

@@ -1,0 +1,84 @@
+// The table operations both views use: where a table is opened from, opening and closing it,
+// counting its rows, sorting it by a list column, and the whole-table conversion of telephone
+// and name. Nothing here shows anything: each operation says how it ended and the window tells
+// the user. Text is Windows-1251.
+#ifndef TARVIK_DATA_DIRECTORY_TABLE_H_
+#define TARVIK_DATA_DIRECTORY_TABLE_H_
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "data/directory_rows.h"
+#include "engine/dao.h"
+
+namespace tarvik {
+class Env;
+}
+
+namespace directory {
+
+// One of the two tables: its file, the profile value naming its folder when it is not beside the
+// program, and the query its result set is opened with.
+struct TableSpec {
+  const char* file;
+  const char* profileEntry;
+  const char* query;
+};
+extern const TableSpec kCityTable;
+extern const TableSpec kFavoritesTable;
+
+// The folder rule. The table is opened from the program's folder (the module path up to and
+// with its last backslash) when `opensUnshared` says its file there opens with no sharing;
+// otherwise from the folder `profileFolder` gives (asked only then; empty when none is kept).
+std::string ChooseTableFolder(const std::string& modulePath, const char* file,
+                              const std::function<bool(const std::string& path)>& opensUnshared,
+                              const std::function<std::string()>& profileFolder);
+
+// How opening a table ended.
+struct TableOpening {
+  enum Outcome {
+    kOpened,       // both objects exist, the result set is open; `rows` counted
+    kEngineError,  // the engine refused: `errorCode`, `error` (its text)
+    kNoMemory,     // memory ran out
+    kOtherFailure  // anything else: the cause is the system's last error, still untouched
+  };
+  Outcome outcome = kOpened;
+  int rows = 0;
+  long errorCode = 0;
+  std::string error;
+
+  bool ok() const { return outcome == kOpened; }
+};
+
+// Opens folder `folder` (FoxPro 2.6, exclusive) through `env` (null: the platform's files) into
+// *db and a dynaset over `query` into *set, then counts the rows when the set has any. Whatever
+// was in *db and *set is freed first. On success both are set; on any failure they are left as
+// far as they came, for the caller to free with CloseTablePair once it has read the system's
+// last error (kOtherFailure) and told the user.
+TableOpening OpenTable(tarvik::Env* env, const std::string& folder, const char* query,
+                       std::unique_ptr<CDaoDatabase>* db, std::unique_ptr<CDaoRecordset>* set);
+
+// Closes a table's database (when open), then its result set (when still open), and frees both,
+// result set first; both pointers are empty afterwards. Either may be empty already.
+void CloseTablePair(std::unique_ptr<CDaoDatabase>& db, std::unique_ptr<CDaoRecordset>& set);
+
+// The rows of the set, walked once (the engine's record count only tells an empty set from one
+// with rows). Leaves the set after its last row. Engine errors are thrown.
+int CountRows(CDaoRecordset& set);
+
+// A click on list column `column`: sorts the set ascending by that field and runs the query
+// again (the filter stays in force; the sort stays for later searches). Columns without a field
+// (the notes, or none) change nothing and give false. Engine errors are thrown.
+bool SortByColumn(CDaoRecordset& set, int column);
+
+// The whole-table conversion: the rows the set holds now, in its order, each edited and
+// committed on its own, every scrambled field (telephone, name) that has a value turned by
+// `convert`. A value the conversion would cut short (it would hold a zero byte) stops it at
+// that row, before the row is touched (kWouldCut); a failing engine step stops it at its row
+// (kEngineError), nothing of that row written. Rows committed before a stop keep their new form.
+RowStop ConvertWholeTable(CDaoRecordset& set, void (*convert)(std::string&));
+
+}  // namespace directory
+
+#endif  // TARVIK_DATA_DIRECTORY_TABLE_H_

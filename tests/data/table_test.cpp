@@ -1,0 +1,530 @@
+// The table operations and row reads of data/, over tables in memory and under injected file
+// faults: the folder rule, opening, counting, sorting, the whole-table conversion, and the rows
+// read as texts or into a record, with where and why each stopped.
+#include <functional>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/directory_rows.h"
+#include "data/directory_table.h"
+#include "data/record/record.h"
+#include "engine/dao.h"
+#include "engine/dao_errors.h"
+#include "engine/fault_env.h"
+#include "engine/mem_env.h"
+#include "tests/engine/test_util.h"
+
+namespace {
+
+using tarvik::FaultEnv;
+using tarvik::MemEnv;
+using tarvik::test::Col;
+using tarvik::test::Cp1251;
+using tarvik::test::TableBytes;
+
+using Rows = std::vector<std::vector<std::string>>;
+
+constexpr char kFolder[] = "/db";
+constexpr char kCityPath[] = "/db/phones.dbf";
+constexpr char kFavoritesPath[] = "/db/users.dbf";
+
+// The stored form of a plain text: every byte shifted down by the scramble.
+std::string Stored(std::string plain) {
+  for (char& c : plain) c = static_cast<char>(static_cast<unsigned char>(c) - SCRAMBLE_SHIFT);
+  return plain;
+}
+
+// Plain rows (telephone, name, street, house, apartment[, notes]) as the table stores them.
+Rows StoredRows(Rows plain) {
+  for (auto& row : plain) {
+    row[0] = Stored(row[0]);
+    row[1] = Stored(row[1]);
+  }
+  return plain;
+}
+
+std::vector<Col> FavoritesCols() {
+  std::vector<Col> cols = tarvik::test::CityCols();
+  cols.push_back({"INFO", 254});
+  return cols;
+}
+
+// Five plain city rows; the second has no name.
+const Rows& City() {
+  static const Rows rows = {
+      {"2345671", Cp1251("ИВАНОВ И.И."), Cp1251("ЛЕНИНА"), "12", "5"},
+      {"251100", "", "O'HARA", "1", "2"},
+      {"772500", Cp1251("ПЕТРОВ П.П."), "A*B", "3", ""},
+      {"123450", Cp1251("СИДОРОВ С.С."), Cp1251("МИРА"), "4", "1"},
+      {"999990", Cp1251("БЕЛОВ Б."), Cp1251("ЛЕНИНА"), "5a", "12"},
+  };
+  return rows;
+}
+
+// Every row of a table file as its fields hold them (stored form, trailing blanks cut).
+Rows FileRows(tarvik::Env* env, const char* query, int fields) {
+  CDaoDatabase db(env);
+  db.Open(kFolder, true, false, "FoxPro 2.6;");
+  CDaoRecordset set(&db);
+  set.Open(dbOpenDynaset, query);
+  Rows rows;
+  if (set.GetRecordCount() == 0) return rows;
+  for (set.MoveFirst(); !set.IsEOF(); set.MoveNext()) {
+    std::vector<std::string> row;
+    for (int f = 0; f < fields; ++f) {
+      static const char* const kNames[] = {"phones", "users", "street", "house", "room", "info"};
+      row.push_back(set.GetFieldValue(kNames[f]).text);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+Rows CityFile(tarvik::Env* env) { return FileRows(env, "SELECT * FROM PHONES", 5); }
+Rows FavoritesFile(tarvik::Env* env) { return FileRows(env, "SELECT * FROM USERS", 6); }
+
+// One table opened through data/ in a memory folder, optionally through a fault layer.
+struct OpenCity {
+  explicit OpenCity(const Rows& plain, bool favorites = false)
+      : faults(&mem), query(favorites ? "SELECT * FROM USERS" : "SELECT * FROM PHONES") {
+    mem.PutFile(favorites ? kFavoritesPath : kCityPath,
+                TableBytes(favorites ? FavoritesCols() : tarvik::test::CityCols(),
+                           StoredRows(plain)));
+    opening = directory::OpenTable(&faults, kFolder, query, &db, &set);
+  }
+  ~OpenCity() { directory::CloseTablePair(db, set); }
+
+  MemEnv mem;
+  FaultEnv faults;
+  const char* query;
+  std::unique_ptr<CDaoDatabase> db;
+  std::unique_ptr<CDaoRecordset> set;
+  directory::TableOpening opening;
+};
+
+TEST(TableFolder, BesideTheProgramWhenTheFileOpensThereElseTheProfile) {
+  struct Case {
+    const char* what;
+    std::string modulePath;
+    bool opens;
+    std::string probed;  // the path the probe must be asked about; empty: not asked
+    std::string folder;
+    bool profileAsked;
+  } cases[] = {
+      {"beside the program", "C:\\Tarvik\\tarvik.exe", true, "C:\\Tarvik\\phones.dbf",
+       "C:\\Tarvik\\", false},
+      {"held or missing there", "C:\\Tarvik\\tarvik.exe", false, "C:\\Tarvik\\phones.dbf",
+       "D:\\Kept\\", true},
+      {"a root folder", "C:\\tarvik.exe", true, "C:\\phones.dbf", "C:\\", false},
+      {"no folder in the path", "tarvik.exe", true, "", "D:\\Kept\\", true},
+      {"no path at all", "", true, "", "D:\\Kept\\", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> probed;
+    bool profileAsked = false;
+    std::string folder = directory::ChooseTableFolder(
+        c.modulePath, "phones.dbf",
+        [&](const std::string& path) {
+          probed.push_back(path);
+          return c.opens;
+        },
+        [&] {
+          profileAsked = true;
+          return std::string("D:\\Kept\\");
+        });
+    EXPECT_EQ(c.folder, folder);
+    EXPECT_EQ(c.profileAsked, profileAsked);
+    EXPECT_EQ(c.probed.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.probed},
+              probed);
+  }
+}
+
+// A file layer that fails its first open with the given exception.
+class ThrowingEnv : public MemEnv {
+ public:
+  explicit ThrowingEnv(std::function<void()> fail) : fail_(std::move(fail)) {}
+  tarvik::Status OpenExisting(const std::string& path, bool writable,
+                              std::unique_ptr<tarvik::File>* file) override {
+    if (fail_) {
+      auto fail = std::move(fail_);
+      fail_ = nullptr;
+      fail();
+    }
+    return MemEnv::OpenExisting(path, writable, file);
+  }
+
+ private:
+  std::function<void()> fail_;
+};
+
+TEST(OpenTable, EachWayOfEndingAndWhatIsLeft) {
+  struct Case {
+    const char* what;
+    std::string file;  // where the table is put; empty: nowhere
+    Rows rows;
+    std::function<void()> fail;
+    directory::TableOpening::Outcome outcome;
+    int counted;
+    long errorCode;
+  } cases[] = {
+      {"rows", kCityPath, City(), nullptr, directory::TableOpening::kOpened, 5, 0},
+      {"no rows", kCityPath, {}, nullptr, directory::TableOpening::kOpened, 0, 0},
+      {"no such folder", "", {}, nullptr, directory::TableOpening::kEngineError, 0, 0},
+      {"another table only", kFavoritesPath, {}, nullptr, directory::TableOpening::kEngineError,
+       0, 0},
+      {"memory runs out", kCityPath, City(), [] { throw std::bad_alloc(); },
+       directory::TableOpening::kNoMemory, 0, 0},
+      {"anything else", kCityPath, City(), [] { throw std::runtime_error("x"); },
+       directory::TableOpening::kOtherFailure, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ThrowingEnv env(c.fail);
+    if (!c.file.empty()) {
+      bool favorites = c.file == kFavoritesPath;
+      env.PutFile(c.file, TableBytes(favorites ? FavoritesCols() : tarvik::test::CityCols(),
+                                     StoredRows(c.rows)));
+    }
+    // Whatever the pointers held before is freed first.
+    std::unique_ptr<CDaoDatabase> db = std::make_unique<CDaoDatabase>();
+    std::unique_ptr<CDaoRecordset> set = std::make_unique<CDaoRecordset>(db.get());
+    directory::TableOpening opening =
+        directory::OpenTable(&env, kFolder, "SELECT * FROM PHONES", &db, &set);
+    EXPECT_EQ(c.outcome, opening.outcome);
+    EXPECT_EQ(c.counted, opening.rows);
+    if (opening.ok()) {
+      ASSERT_TRUE(db && set);
+      EXPECT_TRUE(set->IsOpen());
+      EXPECT_EQ(c.counted, directory::CountRows(*set)) << "counted again, the same";
+    } else {
+      EXPECT_FALSE(set && set->IsOpen());
+    }
+    if (opening.outcome == directory::TableOpening::kEngineError) {
+      EXPECT_NE(0, opening.errorCode);
+      EXPECT_FALSE(opening.error.empty());
+    }
+    directory::CloseTablePair(db, set);
+    EXPECT_EQ(nullptr, db.get());
+    EXPECT_EQ(nullptr, set.get());
+  }
+}
+
+TEST(OpenTable, TheTableIsHeldUntilClosed) {
+  OpenCity city(City());
+  ASSERT_TRUE(city.opening.ok());
+  std::unique_ptr<CDaoDatabase> db;
+  std::unique_ptr<CDaoRecordset> set;
+  directory::TableOpening second =
+      directory::OpenTable(&city.mem, kFolder, "SELECT * FROM PHONES", &db, &set);
+  EXPECT_EQ(directory::TableOpening::kEngineError, second.outcome);
+  EXPECT_EQ(dao_error::kFileInUse, second.errorCode);
+  directory::CloseTablePair(db, set);
+  directory::CloseTablePair(city.db, city.set);
+  ASSERT_TRUE(directory::OpenTable(&city.mem, kFolder, "SELECT * FROM PHONES", &db, &set).ok());
+  EXPECT_EQ(5, directory::CountRows(*set));
+  directory::CloseTablePair(db, set);
+}
+
+TEST(CountRows, FollowsTheFilter) {
+  OpenCity city(City());
+  ASSERT_TRUE(city.opening.ok());
+  struct Case {
+    std::string filter;
+    int rows;
+  } cases[] = {{"", 5}, {"STREET LIKE '*" + Cp1251("ЛЕНИНА") + "*'", 2}, {"HOUSE = 'none'", 0}};
+  for (const Case& c : cases) {
+    city.set->m_strFilter = c.filter;
+    city.set->Requery();
+    EXPECT_EQ(c.rows, directory::CountRows(*city.set)) << c.filter;
+  }
+}
+
+// The first column of every row of the set, in its order, as the list shows it.
+std::vector<std::string> Column(CDaoRecordset& set, int column) {
+  std::vector<std::string> texts;
+  std::string text;
+  for (int item = 0; ReadDirectoryCell(set, item, column, &text); ++item) texts.push_back(text);
+  return texts;
+}
+
+TEST(SortByColumn, EachFieldsColumnSortsByItsStoredBytesAndKeepsTheFilter) {
+  OpenCity city(City());
+  ASSERT_TRUE(city.opening.ok());
+  city.set->m_strFilter = "HOUSE <> '4'";
+  city.set->Requery();
+  struct Case {
+    int column;
+    std::vector<std::string> shown;  // that column after the sort
+  } cases[] = {
+      // Telephone and name sort by their stored (scrambled) bytes; a missing name first.
+      {0, {"2345671", "251100", "772500", "999990"}},
+      {1, {"", Cp1251("БЕЛОВ Б."), Cp1251("ИВАНОВ И.И."), Cp1251("ПЕТРОВ П.П.")}},
+      {2, {"A*B", "O'HARA", Cp1251("ЛЕНИНА"), Cp1251("ЛЕНИНА")}},
+      {3, {"1", "12", "3", "5a"}},
+      {4, {"", "12", "2", "5"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(directory::SortByColumn(*city.set, c.column));
+    EXPECT_EQ(c.shown, Column(*city.set, c.column)) << "column " << c.column;
+    EXPECT_EQ("HOUSE <> '4'", city.set->m_strFilter);
+  }
+  const std::string sort = city.set->m_strSort;
+  for (int column : {-1, 5, 6}) {
+    EXPECT_FALSE(directory::SortByColumn(*city.set, column)) << column;
+    EXPECT_EQ(sort, city.set->m_strSort);
+  }
+}
+
+TEST(ReadDirectoryCell, PlainTextsOfTheFiveColumnsOnly) {
+  OpenCity favorites({{"2345671", Cp1251("Иванов"), "S", "1", "2", Cp1251("друг")}}, true);
+  ASSERT_TRUE(favorites.opening.ok());
+  std::string text = "old";
+  const std::vector<std::string> shown = {"2345671", Cp1251("Иванов"), "S", "1", "2"};
+  for (int column = 0; column < 5; ++column) {
+    EXPECT_TRUE(ReadDirectoryCell(*favorites.set, 0, column, &text));
+    EXPECT_EQ(shown[column], text);
+  }
+  struct Case {
+    int item, column;
+  } outside[] = {{0, 5}, {0, -1}, {1, 0}, {-1, 0}};
+  for (const Case& c : outside) {
+    text = "old";
+    EXPECT_FALSE(ReadDirectoryCell(*favorites.set, c.item, c.column, &text))
+        << c.item << "," << c.column;
+    EXPECT_EQ("", text);
+  }
+}
+
+TEST(ReadRowTexts, PlainTextsOrWhereTheEngineStopped) {
+  OpenCity favorites({{"2345671", Cp1251("Иванов"), "S", "1", "2", Cp1251("друг")},
+                      {"", "", "", "", "", ""}},
+                     true);
+  ASSERT_TRUE(favorites.opening.ok());
+  RowTexts texts;
+  RowStop stop = ReadRowTexts(*favorites.set, 0, true, &texts);
+  EXPECT_FALSE(stop.stopped());
+  EXPECT_EQ("2345671", texts.phone);
+  EXPECT_EQ(Cp1251("Иванов"), texts.name);
+  EXPECT_EQ("S", texts.street);
+  EXPECT_EQ("1", texts.house);
+  EXPECT_EQ("2", texts.room);
+  EXPECT_EQ(Cp1251("друг"), texts.info);
+
+  RowTexts city;
+  city.info = "kept";
+  EXPECT_FALSE(ReadRowTexts(*favorites.set, 1, false, &city).stopped());
+  EXPECT_EQ("", city.phone);
+  EXPECT_EQ("kept", city.info) << "the five fields only";
+
+  struct Case {
+    int row;
+    int field;  // where it stops
+  } missing[] = {{2, 0}, {-1, 0}, {40, 0}};
+  for (const Case& c : missing) {
+    stop = ReadRowTexts(*favorites.set, c.row, true, &texts);
+    EXPECT_EQ(RowStop::kEngineError, stop.why) << c.row;
+    EXPECT_EQ(c.row, stop.row);
+    EXPECT_EQ(c.field, stop.field);
+    EXPECT_EQ(dao_error::kNoCurrentRecord, stop.errorCode);
+    EXPECT_THROW(stop.Rethrow(), CDaoException);
+  }
+}
+
+TEST(ReadRowTexts, AnEmptySetStopsBeforeAnyField) {
+  OpenCity city({});
+  ASSERT_TRUE(city.opening.ok());
+  RowTexts texts;
+  RowStop stop = ReadRowTexts(*city.set, 0, false, &texts);
+  EXPECT_EQ(RowStop::kEngineError, stop.why);
+  EXPECT_EQ(-1, stop.field);
+  EXPECT_EQ(dao_error::kNoCurrentRecord, stop.errorCode);
+}
+
+TEST(ReadRecord, EachSlotTakesAtMostItsSizeLessOne) {
+  // Field widths that let every value run past its slot.
+  const std::vector<Col> wide = {
+      {"PHONES", 20}, {"USERS", 20}, {"STREET", 40}, {"HOUSE", 10}, {"ROOM", 10}};
+  struct Case {
+    int field;
+    size_t limit;  // the most the slot takes
+  } cases[] = {{0, 8}, {1, 14}, {2, 30}, {3, 7}, {4, 6}};
+  for (const Case& c : cases) {
+    for (bool over : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.field) + (over ? " over" : " full"));
+      std::vector<std::string> row = {"1", "N", "S", "H", "R"};
+      row[c.field] = std::string(c.limit + (over ? 1 : 0), '7');
+      MemEnv mem;
+      mem.PutFile(kCityPath, TableBytes(wide, StoredRows({{"0", "", "", "", ""}, row})));
+      std::unique_ptr<CDaoDatabase> db;
+      std::unique_ptr<CDaoRecordset> set;
+      ASSERT_TRUE(directory::OpenTable(&mem, kFolder, "SELECT * FROM PHONES", &db, &set).ok());
+      DirectoryRecord record{};
+      RowStop stop = ReadRecord(*set, 1, &record);
+      if (over) {
+        EXPECT_EQ(RowStop::kTooLong, stop.why);
+        EXPECT_EQ(1, stop.row);
+        EXPECT_EQ(c.field, stop.field);
+        EXPECT_EQ(c.limit, stop.limit);
+      } else {
+        EXPECT_FALSE(stop.stopped());
+        // The record carries the stored form: telephone and name stay scrambled.
+        const char* slots[] = {record.phones, record.users, record.street, record.house,
+                               record.room};
+        for (int f = 0; f < 5; ++f) {
+          EXPECT_EQ(f < 2 ? Stored(row[f]) : row[f], std::string(slots[f])) << "field " << f;
+        }
+      }
+      directory::CloseTablePair(db, set);
+    }
+  }
+}
+
+TEST(Rows, WrittenInPlainFormAreStoredScrambled) {
+  OpenCity favorites({{"1", "A", "S", "H", "R", "I"}}, true);
+  ASSERT_TRUE(favorites.opening.ok());
+  WriteRowTexts(*favorites.set, 0, {"2345671", Cp1251("Иванов"), "S2", "H2", "R2", "I2"}, true);
+  AddRow(*favorites.set, {"77", "", Cp1251("Мира"), "", "", Cp1251("друг")});
+  DirectoryRecord record{};
+  SetSlot(record.phones, sizeof record.phones, Stored("555"));
+  SetSlot(record.users, sizeof record.users, Stored("Z"));
+  SetSlot(record.street, sizeof record.street, "ST");
+  AddRecord(*favorites.set, record);
+  EXPECT_EQ(3, directory::CountRows(*favorites.set));
+  DeleteRow(*favorites.set, 1);
+  directory::CloseTablePair(favorites.db, favorites.set);
+  EXPECT_EQ(StoredRows({{"2345671", Cp1251("Иванов"), "S2", "H2", "R2", "I2"},
+                        {"555", "Z", "ST", "", "", ""}}),
+            FavoritesFile(&favorites.mem));
+}
+
+TEST(Rows, AFailedWriteLeavesTheRowAsItWas) {
+  const FaultEnv::Fault faults[] = {FaultEnv::kFailWrite, FaultEnv::kShortWrite,
+                                    FaultEnv::kFailSync};
+  for (FaultEnv::Fault fault : faults) {
+    for (int step : {1, 2}) {
+      SCOPED_TRACE(std::to_string(fault) + " at step " + std::to_string(step));
+      OpenCity city(City());
+      ASSERT_TRUE(city.opening.ok());
+      city.faults.Arm(step, fault);
+      EXPECT_THROW(WriteRowTexts(*city.set, 2, {"1", "2", "3", "4", "5", ""}, false),
+                   CDaoException);
+      EXPECT_TRUE(city.faults.fired());
+      city.faults.Disarm();
+      directory::CloseTablePair(city.db, city.set);
+      EXPECT_EQ(StoredRows(City()), CityFile(&city.mem));
+    }
+  }
+}
+
+// `rows` with telephone and name shifted `times` times by the scramble (negative: the other
+// way), in the rows from `from` to before `to`.
+Rows Shifted(Rows rows, int times, size_t from = 0, size_t to = 100) {
+  for (size_t r = from; r < rows.size() && r < to; ++r) {
+    for (int f = 0; f < 2; ++f) {
+      for (char& c : rows[r][f]) c = static_cast<char>(c + times * SCRAMBLE_SHIFT);
+    }
+  }
+  return rows;
+}
+
+TEST(ConvertWholeTable, TurnsTelephoneAndNameOfEveryRowOfTheSet) {
+  for (bool favorites : {false, true}) {
+    SCOPED_TRACE(favorites ? "favourites" : "city");
+    Rows plain = City();
+    if (favorites) {
+      for (auto& row : plain) row.push_back(Cp1251("друг"));
+    }
+    OpenCity table(plain, favorites);
+    ASSERT_TRUE(table.opening.ok());
+    const Rows stored = favorites ? StoredRows(plain) : StoredRows(City());
+    // The file as another opening finds it; the table is opened again afterwards.
+    auto file = [&] {
+      directory::CloseTablePair(table.db, table.set);
+      Rows rows = favorites ? FavoritesFile(&table.mem) : CityFile(&table.mem);
+      EXPECT_TRUE(directory::OpenTable(&table.faults, kFolder, table.query, &table.db, &table.set)
+                      .ok());
+      return rows;
+    };
+
+    EXPECT_FALSE(directory::ConvertWholeTable(*table.set, UnscrambleField).stopped());
+    // A missing name stays missing.
+    const Rows once = file();
+    EXPECT_EQ(Shifted(stored, 1), once);
+    EXPECT_EQ("", once[1][1]);
+    EXPECT_FALSE(directory::ConvertWholeTable(*table.set, ScrambleField).stopped());
+    EXPECT_EQ(stored, file());
+  }
+}
+
+TEST(ConvertWholeTable, OnlyTheRowsOfTheSetInItsOrder) {
+  OpenCity city(City());
+  ASSERT_TRUE(city.opening.ok());
+  city.set->m_strFilter = "STREET LIKE '*" + Cp1251("ЛЕНИНА") + "*'";
+  city.set->Requery();
+  EXPECT_FALSE(directory::ConvertWholeTable(*city.set, UnscrambleField).stopped());
+  city.set->m_strFilter = "HOUSE = 'none'";
+  city.set->Requery();
+  EXPECT_FALSE(directory::ConvertWholeTable(*city.set, UnscrambleField).stopped())
+      << "an empty set writes nothing";
+  directory::CloseTablePair(city.db, city.set);
+  const Rows want = Shifted(Shifted(StoredRows(City()), 1, 0, 1), 1, 4, 5);
+  EXPECT_EQ(want, CityFile(&city.mem));
+}
+
+TEST(ConvertWholeTable, AValueItWouldCutStopsBeforeItsRow) {
+  // A plain byte equal to the shift scrambles to 0, which would end the stored text.
+  const std::string cut(1, static_cast<char>(SCRAMBLE_SHIFT));
+  struct Case {
+    int field;
+  } cases[] = {{0}, {1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    Rows plain = {{"1", "A", "", "", ""}, {"2", "B", "", "", ""}, {"3", "C", "", "", ""}};
+    plain[1][c.field] = "9" + cut + "9";
+    // Stored as it would be after a decrypt: the scramble's input holds the byte.
+    MemEnv mem;
+    mem.PutFile(kCityPath, TableBytes(tarvik::test::CityCols(), plain));
+    std::unique_ptr<CDaoDatabase> db;
+    std::unique_ptr<CDaoRecordset> set;
+    ASSERT_TRUE(directory::OpenTable(&mem, kFolder, "SELECT * FROM PHONES", &db, &set).ok());
+    RowStop stop = directory::ConvertWholeTable(*set, ScrambleField);
+    EXPECT_EQ(RowStop::kWouldCut, stop.why);
+    EXPECT_EQ(1, stop.row);
+    EXPECT_EQ(c.field, stop.field);
+    directory::CloseTablePair(db, set);
+    EXPECT_EQ(Shifted(plain, -1, 0, 1), CityFile(&mem));
+  }
+}
+
+TEST(ConvertWholeTable, AFileFaultStopsAtItsRowAndKeepsTheEarlierOnes) {
+  const FaultEnv::Fault faults[] = {FaultEnv::kFailWrite, FaultEnv::kShortWrite,
+                                    FaultEnv::kFailSync};
+  for (FaultEnv::Fault fault : faults) {
+    // Each committed row is one write and its flush; rows 0..4.
+    for (int failing : {0, 2, 4}) {
+      for (int step : {2 * failing + 1, 2 * failing + 2}) {
+        SCOPED_TRACE(std::to_string(fault) + " row " + std::to_string(failing) + " step " +
+                     std::to_string(step));
+        OpenCity city(City());
+        ASSERT_TRUE(city.opening.ok());
+        city.faults.Arm(step, fault);
+        RowStop stop = directory::ConvertWholeTable(*city.set, UnscrambleField);
+        EXPECT_TRUE(city.faults.fired());
+        EXPECT_EQ(RowStop::kEngineError, stop.why);
+        EXPECT_EQ(failing, stop.row);
+        EXPECT_FALSE(stop.error.empty());
+        city.faults.Disarm();
+        directory::CloseTablePair(city.db, city.set);
+        EXPECT_EQ(Shifted(StoredRows(City()), 1, 0, failing), CityFile(&city.mem));
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// The city view: its folder, opening the table, the count, the search and the list's
+// notifications.
+#include "ui/main_window/directory_dlg.h"
+
+#include <string>
+
+#include "data/directory_table.h"
+#include "res/resource.h"
+#include "ui/main_window/directory_list.h"
+#include "ui/main_window/directory_texts.h"
+
+std::string CDirectoryDlg::ChooseCityFolder() {
+  return ChooseTableFolder(directory::kCityTable.file, directory::kCityTable.profileEntry);
+}
+
+bool CDirectoryDlg::IsCityOpen() const { return m_cityDb && m_citySet && m_citySet->IsOpen(); }
+
+void CDirectoryDlg::InitCityList() {
+  m_cityPath = ChooseCityFolder();
+
+  SetUpDirectoryList(m_cityList, m_cityHeader, false);
+
+  OpenCityBase();
+  SetDlgItemText(IDC_TOTAL, std::to_string(m_cityCount));
+}
+
+void CDirectoryDlg::OpenCityBase() {
+  OpenTable(m_cityPath, directory::kCityTable.query, &m_cityDb, &m_citySet, m_cityList,
+            &m_cityCount);
+}
+
+int CDirectoryDlg::RefreshCityCount() {
+  if (!IsCityOpen()) return 0;
+  return RefreshViewCount(m_cityList, *m_citySet, &m_cityCount);
+}
+
+void CDirectoryDlg::SearchCity() {
+  if (!IsCityOpen()) {
+    MessageBox(kCityNotOpenText, kInfoCaption, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  RunSearch(*m_citySet, &m_cityFilter, &m_cityCriteria, &CDirectoryDlg::RefreshCityCount);
+}
+
+void CDirectoryDlg::OnCityGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult) {
+  *pResult = 0;
+  AnswerCellRequest(IsCityOpen() ? m_citySet.get() : nullptr, pNMHDR);
+}
+
+void CDirectoryDlg::OnCityColumnClick(NMHDR* pNMHDR, LRESULT* pResult) {
+  *pResult = 0;
+  SortByColumn(IsCityOpen() ? m_citySet.get() : nullptr,
+               reinterpret_cast<NMLISTVIEW*>(pNMHDR)->iSubItem);
+}
+
+void CDirectoryDlg::OnCityDblClk(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
+  *pResult = 0;
+  OnEditCity();
+}

@@ -1,0 +1,26 @@
+// What the city and favourites lists share: their set-up from the field schema, and answering a
+// cell request straight from a result set. Text is Windows-1251.
+#ifndef TARVIK_UI_MAIN_WINDOW_DIRECTORY_LIST_H_
+#define TARVIK_UI_MAIN_WINDOW_DIRECTORY_LIST_H_
+
+#include <string>
+
+#include "engine/dao.h"
+#include "framework/headerctrl.h"
+#include "framework/listctrl.h"
+
+// Replaces the list's extended styles by grid lines, header drag-and-drop, full-row selection
+// and info tips; inserts the five fields' columns (and, with withInfoColumn, the notes' column,
+// closed) by their place in the schema; paints the background THEME_BACK; subclasses the list's
+// header (its child with id 0) with `header`.
+void SetUpDirectoryList(CListCtrl& list, CHeaderCtrl& header, bool withInfoColumn);
+
+// Answers a list's LVN_GETDISPINFO from `set` (null: a table that is not open, no text): the
+// cell's text (ReadDirectoryCell) when text is asked for and the row exists, else nothing.
+void AnswerCellRequest(CDaoRecordset* set, NMHDR* request);
+
+// Copies text into a buffer of `capacity` bytes, terminator included, cut to fit. Nothing is
+// written when there is no buffer or no room.
+void CopyCellText(const std::string& text, char* buffer, int capacity);
+
+#endif  // TARVIK_UI_MAIN_WINDOW_DIRECTORY_LIST_H_

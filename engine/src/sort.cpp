@@ -27,28 +27,85 @@ const unsigned char* ValueOf(const char* record, const FieldDesc& f, size_t* len
 
 // The sort works on 64-bit words: the low row_bits hold the record number,
 // the bits above a key for the row. Sorting the words orders by that key,
-// ties by record number, so every pass is an integer sort and stable.
+// ties by record number, so the order is stable whatever sorts the words;
+// they are sorted in place by their bits (see RadixSort), in time linear in
+// their number.
 //
 // A key with few distinct values (street, house, a surname) is sorted by
 // the rank of its value: one pass in table order gives each distinct value
 // an id, the distinct values alone are ordered, and the words then carry the
-// rank. Other keys carry the next bytes of the value (big-endian, so that
-// integer order is byte order); each run of equal bytes is refined by the
-// bytes after them, then, only where a value holds zero bytes (which read
-// like the zero padding), by length. Runs of equal keys go on to the next
-// key. Either way the words are the only memory per row; the id table is
-// per distinct value.
+// rank. Other keys carry the next characters of the value, each as its rank
+// among the bytes that occur there (0 past the end of a value), so that as
+// many characters as possible fit the bits and integer order is byte order;
+// each run of equal keys is refined by the characters after them. Runs of
+// equal keys go on to the next key.
+//
+// Memory beyond the words: a few kilobytes of counts on the stack, and, for
+// a ranked key, about 12 bytes plus the field's width per distinct value.
+
+// Sorts words shorter than this by insertion.
+constexpr size_t kSmallSort = 32;
+
+void InsertionSort(uint64_t* w, size_t n) {
+  for (size_t i = 1; i < n; ++i) {
+    const uint64_t v = w[i];
+    size_t j = i;
+    for (; j > 0 && w[j - 1] > v; --j) w[j] = w[j - 1];
+    w[j] = v;
+  }
+}
+
+// Sorts w ascending, in place: the highest 8 bits in which the words differ
+// split them into 256 buckets (the words move by cycles, American-flag
+// style), and each bucket is sorted the same way by the bits below.
+void RadixSort(uint64_t* w, size_t n) {
+  if (n <= kSmallSort) {
+    InsertionSort(w, n);
+    return;
+  }
+  uint64_t diff = 0;
+  for (size_t i = 1; i < n; ++i) diff |= w[i] ^ w[0];
+  if (diff == 0) return;
+  const int top = 63 - __builtin_clzll(diff);
+  const int shift = top >= 7 ? top - 7 : 0;
+  uint32_t count[256] = {};
+  for (size_t i = 0; i < n; ++i) ++count[(w[i] >> shift) & 0xFF];
+  size_t next[256], end[256];
+  size_t at = 0;
+  for (int b = 0; b < 256; ++b) {
+    next[b] = at;
+    at += count[b];
+    end[b] = at;
+  }
+  for (int b = 0; b < 256; ++b) {
+    while (next[b] < end[b]) {
+      uint64_t v = w[next[b]];
+      unsigned d = static_cast<unsigned>((v >> shift) & 0xFF);
+      while (d != static_cast<unsigned>(b)) {
+        std::swap(v, w[next[d]++]);
+        d = static_cast<unsigned>((v >> shift) & 0xFF);
+      }
+      w[next[b]++] = v;
+    }
+  }
+  if (shift == 0) return;
+  size_t start = 0;
+  for (int b = 0; b < 256; ++b) {
+    if (count[b] > 1) RadixSort(w + start, count[b]);
+    start += count[b];
+  }
+}
+
 class Sorter {
  public:
   Sorter(const Table& table, const std::vector<SortKey>& keys, uint32_t row_bits)
       : table_(table), keys_(keys), row_bits_(row_bits) {
     row_mask_ = (uint64_t{1} << row_bits) - 1;
-    chunk_bytes_ = (64 - row_bits) / 8;
   }
 
   void Sort(uint64_t* w, size_t n, size_t key) {
     if (ByRank(w, n, key)) return;
-    ByBytes(w, n, key, 0, false);
+    ByBytes(w, n, key, 0);
   }
 
  private:
@@ -119,7 +176,7 @@ class Sorter {
     for (size_t i = 0; i < n; ++i) {
       w[i] = (uint64_t{rank[w[i] >> row_bits_]} << row_bits_) | Row(w[i]);
     }
-    std::sort(w, w + n);
+    RadixSort(w, n);
     NextKey(w, n, key);
     return true;
   }
@@ -150,38 +207,46 @@ class Sorter {
     slots->swap(bigger);
   }
 
-  // zeros: whether a value in these words, or in the run they came from,
-  // held a zero byte in the bytes already compared.
-  void ByBytes(uint64_t* w, size_t n, size_t key, size_t offset, bool zeros) {
+  // Sorts by the characters from offset on, as many as the key bits hold.
+  void ByBytes(uint64_t* w, size_t n, size_t key, size_t offset) {
     const FieldDesc& f = Field(key);
     const bool desc = keys_[key].descending;
-    const uint64_t chunk_mask =
-        chunk_bytes_ >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * chunk_bytes_)) - 1;
-    bool longer = false;
+    bool seen[256] = {};
+    size_t longest = 0;
+    for (size_t i = 0; i < n; ++i) {
+      size_t len;
+      const unsigned char* p = ValueOf(table_.Record(Row(w[i])), f, &len);
+      for (size_t b = offset; b < len; ++b) seen[p[b]] = true;
+      longest = std::max(longest, len);
+    }
+    uint64_t code[256];
+    uint64_t base = 1;  // codes 1.., 0 past the end
+    for (int v = 0; v < 256; ++v) code[v] = seen[v] ? base++ : 0;
+    // As many characters as fit: base^chars - 1 must fit the key bits.
+    const uint64_t room = uint64_t{1} << (64 - row_bits_);
+    size_t chars = 0;
+    uint64_t span = 1;
+    while (offset + chars < longest && span <= room / base) {
+      span *= base;
+      ++chars;
+    }
     for (size_t i = 0; i < n; ++i) {
       const uint32_t row = Row(w[i]);
       size_t len;
       const unsigned char* p = ValueOf(table_.Record(row), f, &len);
-      uint64_t chunk = 0;
-      for (size_t b = 0; b < chunk_bytes_; ++b) {
-        chunk <<= 8;
-        if (offset + b < len) {
-          chunk |= p[offset + b];
-          zeros = zeros || p[offset + b] == 0;
-        }
+      uint64_t k = 0;
+      for (size_t c = 0; c < chars; ++c) {
+        k = k * base + (offset + c < len ? code[p[offset + c]] : 0);
       }
-      if (len > offset + chunk_bytes_) longer = true;
-      if (desc) chunk = ~chunk & chunk_mask;
-      w[i] = (chunk << row_bits_) | row;
+      if (desc) k = span - 1 - k;
+      w[i] = (k << row_bits_) | row;
     }
-    std::sort(w, w + n);
+    RadixSort(w, n);
+    const bool longer = longest > offset + chars;
     ForEachRun(w, n, [&](uint64_t* run, size_t m) {
       if (longer) {
-        ByBytes(run, m, key, offset + chunk_bytes_, zeros);
-      } else if (zeros) {
-        ByLength(run, m, key);
+        ByBytes(run, m, key, offset + chars);
       } else {
-        // Without zero bytes, equal padded bytes are equal values.
         NextKey(run, m, key);
       }
     });
@@ -206,25 +271,10 @@ class Sorter {
     ForEachRun(w, n, [&](uint64_t* run, size_t m) { Sort(run, m, key + 1); });
   }
 
-  void ByLength(uint64_t* w, size_t n, size_t key) {
-    const FieldDesc& f = Field(key);
-    const bool desc = keys_[key].descending;
-    for (size_t i = 0; i < n; ++i) {
-      const uint32_t row = Row(w[i]);
-      size_t len;
-      ValueOf(table_.Record(row), f, &len);
-      uint64_t k = desc ? 0xFFFF - len : len;
-      w[i] = (k << row_bits_) | row;
-    }
-    std::sort(w, w + n);
-    NextKey(w, n, key);
-  }
-
   const Table& table_;
   const std::vector<SortKey>& keys_;
   uint32_t row_bits_;
   uint64_t row_mask_;
-  size_t chunk_bytes_;
 };
 
 }  // namespace

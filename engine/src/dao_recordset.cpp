@@ -240,6 +240,8 @@ void CDaoRecordset::Update() {
     tarvik::Status s = impl_->table->WriteRecord(rec, impl_->buffer);
     if (!s.ok()) Throw(s);
   } else {
+    // Room for the new row first: once it is in the table, nothing may fail.
+    impl_->rows.Reserve(impl_->rows.size() + 1);
     uint32_t rec;
     tarvik::Status s = impl_->table->AppendRecord(impl_->buffer, &rec);
     if (!s.ok()) Throw(s);

@@ -76,8 +76,22 @@ class CDaoDatabase {
   void Open(const char* name, bool bExclusive = false, bool bReadOnly = false,
             const char* connect = "");
   bool IsOpen() const;
-  // Closes the result sets still open on it and releases every table.
+  // Closes the result sets still open on it and releases every table. A
+  // transaction still open is rolled back.
   void Close();
+
+  // A transaction over the tables of this database: the rows written by
+  // Update and Delete from BeginTrans on take effect together at
+  // CommitTrans, for one device flush per table (plus one per few megabytes
+  // of rows changed), or are all put back by Rollback, or by the next open
+  // after a crash. Outside a transaction each Update and Delete is one of
+  // its own. Transactions do not nest (3219); CommitTrans and Rollback
+  // without one throw 3034. A CommitTrans that fails rolls back and throws.
+  // After a Rollback the result sets keep their rows except those added
+  // since BeginTrans, and no edit is pending.
+  void BeginTrans();
+  void CommitTrans();
+  void Rollback();
 
   struct Impl;
 

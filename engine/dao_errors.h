@@ -8,6 +8,7 @@ namespace dao_error {
 
 constexpr long kNoCurrentRecord = 3021;    // no current row
 constexpr long kUpdateWithoutEdit = 3020;  // Update/SetFieldValue outside Edit or AddNew
+constexpr long kNoTransaction = 3034;      // commit or rollback without BeginTrans
 constexpr long kFileNotFound = 3024;       // table file missing
 constexpr long kReadOnly = 3027;           // database opened read-only
 constexpr long kPathNotValid = 3044;       // folder missing or holds no table

@@ -34,6 +34,10 @@ class File {
 
   // Flushes what was written to the storage device.
   virtual Status Sync() = 0;
+
+  // Cuts the file to size bytes (no more than Size()). View must be asked
+  // again afterwards.
+  virtual Status Truncate(uint64_t size) = 0;
 };
 
 class Env {
@@ -52,6 +56,14 @@ class Env {
   virtual bool DirExists(const std::string& dir) = 0;
   // The names (not paths) of the regular files in dir.
   virtual Status ListFiles(const std::string& dir, std::vector<std::string>* names) = 0;
+
+  // Whether anything (a file, a folder, a device) has this path.
+  virtual bool Exists(const std::string& path) = 0;
+  // Removes a file that is not open.
+  virtual Status RemoveFile(const std::string& path) = 0;
+
+  // Today's local date, which a write puts in a table's header.
+  virtual void Today(int* year, int* month, int* day);
 
   // dir and name joined with the platform's separator, unless dir ends in one.
   virtual std::string JoinPath(const std::string& dir, const std::string& name) const;

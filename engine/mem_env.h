@@ -1,6 +1,7 @@
 // An Env whose files live in memory, for tests. Folders exist when created
 // with CreateDir or when a file lies in them. Opens are exclusive exactly as
-// on disk.
+// on disk. Each file remembers its bytes as of its last Sync, so that a test
+// can cut the power (LoseUnsynced); the date is the one a test sets.
 
 #ifndef TARVIK_ENGINE_MEM_ENV_H_
 #define TARVIK_ENGINE_MEM_ENV_H_
@@ -23,6 +24,15 @@ class MemEnv : public Env {
   Status CreateNew(const std::string& path, std::unique_ptr<File>* file) override;
   bool DirExists(const std::string& dir) override;
   Status ListFiles(const std::string& dir, std::vector<std::string>* names) override;
+  bool Exists(const std::string& path) override;
+  Status RemoveFile(const std::string& path) override;
+  void Today(int* year, int* month, int* day) override;
+
+  void SetToday(int year, int month, int day);
+  // Every file goes back to its bytes as of its last Sync (a file never
+  // synced since it was created becomes empty), as after a power cut.
+  // Removals are kept.
+  void LoseUnsynced();
 
   void CreateDir(const std::string& dir);
   // Puts a file's bytes, replacing any; the file must not be open.
@@ -35,6 +45,7 @@ class MemEnv : public Env {
  private:
   std::set<std::string> dirs_;
   std::map<std::string, std::shared_ptr<Node>> files_;
+  int year_ = 2024, month_ = 5, day_ = 17;
 };
 
 }  // namespace tarvik

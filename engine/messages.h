@@ -72,6 +72,17 @@ extern const char kWhyExpectedField[];
 extern const char kWhyExpectedComma[];
 extern const char kWhyTooDeep[];
 
+// Transactions, journals and damaged tables (storage_messages.cpp).
+extern const char kRemoveFailed[];
+extern const char kTransactionActive[];
+extern const char kNoTransaction[];
+extern const char kTableFailed[];
+extern const char kRecoveryFailed[];
+extern const char kWhyRecordCountShort[];
+extern const char kWhyMemoVersion[];
+extern const char kWhyJournalMismatch[];
+extern const char kWhyNotAFile[];
+
 // Replaces each %s of tmpl by the next argument; missing arguments give "".
 std::string Format(const char* tmpl, std::initializer_list<std::string> args);
 

@@ -1,7 +1,15 @@
-// One open table file: its layout, raw access to its records and the three
-// writes the result sets make. Each write is crash-safe on its own: a failure
-// at any step puts back what that write changed, so that the file keeps
-// every row committed before and shows no torn row.
+// One open table file: its layout, raw access to its records, the three
+// writes the result sets make, and transactions around them.
+//
+// Every write is journaled: before a transaction first touches the file, the
+// bytes it will replace and the header go to a journal beside the table
+// (JournalPath), synced. The writes then change the file at once (the view
+// shows them). Commit writes the header's date and count, syncs the file and
+// removes the journal; Rollback, or an open that finds a journal left by a
+// crash, puts the old bytes back. So after a failure or a crash at any step
+// the file holds every row as it was before the transaction or as it is
+// after it, never a torn row; a committed table is a plain DBF file.
+// Outside Begin and Commit each write is a transaction of its own.
 
 #ifndef TARVIK_ENGINE_TABLE_H_
 #define TARVIK_ENGINE_TABLE_H_
@@ -9,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/dbf_format.h"
@@ -19,13 +28,19 @@ namespace tarvik {
 
 class Table {
  public:
-  // Opens and checks the file; the file is held exclusively until the
-  // Table is destroyed.
+  // Opens and checks the file, first putting back what a journal left
+  // beside it by a crash holds (that needs write access to the file, even
+  // for a read-only open); the file is held exclusively until the Table is
+  // destroyed. env must outlive the Table.
   static Status Open(Env* env, const std::string& path, bool writable,
                      std::unique_ptr<Table>* table);
   // Creates a new empty table with the given fields (offsets are assigned).
   static Status Create(Env* env, const std::string& path, std::vector<FieldDesc> fields,
                        std::unique_ptr<Table>* table);
+  // Rolls back a transaction still open (if that fails, the next open does).
+  ~Table();
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
 
   const std::string& path() const { return path_; }
   const DbfHeader& header() const { return header_; }
@@ -33,6 +48,12 @@ class Table {
   uint32_t record_count() const { return header_.record_count; }
   uint32_t record_length() const { return header_.record_length; }
   bool writable() const { return writable_; }
+
+  // Not ok once the table can no longer be read safely: its view could not
+  // be renewed after a write, or a failed write could not be undone. Every
+  // later use must fail with this status; the file's committed rows are safe
+  // (a journal left behind is applied by the next open).
+  const Status& failure() const { return failure_; }
 
   // Index of the field named name (case-insensitive), or -1.
   int FindField(const char* name, size_t len) const;
@@ -44,26 +65,60 @@ class Table {
   const char* records() const { return records_; }
   bool IsDeleted(uint32_t index) const { return Record(index)[0] == kRecordDeleted; }
 
-  // Overwrites record index with bytes (record_length of them), then flushes.
+  // Overwrites record index with bytes (record_length of them).
   Status WriteRecord(uint32_t index, const std::string& bytes);
-  // Writes bytes as a new record with the end-of-file mark after it, flushes,
-  // then raises the header's count and date and flushes again.
+  // Writes bytes as a new record with the end-of-file mark after it and
+  // raises the count.
   Status AppendRecord(const std::string& bytes, uint32_t* index);
-  // Sets the record's deletion flag and flushes.
+  // Sets the record's deletion flag.
   Status DeleteRecord(uint32_t index);
 
+  // A transaction: the writes until Commit take effect together, for one
+  // device flush of the journal per few megabytes of rows changed and one of
+  // the file at Commit. A write that fails inside it changes nothing and the
+  // transaction goes on. Commit that fails rolls back.
+  Status Begin();
+  Status Commit();
+  Status Rollback();
+  bool in_transaction() const { return explicit_; }
+
  private:
-  Table(std::string path, std::unique_ptr<File> file, bool writable);
+  Table(Env* env, std::string path, std::unique_ptr<File> file, bool writable);
   Status Load();
   Status Refresh();
-  Status WriteAndSync(uint64_t offset, const std::string& bytes, const std::string& old_bytes);
+  Status Fail(const Status& why);
+  // One write of the transaction under way (a transaction of its own
+  // outside Begin and Commit).
+  Status Change(uint64_t offset, const std::string& bytes);
+  // Writes bytes at offset after journaling what they replace; on failure
+  // puts the old bytes back.
+  Status Put(uint64_t offset, const std::string& bytes);
+  // Makes sure the journal holds, synced, the bytes of [offset, end) that
+  // the file had when the transaction began.
+  Status Protect(uint64_t offset, uint64_t end);
+  Status StartJournal();
+  Status Finish();  // commits the transaction under way
+  Status Undo();    // rolls it back from the journal
 
+  Env* env_;
   std::string path_;
+  std::string journal_path_;
   std::unique_ptr<File> file_;
   bool writable_;
   DbfHeader header_;
   const char* base_ = nullptr;
   const char* records_ = nullptr;
+  Status failure_;
+
+  bool explicit_ = false;          // between Begin and Commit/Rollback
+  std::unique_ptr<File> journal_;  // open from the transaction's first write
+  bool journal_live_ = false;      // the journal file exists
+  uint64_t journal_end_ = 0;
+  bool journal_synced_ = true;
+  uint64_t start_size_ = 0;  // the file's size when the journal began
+  // The ranges of the file [begin, end) whose old bytes the journal holds,
+  // sorted, apart.
+  std::vector<std::pair<uint64_t, uint64_t>> journaled_;
 };
 
 // The value of a field of a record as text: the stored bytes without their

@@ -53,14 +53,40 @@ std::shared_ptr<tarvik::Table> CDaoDatabase::Impl::GetTable(const std::string& s
   std::string path = env->JoinPath(folder, file);
   auto it = tables.find(path);
   if (it != tables.end()) {
-    if (std::shared_ptr<tarvik::Table> t = it->second.lock()) return t;
+    if (std::shared_ptr<tarvik::Table> t = it->second.lock()) {
+      if (!t->failure().ok()) Throw(t->failure());
+      return t;
+    }
   }
   std::unique_ptr<tarvik::Table> t;
   s = tarvik::Table::Open(env, path, !read_only, &t);
   if (!s.ok()) Throw(s);
   std::shared_ptr<tarvik::Table> shared(std::move(t));
+  if (in_transaction) {
+    s = shared->Begin();
+    if (!s.ok()) Throw(s);
+    transaction_tables.push_back(shared);
+  }
   tables[path] = shared;
   return shared;
+}
+
+void CDaoDatabase::Impl::EndTransaction(bool commit) {
+  std::vector<std::shared_ptr<tarvik::Table>> ending;
+  ending.swap(transaction_tables);
+  in_transaction = false;
+  tarvik::Status first;
+  for (const std::shared_ptr<tarvik::Table>& t : ending) {
+    tarvik::Status s = commit ? t->Commit() : t->Rollback();
+    // A failed commit has rolled back.
+    if (!commit || !s.ok()) {
+      for (CDaoRecordset::Impl* set : sets) {
+        if (set->table == t) set->AfterRollback();
+      }
+    }
+    if (first.ok() && !s.ok()) first = s;
+  }
+  if (!first.ok()) Throw(first);
 }
 
 CDaoDatabase::CDaoDatabase() : CDaoDatabase(tarvik::Env::Default()) {}
@@ -94,6 +120,14 @@ void CDaoDatabase::Open(const char* name, bool /*bExclusive*/, bool bReadOnly,
 bool CDaoDatabase::IsOpen() const { return impl_->open; }
 
 void CDaoDatabase::Close() {
+  if (impl_->in_transaction) {
+    try {
+      impl_->EndTransaction(false);
+    } catch (const CDaoException&) {
+      // Close runs from the destructor too, so it cannot report. What was
+      // not put back stays in the journals, which the next open applies.
+    }
+  }
   for (CDaoRecordset::Impl* set : impl_->sets) {
     set->Release();
     set->db = nullptr;
@@ -101,4 +135,32 @@ void CDaoDatabase::Close() {
   impl_->sets.clear();
   impl_->tables.clear();
   impl_->open = false;
+}
+
+void CDaoDatabase::BeginTrans() {
+  if (!impl_->open) Throw(dao_error::kNotOpen, msg::kNotOpen);
+  if (impl_->in_transaction) Throw(dao_error::kInvalidOperation, msg::kTransactionActive);
+  std::vector<std::shared_ptr<tarvik::Table>> tables;
+  for (const auto& entry : impl_->tables) {
+    if (std::shared_ptr<tarvik::Table> t = entry.second.lock()) tables.push_back(t);
+  }
+  for (size_t i = 0; i < tables.size(); ++i) {
+    tarvik::Status s = tables[i]->Begin();
+    if (!s.ok()) {
+      for (size_t j = 0; j < i; ++j) tables[j]->Rollback();
+      Throw(s);
+    }
+  }
+  impl_->transaction_tables = std::move(tables);
+  impl_->in_transaction = true;
+}
+
+void CDaoDatabase::CommitTrans() {
+  if (!impl_->in_transaction) Throw(dao_error::kNoTransaction, msg::kNoTransaction);
+  impl_->EndTransaction(true);
+}
+
+void CDaoDatabase::Rollback() {
+  if (!impl_->in_transaction) Throw(dao_error::kNoTransaction, msg::kNoTransaction);
+  impl_->EndTransaction(false);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/dao.h"
 #include "engine/env.h"
@@ -33,8 +34,14 @@ struct CDaoDatabase::Impl {
   // the last of them; the key is the file path.
   std::map<std::string, std::weak_ptr<tarvik::Table>> tables;
   std::set<CDaoRecordset::Impl*> sets;
+  // The tables of the transaction under way, kept open until it ends.
+  bool in_transaction = false;
+  std::vector<std::shared_ptr<tarvik::Table>> transaction_tables;
 
   std::shared_ptr<tarvik::Table> GetTable(const std::string& sql_name);
+  // Ends the transaction on every table (commit or rollback) and brings the
+  // result sets of each table that was rolled back in line with it.
+  void EndTransaction(bool commit);
 };
 
 struct CDaoRecordset::Impl {
@@ -51,6 +58,9 @@ struct CDaoRecordset::Impl {
   std::string buffer;  // the pending row's record bytes
 
   void Release();  // closes: drops the rows and the table
+  // After the table was rolled back: leaves out the rows past its end and
+  // any pending edit.
+  void AfterRollback();
 };
 
 #endif  // TARVIK_ENGINE_SRC_DAO_IMPL_H_

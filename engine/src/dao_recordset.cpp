@@ -36,6 +36,7 @@ bool ParseSql(const std::string& sql, std::string* table) {
 
 void NeedOpen(const Impl& impl) {
   if (!impl.open) Throw(dao_error::kNotOpen, msg::kNotOpen);
+  if (!impl.table->failure().ok()) Throw(impl.table->failure());
 }
 
 void NeedWritable(const Impl& impl) {
@@ -98,6 +99,23 @@ void Impl::Release() {
   table.reset();
   pos = kBof;
   cur = 0;
+}
+
+void Impl::AfterRollback() {
+  pending = kNone;
+  const uint32_t count = table->record_count();
+  size_t before_cur = 0;
+  bool current_gone = false;
+  for (size_t i = rows.size(); i-- > 0;) {
+    if (rows[i] < count) continue;
+    if (i < cur) ++before_cur;
+    if (i == cur) current_gone = true;
+    rows.Erase(i);
+  }
+  cur -= before_cur;
+  // A current row that was added is gone as a deleted one is.
+  if (pos == kRow && current_gone) pos = kGone;
+  if (pos == kEof) cur = rows.size();
 }
 
 CDaoRecordset::CDaoRecordset(CDaoDatabase* db) : db_(db), impl_(new Impl) {}

@@ -60,12 +60,13 @@ class PosixFile : public File {
     if (size_ > SIZE_MAX)
       return IoError(IoOp::kRead, path_, dao_error::kIoError, msg::kWhyTooLarge);
     if (map_ == nullptr || size_ > map_capacity_) {
-      Unmap();
       // Room to grow, so that appends do not remap; pages past the end of
-      // the file are never touched.
+      // the file are never touched. The new view exists before the old one
+      // goes, so a failure leaves the old one as it was.
       size_t capacity = static_cast<size_t>(size_) + static_cast<size_t>(size_ / 8) + (1 << 20);
       void* p = ::mmap(nullptr, capacity, PROT_READ, MAP_SHARED, fd_, 0);
       if (p == MAP_FAILED) return OsError(IoOp::kRead, path_, errno);
+      Unmap();
       map_ = static_cast<const char*>(p);
       map_capacity_ = capacity;
     }
@@ -92,6 +93,12 @@ class PosixFile : public File {
 
   Status Sync() override {
     if (::fdatasync(fd_) != 0) return OsError(IoOp::kFlush, path_, errno);
+    return Status();
+  }
+
+  Status Truncate(uint64_t size) override {
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return OsError(IoOp::kWrite, path_, errno);
+    size_ = size;
     return Status();
   }
 
@@ -141,20 +148,39 @@ class PosixEnv : public Env {
     return Status();
   }
 
+  bool Exists(const std::string& path) override {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+  }
+
+  Status RemoveFile(const std::string& path) override {
+    if (::unlink(path.c_str()) != 0) return OsError(IoOp::kRemove, path, errno);
+    return Status();
+  }
+
  private:
   Status Open(const std::string& path, int flags, IoOp op, std::unique_ptr<File>* file) {
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
-    if (fd < 0) return OsError(op, path, errno);
+    // The type is checked before the open, which would wait for a writer on
+    // a FIFO; O_NONBLOCK covers a file swapped for one in between.
     struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      return IoError(op, path, dao_error::kCannotOpen, msg::kWhyNotAFile);
+    }
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) return OsError(op, path, errno);
     int err = 0;
+    bool regular = true;
     if (::fstat(fd, &st) != 0) {
       err = errno;
     } else if (!S_ISREG(st.st_mode)) {
-      err = EACCES;  // a folder or a device is no table file
+      regular = false;
+    } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+      err = errno;
     }
-    if (err != 0) {
+    if (err != 0 || !regular) {
       ::close(fd);
-      return OsError(op, path, err);
+      return regular ? OsError(op, path, err)
+                     : IoError(op, path, dao_error::kCannotOpen, msg::kWhyNotAFile);
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       err = errno == EINTR ? EWOULDBLOCK : errno;

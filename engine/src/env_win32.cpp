@@ -65,15 +65,19 @@ class Win32File : public File {
       return Status();
     }
     if (view_ == nullptr || mapped_size_ != size_) {
-      Unmap();
-      mapping_ = ::CreateFileMappingA(file_, nullptr, PAGE_READONLY, 0, 0, nullptr);
-      if (mapping_ == nullptr) return OsError(IoOp::kRead, path_, ::GetLastError());
-      view_ = static_cast<const char*>(::MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0));
-      if (view_ == nullptr) {
+      // The new view exists before the old one goes, so a failure leaves
+      // the old one as it was.
+      HANDLE mapping = ::CreateFileMappingA(file_, nullptr, PAGE_READONLY, 0, 0, nullptr);
+      if (mapping == nullptr) return OsError(IoOp::kRead, path_, ::GetLastError());
+      const char* view = static_cast<const char*>(::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+      if (view == nullptr) {
         DWORD err = ::GetLastError();
-        Unmap();
+        ::CloseHandle(mapping);
         return OsError(IoOp::kRead, path_, err);
       }
+      Unmap();
+      mapping_ = mapping;
+      view_ = view;
       mapped_size_ = size_;
     }
     *data = view_;
@@ -102,6 +106,18 @@ class Win32File : public File {
 
   Status Sync() override {
     if (!::FlushFileBuffers(file_)) return OsError(IoOp::kFlush, path_, ::GetLastError());
+    return Status();
+  }
+
+  Status Truncate(uint64_t size) override {
+    // The system refuses to cut a file that has a view.
+    Unmap();
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(size);
+    if (!::SetFilePointerEx(file_, at, nullptr, FILE_BEGIN) || !::SetEndOfFile(file_)) {
+      return OsError(IoOp::kWrite, path_, ::GetLastError());
+    }
+    size_ = size;
     return Status();
   }
 
@@ -159,6 +175,15 @@ class Win32Env : public Env {
     return Status();
   }
 
+  bool Exists(const std::string& path) override {
+    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+
+  Status RemoveFile(const std::string& path) override {
+    if (!::DeleteFileA(path.c_str())) return OsError(IoOp::kRemove, path, ::GetLastError());
+    return Status();
+  }
+
   std::string JoinPath(const std::string& dir, const std::string& name) const override {
     if (dir.empty() || dir.back() == '/' || dir.back() == '\\') return dir + name;
     return dir + '\\' + name;
@@ -167,9 +192,17 @@ class Win32Env : public Env {
  private:
   Status Open(const std::string& path, DWORD access, DWORD disposition, IoOp op,
               std::unique_ptr<File>* file) {
+    DWORD attr = ::GetFileAttributesA(path.c_str());
+    if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return IoError(op, path, dao_error::kCannotOpen, msg::kWhyNotAFile);
+    }
     HANDLE h = ::CreateFileA(path.c_str(), access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                              nullptr);
     if (h == INVALID_HANDLE_VALUE) return OsError(op, path, ::GetLastError());
+    if (::GetFileType(h) != FILE_TYPE_DISK) {
+      ::CloseHandle(h);
+      return IoError(op, path, dao_error::kCannotOpen, msg::kWhyNotAFile);
+    }
     LARGE_INTEGER size;
     if (!::GetFileSizeEx(h, &size)) {
       DWORD err = ::GetLastError();

@@ -8,16 +8,29 @@ namespace tarvik {
 
 namespace {
 
+Status Injected(IoOp op, const std::string& path) {
+  return IoError(op, path, dao_error::kIoError, msg::Format(msg::kWhySystem, {"5"}));
+}
+
 class FaultFile : public File {
  public:
   FaultFile(FaultEnv* env, std::unique_ptr<File> base, std::string path)
       : env_(env), base_(std::move(base)), path_(std::move(path)) {}
 
   uint64_t Size() const override { return base_->Size(); }
-  Status View(const char** data, size_t* size) override { return base_->View(data, size); }
+
+  Status View(const char** data, size_t* size) override {
+    if (env_->NextViewFails()) return Injected(IoOp::kRead, path_);
+    return base_->View(data, size);
+  }
 
   Status Write(uint64_t offset, const char* data, size_t n) override {
-    FaultEnv::Fault f = env_->NextStep(false);
+    size_t crash_bytes = 0;
+    FaultEnv::Fault f = env_->NextStep(FaultEnv::kWriteStep, path_, n, &crash_bytes);
+    if (env_->crashed()) {
+      if (crash_bytes > 0) base_->Write(offset, data, crash_bytes);
+      return Injected(IoOp::kWrite, path_);
+    }
     bool grows = offset + n > base_->Size();
     if (f == FaultEnv::kDiskFull && !grows) f = FaultEnv::kNone;
     switch (f) {
@@ -29,15 +42,22 @@ class FaultFile : public File {
       case FaultEnv::kDiskFull:
         return IoError(IoOp::kWrite, path_, dao_error::kDiskFull, msg::kWhyDiskFull);
       default:
-        return IoError(IoOp::kWrite, path_, dao_error::kIoError,
-                       msg::Format(msg::kWhySystem, {"5"}));
+        return Injected(IoOp::kWrite, path_);
     }
   }
 
   Status Sync() override {
-    FaultEnv::Fault f = env_->NextStep(true);
+    FaultEnv::Fault f = env_->NextStep(FaultEnv::kSyncStep, path_, 0, nullptr);
+    if (env_->crashed()) return Injected(IoOp::kFlush, path_);
     if (f == FaultEnv::kNone || f == FaultEnv::kDiskFull) return base_->Sync();
-    return IoError(IoOp::kFlush, path_, dao_error::kIoError, msg::Format(msg::kWhySystem, {"5"}));
+    return Injected(IoOp::kFlush, path_);
+  }
+
+  Status Truncate(uint64_t size) override {
+    FaultEnv::Fault f = env_->NextStep(FaultEnv::kTruncateStep, path_, 0, nullptr);
+    if (env_->crashed()) return Injected(IoOp::kWrite, path_);
+    if (f == FaultEnv::kNone || f == FaultEnv::kDiskFull) return base_->Truncate(size);
+    return Injected(IoOp::kWrite, path_);
   }
 
  private:
@@ -56,17 +76,55 @@ void FaultEnv::Arm(int step, Fault fault) {
   steps_ = 0;
   disk_full_ = false;
   fired_ = false;
+  crash_step_ = 0;
+  crash_bytes_ = 0;
+  crashed_ = false;
+  log_.clear();
+  pick_ = nullptr;
+}
+
+void FaultEnv::ArmWhen(std::function<bool(const StepRecord&)> pick, Fault fault) {
+  Arm(0, fault);
+  pick_ = std::move(pick);
+}
+
+void FaultEnv::ArmCrash(int step, size_t bytes) {
+  Arm(0, kNone);
+  crash_step_ = step;
+  crash_bytes_ = bytes;
 }
 
 void FaultEnv::Disarm() { Arm(0, kNone); }
 
-FaultEnv::Fault FaultEnv::NextStep(bool is_sync) {
+void FaultEnv::FailView(int nth) { views_to_failure_ = nth; }
+
+bool FaultEnv::NextViewFails() {
+  if (views_to_failure_ == 0) return false;
+  if (--views_to_failure_ > 0) return false;
+  fired_ = true;
+  return true;
+}
+
+FaultEnv::Fault FaultEnv::NextStep(Step step, const std::string& path, size_t bytes,
+                                   size_t* crash_bytes) {
+  if (crashed_) return kNone;
   ++steps_;
+  log_.push_back({step, bytes, path});
+  if (pick_ && pick_(log_.back())) {
+    armed_step_ = steps_;
+    pick_ = nullptr;
+  }
+  if (steps_ == crash_step_) {
+    crashed_ = true;
+    fired_ = true;
+    if (crash_bytes != nullptr) *crash_bytes = crash_bytes_ < bytes ? crash_bytes_ : bytes;
+    return kNone;
+  }
   if (steps_ == armed_step_ && fault_ != kNone) {
     fired_ = true;
     if (fault_ == kDiskFull) {
       disk_full_ = true;
-    } else if (is_sync) {
+    } else if (step != kWriteStep) {
       return kFailSync;
     } else {
       return fault_ == kFailSync ? kFailWrite : fault_;
@@ -83,10 +141,18 @@ Status FaultEnv::OpenExisting(const std::string& path, bool writable, std::uniqu
 }
 
 Status FaultEnv::CreateNew(const std::string& path, std::unique_ptr<File>* file) {
+  Fault f = NextStep(kCreateStep, path, 0, nullptr);
+  if (crashed_ || (f != kNone && f != kDiskFull)) return Injected(IoOp::kCreate, path);
   std::unique_ptr<File> base;
   TARVIK_RETURN_IF_ERROR(base_->CreateNew(path, &base));
   file->reset(new FaultFile(this, std::move(base), path));
   return Status();
+}
+
+Status FaultEnv::RemoveFile(const std::string& path) {
+  Fault f = NextStep(kRemoveStep, path, 0, nullptr);
+  if (crashed_ || (f != kNone && f != kDiskFull)) return Injected(IoOp::kRemove, path);
+  return base_->RemoveFile(path);
 }
 
 }  // namespace tarvik

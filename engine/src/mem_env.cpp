@@ -10,6 +10,7 @@ namespace tarvik {
 
 struct MemEnv::Node {
   std::string bytes;
+  std::string synced;  // the bytes as of the last Sync
   bool open = false;
 };
 
@@ -49,7 +50,16 @@ class MemFile : public File {
     return Status();
   }
 
-  Status Sync() override { return Status(); }
+  Status Sync() override {
+    node_->synced = node_->bytes;
+    return Status();
+  }
+
+  Status Truncate(uint64_t size) override {
+    if (!writable_) return IoError(IoOp::kWrite, path_, dao_error::kIoError, msg::kWhyAccess);
+    if (size < node_->bytes.size()) node_->bytes.resize(static_cast<size_t>(size));
+    return Status();
+  }
 
  private:
   std::shared_ptr<MemEnv::Node> node_;
@@ -102,11 +112,39 @@ Status MemEnv::ListFiles(const std::string& dir, std::vector<std::string>* names
   return Status();
 }
 
+bool MemEnv::Exists(const std::string& path) { return files_.count(path) != 0 || DirExists(path); }
+
+Status MemEnv::RemoveFile(const std::string& path) {
+  auto it = files_.find(path);
+  if (it == files_.end())
+    return IoError(IoOp::kRemove, path, dao_error::kFileNotFound, msg::kWhyNotFound);
+  if (it->second->open) return IoError(IoOp::kRemove, path, dao_error::kFileInUse, msg::kWhyInUse);
+  files_.erase(it);
+  return Status();
+}
+
+void MemEnv::Today(int* year, int* month, int* day) {
+  *year = year_;
+  *month = month_;
+  *day = day_;
+}
+
+void MemEnv::SetToday(int year, int month, int day) {
+  year_ = year;
+  month_ = month;
+  day_ = day;
+}
+
+void MemEnv::LoseUnsynced() {
+  for (auto& f : files_) f.second->bytes = f.second->synced;
+}
+
 void MemEnv::CreateDir(const std::string& dir) { dirs_.insert(Normal(dir)); }
 
 void MemEnv::PutFile(const std::string& path, std::string bytes) {
   auto node = std::make_shared<Node>();
   node->bytes = std::move(bytes);
+  node->synced = node->bytes;
   files_[path] = node;
 }
 

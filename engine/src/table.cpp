@@ -1,28 +1,24 @@
 #include "engine/table.h"
 
+#include <algorithm>
 #include <cstring>
-#include <ctime>
 
 #include "engine/dao_errors.h"
 #include "engine/messages.h"
 #include "engine/src/io_error.h"
+#include "engine/src/journal.h"
 
 namespace tarvik {
 
 namespace {
 
-void Today(int* year, int* month, int* day) {
-  std::time_t now = std::time(nullptr);
-  std::tm t;
-#ifdef _WIN32
-  localtime_s(&t, &now);
-#else
-  localtime_r(&now, &t);
-#endif
-  *year = t.tm_year + 1900;
-  *month = t.tm_mon + 1;
-  *day = t.tm_mday;
-}
+// The header bytes a journal keeps: version, date, count, lengths.
+constexpr size_t kJournaledHeader = 32;
+
+// Inside an explicit transaction a write journals this much of the rows
+// after it too, so that a pass over many rows syncs the journal once per
+// window instead of once per row.
+constexpr uint64_t kJournalWindow = 4u << 20;
 
 }  // namespace
 
@@ -40,14 +36,30 @@ const char* FieldText(const char* record, const FieldDesc& field, size_t* len) {
   return p;
 }
 
-Table::Table(std::string path, std::unique_ptr<File> file, bool writable)
-    : path_(std::move(path)), file_(std::move(file)), writable_(writable) {}
+Table::Table(Env* env, std::string path, std::unique_ptr<File> file, bool writable)
+    : env_(env),
+      path_(std::move(path)),
+      journal_path_(JournalPath(path_)),
+      file_(std::move(file)),
+      writable_(writable) {}
+
+Table::~Table() {
+  if (journal_live_) Undo();
+}
 
 Status Table::Open(Env* env, const std::string& path, bool writable,
                    std::unique_ptr<Table>* table) {
+  const std::string journal = JournalPath(path);
   std::unique_ptr<File> file;
-  TARVIK_RETURN_IF_ERROR(env->OpenExisting(path, writable, &file));
-  std::unique_ptr<Table> t(new Table(path, std::move(file), writable));
+  TARVIK_RETURN_IF_ERROR(env->OpenExisting(path, writable || env->Exists(journal), &file));
+  if (env->Exists(journal)) {
+    Status s = RestoreFromJournal(env, path, journal, file.get());
+    if (!s.ok()) {
+      return Status::Error(s.code(),
+                           msg::Format(msg::kRecoveryFailed, {path, journal, s.message()}));
+    }
+  }
+  std::unique_ptr<Table> t(new Table(env, path, std::move(file), writable));
   TARVIK_RETURN_IF_ERROR(t->Load());
   *table = std::move(t);
   return Status();
@@ -58,12 +70,12 @@ Status Table::Create(Env* env, const std::string& path, std::vector<FieldDesc> f
   std::unique_ptr<File> file;
   TARVIK_RETURN_IF_ERROR(env->CreateNew(path, &file));
   int y, m, d;
-  Today(&y, &m, &d);
+  env->Today(&y, &m, &d);
   std::string bytes = EncodeHeader(&fields, 0, y, m, d);
   bytes += kEndOfFile;
   TARVIK_RETURN_IF_ERROR(file->Write(0, bytes.data(), bytes.size()));
   TARVIK_RETURN_IF_ERROR(file->Sync());
-  std::unique_ptr<Table> t(new Table(path, std::move(file), true));
+  std::unique_ptr<Table> t(new Table(env, path, std::move(file), true));
   TARVIK_RETURN_IF_ERROR(t->Load());
   *table = std::move(t);
   return Status();
@@ -72,7 +84,8 @@ Status Table::Create(Env* env, const std::string& path, std::vector<FieldDesc> f
 Status Table::Load() {
   const char* data;
   size_t size;
-  TARVIK_RETURN_IF_ERROR(file_->View(&data, &size));
+  Status s = file_->View(&data, &size);
+  if (!s.ok()) return Fail(s);
   TARVIK_RETURN_IF_ERROR(ParseHeader(data, size, file_->Size(), path_, &header_));
   base_ = data;
   records_ = data + header_.data_start;
@@ -82,64 +95,193 @@ Status Table::Load() {
 Status Table::Refresh() {
   const char* data;
   size_t size;
-  TARVIK_RETURN_IF_ERROR(file_->View(&data, &size));
+  Status s = file_->View(&data, &size);
+  if (!s.ok()) return Fail(s);
   base_ = data;
   records_ = data + header_.data_start;
   return Status();
+}
+
+Status Table::Fail(const Status& why) {
+  if (failure_.ok()) {
+    failure_ = Status::Error(why.code(), msg::Format(msg::kTableFailed, {path_, why.message()}));
+  }
+  return failure_;
 }
 
 int Table::FindField(const char* name, size_t len) const {
   return FindFieldIndex(header_.fields, name, len);
 }
 
-// Writes bytes at offset and flushes; on failure puts old_bytes back (best
-// effort: the first error is the one reported) so that no half-written
-// value stays behind.
-Status Table::WriteAndSync(uint64_t offset, const std::string& bytes,
-                           const std::string& old_bytes) {
-  Status s = file_->Write(offset, bytes.data(), bytes.size());
-  if (s.ok()) s = file_->Sync();
-  if (!s.ok()) {
-    file_->Write(offset, old_bytes.data(), old_bytes.size());
-    file_->Sync();
-  }
-  Status r = Refresh();
-  return s.ok() ? r : s;
-}
-
 Status Table::WriteRecord(uint32_t index, const std::string& bytes) {
-  std::string old(Record(index), record_length());
-  return WriteAndSync(header_.data_start + uint64_t{index} * record_length(), bytes, old);
+  return Change(header_.data_start + uint64_t{index} * record_length(), bytes);
 }
 
 Status Table::DeleteRecord(uint32_t index) {
-  std::string old(1, Record(index)[0]);
-  return WriteAndSync(header_.data_start + uint64_t{index} * record_length(),
-                      std::string(1, kRecordDeleted), old);
+  return Change(header_.data_start + uint64_t{index} * record_length(),
+                std::string(1, kRecordDeleted));
 }
 
 Status Table::AppendRecord(const std::string& bytes, uint32_t* index) {
   const uint32_t n = header_.record_count;
-  const uint64_t at = header_.data_start + uint64_t{n} * record_length();
-  const std::string old_header(base_ + 1, 7);
-  // What lies past the last row (the end mark, a torn row or nothing) is not
-  // part of the table, so it needs no restoring if this write fails.
-  std::string row = bytes + kEndOfFile;
-  Status s = file_->Write(at, row.data(), row.size());
-  if (s.ok()) s = file_->Sync();
-  Status r = Refresh();
-  if (!s.ok()) return s;
-  TARVIK_RETURN_IF_ERROR(r);
+  // What lies past the last row (the end mark, a torn row or nothing) is
+  // overwritten; the journal keeps it like any other byte.
+  TARVIK_RETURN_IF_ERROR(
+      Change(header_.data_start + uint64_t{n} * record_length(), bytes + kEndOfFile));
+  *index = n;
+  return Status();
+}
+
+Status Table::Change(uint64_t offset, const std::string& bytes) {
+  if (!failure_.ok()) return failure_;
+  const bool own = !explicit_;
+  const bool append =
+      offset >= header_.data_start + uint64_t{header_.record_count} * record_length();
+  Status s = Put(offset, bytes);
+  if (s.ok() && append) header_.record_count = header_.stored_count = header_.record_count + 1;
+  if (s.ok() && own) s = Finish();
+  if (!s.ok() && own && journal_live_) {
+    Status u = Undo();
+    if (!u.ok()) Fail(u);
+  }
+  return s;
+}
+
+Status Table::Put(uint64_t offset, const std::string& bytes) {
+  const uint64_t size = file_->Size();
+  const uint64_t end = offset + bytes.size();
+  std::string old(base_ + std::min(offset, size), base_ + std::min(end, size));
+  TARVIK_RETURN_IF_ERROR(Protect(offset, end));
+  Status s = file_->Write(offset, bytes.data(), bytes.size());
+  if (!s.ok()) {
+    // The journal holds the old bytes too; putting them back at once lets
+    // the transaction go on. What grew past the old end is not a row.
+    if (!file_->Write(offset, old.data(), old.size()).ok()) Fail(s);
+    Refresh();
+    return s;
+  }
+  return Refresh();
+}
+
+Status Table::StartJournal() {
+  start_size_ = file_->Size();
+  std::unique_ptr<File> journal;
+  TARVIK_RETURN_IF_ERROR(env_->CreateNew(journal_path_, &journal));
+  const size_t header = static_cast<size_t>(std::min<uint64_t>(kJournaledHeader, start_size_));
+  std::string head = EncodeJournalHead(start_size_, base_, header);
+  Status s = journal->Write(0, head.data(), head.size());
+  if (!s.ok()) {
+    journal.reset();
+    env_->RemoveFile(journal_path_);
+    return s;
+  }
+  journal_ = std::move(journal);
+  journal_live_ = true;
+  journal_end_ = head.size();
+  journal_synced_ = false;
+  journaled_.clear();
+  journaled_.push_back({0, header});
+  return Status();
+}
+
+Status Table::Protect(uint64_t offset, uint64_t end) {
+  if (!journal_live_) TARVIK_RETURN_IF_ERROR(StartJournal());
+  end = std::min(end, start_size_);
+  uint64_t at = offset;
+  while (at < end) {
+    // The first range that ends after at.
+    auto next = std::upper_bound(
+        journaled_.begin(), journaled_.end(), at,
+        [](uint64_t v, const std::pair<uint64_t, uint64_t>& r) { return v < r.second; });
+    if (next != journaled_.end() && next->first <= at) {
+      at = next->second;
+      continue;
+    }
+    uint64_t stop = next != journaled_.end() ? next->first : start_size_;
+    uint64_t want = explicit_ ? std::max(end, at + kJournalWindow) : end;
+    uint64_t gap_end = std::min(want, stop);
+    std::string region = EncodeJournalRegion(at, base_ + at, static_cast<size_t>(gap_end - at));
+    TARVIK_RETURN_IF_ERROR(journal_->Write(journal_end_, region.data(), region.size()));
+    journal_end_ += region.size();
+    journal_synced_ = false;
+    // Join the new range to its neighbours.
+    auto pos = journaled_.insert(next, {at, gap_end});
+    if (pos + 1 != journaled_.end() && (pos + 1)->first == pos->second) {
+      pos->second = (pos + 1)->second;
+      pos = journaled_.erase(pos + 1) - 1;
+    }
+    if (pos != journaled_.begin() && (pos - 1)->second == pos->first) {
+      (pos - 1)->second = pos->second;
+      journaled_.erase(pos);
+    }
+    at = gap_end;
+  }
+  if (!journal_synced_) {
+    TARVIK_RETURN_IF_ERROR(journal_->Sync());
+    journal_synced_ = true;
+  }
+  return Status();
+}
+
+Status Table::Finish() {
+  if (!journal_live_) return Status();
   int y, m, d;
-  Today(&y, &m, &d);
-  std::string new_header = EncodeDateAndCount(y, m, d, n + 1);
-  s = WriteAndSync(1, new_header, old_header);
-  if (!s.ok()) return s;
-  header_.record_count = header_.stored_count = n + 1;
+  env_->Today(&y, &m, &d);
+  const std::string date_and_count = EncodeDateAndCount(y, m, d, header_.record_count);
+  if (std::memcmp(base_ + 1, date_and_count.data(), date_and_count.size()) != 0) {
+    TARVIK_RETURN_IF_ERROR(file_->Write(1, date_and_count.data(), date_and_count.size()));
+    TARVIK_RETURN_IF_ERROR(Refresh());
+  }
+  TARVIK_RETURN_IF_ERROR(file_->Sync());
+  journal_.reset();
+  // Until the journal is gone the next open would undo the transaction, so
+  // a failure here is a failed commit.
+  TARVIK_RETURN_IF_ERROR(env_->RemoveFile(journal_path_));
+  journal_live_ = false;
+  journaled_.clear();
   header_.year = static_cast<uint8_t>(y - 1900);
   header_.month = static_cast<uint8_t>(m);
   header_.day = static_cast<uint8_t>(d);
-  *index = n;
+  header_.stored_count = header_.record_count;
+  return Status();
+}
+
+Status Table::Undo() {
+  journal_.reset();
+  journaled_.clear();
+  Status s = RestoreFromJournal(env_, path_, journal_path_, file_.get());
+  if (s.ok()) journal_live_ = false;
+  // The header and the view as the file now has them.
+  Status l = Load();
+  if (!s.ok()) return s;
+  return l;
+}
+
+Status Table::Begin() {
+  if (!failure_.ok()) return failure_;
+  if (explicit_) return Status::Error(dao_error::kInvalidOperation, msg::kTransactionActive);
+  explicit_ = true;
+  return Status();
+}
+
+Status Table::Commit() {
+  if (!explicit_) return Status::Error(dao_error::kNoTransaction, msg::kNoTransaction);
+  explicit_ = false;
+  if (!failure_.ok()) return failure_;
+  Status s = Finish();
+  if (!s.ok() && journal_live_) {
+    Status u = Undo();
+    if (!u.ok()) Fail(u);
+  }
+  return s;
+}
+
+Status Table::Rollback() {
+  if (!explicit_) return Status::Error(dao_error::kNoTransaction, msg::kNoTransaction);
+  explicit_ = false;
+  if (!journal_live_) return failure_;
+  Status u = Undo();
+  if (!u.ok()) return Fail(u);
   return Status();
 }
 

@@ -538,6 +538,10 @@ class OutOfMemoryEnv : public tarvik::Env {
   tarvik::Status ListFiles(const std::string& dir, std::vector<std::string>* names) override {
     return Default()->ListFiles(dir, names);
   }
+  bool Exists(const std::string& path) override { return Default()->Exists(path); }
+  tarvik::Status RemoveFile(const std::string& path) override {
+    return Default()->RemoveFile(path);
+  }
 
  private:
   void Step() {

@@ -1,6 +1,7 @@
 // The whole-table commands and the settings on the real main window: what each command leaves in
 // the table files, its failures, the way there through the settings dialog and the password, the
 // folders chosen there, and the About box from the system menu.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -56,6 +57,13 @@ std::string ReadFileBytes(const std::string& path) {
     while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) data.append(buffer, n);
     std::fclose(f);
   }
+  return data;
+}
+
+// The file's bytes without the header's last-update date, which every write sets.
+std::string UndatedBytes(const std::string& path) {
+  std::string data = ReadFileBytes(path);
+  if (data.size() > 4) data.replace(1, 3, 3, '\0');
   return data;
 }
 
@@ -122,7 +130,7 @@ std::vector<TableCase> Tables() {
 TEST_F(WholeTableTest, EncryptThenDecryptGivesBackEveryStoredByte) {
   for (const TableCase& t : Tables()) {
     SCOPED_TRACE(t.name);
-    const std::string before = ReadFileBytes(t.file());
+    const std::string before = UndatedBytes(t.file());
     CMessageBoxRecorder boxes;
     RunMainWindow([&](CDirectoryDlg& dlg) {
       // The city commands while the favourites are shown, and the other way round.
@@ -134,7 +142,7 @@ TEST_F(WholeTableTest, EncryptThenDecryptGivesBackEveryStoredByte) {
     });
     EXPECT_EQ(Shifted(t.stored(), -1), FileValues(t.file()));
     RunMainWindow([&](CDirectoryDlg& dlg) { EXPECT_EQ(0, dlg.SendMessage(t.decrypt, 0, 0)); });
-    EXPECT_EQ(before, ReadFileBytes(t.file()));
+    EXPECT_EQ(before, UndatedBytes(t.file()));
     EXPECT_TRUE(boxes.Boxes().empty());
   }
 }
@@ -189,12 +197,20 @@ TEST_F(WholeTableTest, AWriteFailureStopsAtTheFailingRowAndKeepsTheEarlierOnes) 
       [&](CDirectoryDlg& dlg) {
         env.Disarm();
         dlg.SendMessage(WM_DECRYPT_PHONES, 0, 0);
-        // Each committed row is one write and its flush.
-        ASSERT_EQ(static_cast<int>(2 * rows), env.steps());
+        // Each committed row is one write of the table and its flush.
+        auto isRowWrite = [](const tarvik::FaultEnv::StepRecord& r) {
+          return r.kind == tarvik::FaultEnv::kWriteStep && r.bytes > 7 &&
+                 r.path.size() > 10 && r.path.substr(r.path.size() - 10) == "phones.dbf";
+        };
+        ASSERT_EQ(static_cast<long>(rows),
+                  std::count_if(env.log().begin(), env.log().end(), isRowWrite));
         ASSERT_TRUE(boxes.Boxes().empty());
 
         // The write of the third row fails.
-        env.Arm(2 * 2 + 1, tarvik::FaultEnv::kFailWrite);
+        int rowWrites = 0;
+        env.ArmWhen([&](const tarvik::FaultEnv::StepRecord& r) {
+          return isRowWrite(r) && ++rowWrites == 3;
+        }, tarvik::FaultEnv::kFailWrite);
         ValidateWindow(dlg);
         dlg.SendMessage(WM_ENCRYPT_PHONES, 0, 0);
         EXPECT_TRUE(env.fired());

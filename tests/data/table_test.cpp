@@ -506,14 +506,22 @@ TEST(ConvertWholeTable, AFileFaultStopsAtItsRowAndKeepsTheEarlierOnes) {
   const FaultEnv::Fault faults[] = {FaultEnv::kFailWrite, FaultEnv::kShortWrite,
                                     FaultEnv::kFailSync};
   for (FaultEnv::Fault fault : faults) {
-    // Each committed row is one write and its flush; rows 0..4.
+    // Each committed row is one write of the table and its flush; rows 0..4.
     for (int failing : {0, 2, 4}) {
-      for (int step : {2 * failing + 1, 2 * failing + 2}) {
-        SCOPED_TRACE(std::to_string(fault) + " row " + std::to_string(failing) + " step " +
-                     std::to_string(step));
+      for (FaultEnv::Step kind : {FaultEnv::kWriteStep, FaultEnv::kSyncStep}) {
+        SCOPED_TRACE(std::to_string(fault) + " row " + std::to_string(failing) + " step kind " +
+                     std::to_string(kind));
         OpenCity city(City());
         ASSERT_TRUE(city.opening.ok());
-        city.faults.Arm(step, fault);
+        int seen = 0;
+        city.faults.ArmWhen(
+            [&](const FaultEnv::StepRecord& r) {
+              // The header's date and count are written once, apart from the rows.
+              bool row = r.kind == kind && r.path == kCityPath &&
+                         (kind != FaultEnv::kWriteStep || r.bytes > 7);
+              return row && seen++ == failing;
+            },
+            fault);
         RowStop stop = directory::ConvertWholeTable(*city.set, UnscrambleField);
         EXPECT_TRUE(city.faults.fired());
         EXPECT_EQ(RowStop::kEngineError, stop.why);

@@ -21,10 +21,10 @@ CDirectoryApp::CDirectoryApp() = default;
 CDirectoryApp::~CDirectoryApp() = default;
 
 BOOL CDirectoryApp::InitInstance() {
-  SetRegistryKey(TARVIK_COMPANY_KEY);
+  SetRegistryKey(app_text::kCompanyKey);
 
   if (IsNtFamily() && EnableDebugPrivilege() != 0) {
-    ShowMessageBox(nullptr, TARVIK_TEXT_NO_RIGHTS, TARVIK_CAPTION_NO_RIGHTS, MB_ICONWARNING);
+    ShowMessageBox(nullptr, app_text::kNoRights, app_text::kNoRightsCaption, MB_ICONWARNING);
     return FALSE;
   }
 
@@ -32,7 +32,7 @@ BOOL CDirectoryApp::InitInstance() {
 
   std::string why;
   if (!StartDatabaseEngine(&why)) {
-    std::string text = TARVIK_TEXT_ENGINE_FAILED "\r\n\r\n" + why;
+    std::string text = std::string(app_text::kEngineFailed) + "\r\n\r\n" + why;
     ShowMessageBox(nullptr, text.c_str(), "Tarvik", MB_ICONERROR);
     return FALSE;
   }

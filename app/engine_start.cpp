@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "app/texts.h"
 #include "engine/dao_errors.h"
 #include "engine/env.h"
 
@@ -13,20 +14,12 @@ namespace {
 
 constexpr char kProbe[] = "Tarvik engine file layer probe";
 
-// "Нет временной папки: " followed by the system's error code.
-constexpr char kNoTempFolder[] =
-    "\xCD\xE5\xF2 \xE2\xF0\xE5\xEC\xE5\xED\xED\xEE\xE9 \xEF\xE0\xEF\xEA\xE8: ";
-// "Прочитано не то, что записано: "
-constexpr char kReadBackDiffers[] =
-    "\xCF\xF0\xEE\xF7\xE8\xF2\xE0\xED\xEE \xED\xE5 \xF2\xEE, \xF7\xF2\xEE "
-    "\xE7\xE0\xEF\xE8\xF1\xE0\xED\xEE: ";
-
 bool TempFolder(std::string* folder, std::string* why) {
   char buffer[MAX_PATH + 1];
   DWORD length = ::GetTempPathA(sizeof buffer, buffer);
   if (length == 0 || length >= sizeof buffer) {
     DWORD code = length == 0 ? ::GetLastError() : ERROR_FILENAME_EXCED_RANGE;
-    *why = kNoTempFolder + std::to_string(code);
+    *why = app_text::kNoTempFolder + std::to_string(code);
     return false;
   }
   folder->assign(buffer, length);
@@ -54,7 +47,7 @@ tarvik::Status RoundTrip(tarvik::Env* env, const std::string& path, bool* create
   size_t size = 0;
   TARVIK_RETURN_IF_ERROR(file->View(&data, &size));
   if (size != sizeof kProbe || std::memcmp(data, kProbe, size) != 0) {
-    return tarvik::Status::Error(dao_error::kIoError, kReadBackDiffers + path);
+    return tarvik::Status::Error(dao_error::kIoError, app_text::kReadBackDiffers + path);
   }
   return tarvik::Status();
 }

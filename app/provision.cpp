@@ -19,26 +19,15 @@ constexpr size_t kMaxPath = 259;
 struct EngineFile {
   const char* name;
   bool selfRegistered;
-  const char* copyText;
-  const char* registrationText;  // null: not registered
 };
-
-#define TARVIK_ENGINE_FILE(name, registered)                        \
-  {                                                                 \
-    name, registered, TARVIK_TEXT_COPY_FAILED name,                 \
-        registered ? TARVIK_TEXT_REGISTRATION_FAILED name : nullptr \
-  }
 
 // In the order they are processed; the last one goes to the DAO shared folder.
 constexpr EngineFile kSystemFiles[] = {
-    TARVIK_ENGINE_FILE("MSJET35.DLL", true),   TARVIK_ENGINE_FILE("MSJINT35.DLL", false),
-    TARVIK_ENGINE_FILE("MSJTER35.DLL", false), TARVIK_ENGINE_FILE("MSRD2X35.DLL", true),
-    TARVIK_ENGINE_FILE("MSREPL35.DLL", false), TARVIK_ENGINE_FILE("MSEXCL35.DLL", true),
-    TARVIK_ENGINE_FILE("MSPDOX35.DLL", true),  TARVIK_ENGINE_FILE("MSXBSE35.DLL", true),
+    {"MSJET35.DLL", true},  {"MSJINT35.DLL", false}, {"MSJTER35.DLL", false},
+    {"MSRD2X35.DLL", true}, {"MSREPL35.DLL", false}, {"MSEXCL35.DLL", true},
+    {"MSPDOX35.DLL", true}, {"MSXBSE35.DLL", true},
 };
-constexpr EngineFile kDaoFile = TARVIK_ENGINE_FILE("DAO350.DLL", true);
-
-#undef TARVIK_ENGINE_FILE
+constexpr EngineFile kDaoFile = {"DAO350.DLL", true};
 
 constexpr char kDaoSubpath[] = "\\Common Files\\Microsoft Shared\\DAO\\DAO350.DLL";
 constexpr char kFixedDaoPath[] =
@@ -146,7 +135,7 @@ void CDirectoryApp::ProvisionDatabaseRuntime() {
       error = ::GetLastError();
     }
     if (error != ERROR_SUCCESS) {
-      ReportSystemError(error, file.copyText);
+      ReportSystemError(error, (app_text::kCopyFailed + std::string(file.name)).c_str());
       return;
     }
     if (!file.selfRegistered) return;
@@ -156,7 +145,8 @@ void CDirectoryApp::ProvisionDatabaseRuntime() {
     m_pfnDllRegisterServer = reinterpret_cast<HRESULT(WINAPI*)()>(
         reinterpret_cast<void*>(::GetProcAddress(library, "DllRegisterServer")));
     if (m_pfnDllRegisterServer == nullptr) {
-      ShowMessageBox(nullptr, file.registrationText, TARVIK_CAPTION_INFORMATION, MB_OK);
+      ShowMessageBox(nullptr, (app_text::kRegistrationFailed + std::string(file.name)).c_str(),
+                     app_text::kInformationCaption, MB_OK);
       return;
     }
     m_pfnDllRegisterServer();

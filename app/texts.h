@@ -1,24 +1,29 @@
-// The start-up's own texts, cp1251 bytes.
+// The start-up's own texts. UTF-8 here; the start-up's library calls tarvik_cp1251_texts, so they
+// are Windows-1251 bytes in the program.
 #pragma once
 
-#define TARVIK_COMPANY_KEY "MIRAD LTD"
+namespace app_text {
 
-// "Не имеешь правов таких ..." / "Облом": the failed rights check.
-#define TARVIK_TEXT_NO_RIGHTS \
-  "\xCD\xE5 \xE8\xEC\xE5\xE5\xF8\xFC \xEF\xF0\xE0\xE2\xEE\xE2 \xF2\xE0\xEA\xE8\xF5 ..."
-#define TARVIK_CAPTION_NO_RIGHTS "\xCE\xE1\xEB\xEE\xEC"
+// The company's key under Software in the registry.
+constexpr char kCompanyKey[] = "MIRAD LTD";
 
-// "Информация": the box of a missing registration entry point.
-#define TARVIK_CAPTION_INFORMATION "\xC8\xED\xF4\xEE\xF0\xEC\xE0\xF6\xE8\xFF"
+// The failed rights check.
+constexpr char kNoRights[] = "Не имеешь правов таких ...";
+constexpr char kNoRightsCaption[] = "Облом";
 
-// "Ошибка копирования " and "Ошибка регистрации библиотеки ", each followed by the file name.
-#define TARVIK_TEXT_COPY_FAILED \
-  "\xCE\xF8\xE8\xE1\xEA\xE0 \xEA\xEE\xEF\xE8\xF0\xEE\xE2\xE0\xED\xE8\xFF "
-#define TARVIK_TEXT_REGISTRATION_FAILED                                                        \
-  "\xCE\xF8\xE8\xE1\xEA\xE0 \xF0\xE5\xE3\xE8\xF1\xF2\xF0\xE0\xF6\xE8\xE8 \xE1\xE8\xE1\xEB\xE8" \
-  "\xEE\xF2\xE5\xEA\xE8 "
+// The box of a missing registration entry point.
+constexpr char kInformationCaption[] = "Информация";
 
-// "Ядро базы данных не запускается." : the engine could not start; the engine's reason follows.
-#define TARVIK_TEXT_ENGINE_FAILED                                                                \
-  "\xDF\xE4\xF0\xEE \xE1\xE0\xE7\xFB \xE4\xE0\xED\xED\xFB\xF5 \xED\xE5 \xE7\xE0\xEF\xF3\xF1\xEA" \
-  "\xE0\xE5\xF2\xF1\xFF."
+// A failed copy and a failed registration, each followed by the file name.
+constexpr char kCopyFailed[] = "Ошибка копирования ";
+constexpr char kRegistrationFailed[] = "Ошибка регистрации библиотеки ";
+
+// The engine could not start; the engine's reason follows.
+constexpr char kEngineFailed[] = "Ядро базы данных не запускается.";
+
+// The engine's start: no temporary folder (the system's error code follows), and a probe file
+// that read back otherwise than written (its path follows).
+constexpr char kNoTempFolder[] = "Нет временной папки: ";
+constexpr char kReadBackDiffers[] = "Прочитано не то, что записано: ";
+
+}  // namespace app_text

@@ -9,19 +9,20 @@
   offsetof(DirectoryRecord, member), sizeof(DirectoryRecord::member)
 
 constexpr DirectoryFieldSpec kDirectoryFields[kFavoritesFieldCount] = {
-    {"phones", "PHONES", "[phones]", kLabelPhone, kColumnPhone, 70, true, false, &RowTexts::phone,
-     TARVIK_RECORD_SLOT(phones)},
-    {"users", "USERS", "[users]", kLabelName, kColumnName, 150, true, true, &RowTexts::name,
-     TARVIK_RECORD_SLOT(users)},
-    {"street", "STREET", "[street]", kLabelStreet, kColumnStreet, 160, false, true,
-     &RowTexts::street, TARVIK_RECORD_SLOT(street)},
-    {"house", "HOUSE", "[house]", kLabelHouse, kColumnHouse, 54, false, false, &RowTexts::house,
-     TARVIK_RECORD_SLOT(house)},
-    {"room", "ROOM", "[room]", kLabelRoom, kColumnRoom, 30, false, false, &RowTexts::room,
-     TARVIK_RECORD_SLOT(room)},
+    {"phones", "PHONES", "[phones]", field_text::kLabelPhone, field_text::kColumnPhone, 70, true,
+     false, &RowTexts::phone, TARVIK_RECORD_SLOT(phones)},
+    {"users", "USERS", "[users]", field_text::kLabelName, field_text::kColumnName, 150, true, true,
+     &RowTexts::name, TARVIK_RECORD_SLOT(users)},
+    {"street", "STREET", "[street]", field_text::kLabelStreet, field_text::kColumnStreet, 160,
+     false, true, &RowTexts::street, TARVIK_RECORD_SLOT(street)},
+    {"house", "HOUSE", "[house]", field_text::kLabelHouse, field_text::kColumnHouse, 54, false,
+     false, &RowTexts::house, TARVIK_RECORD_SLOT(house)},
+    {"room", "ROOM", "[room]", field_text::kLabelRoom, field_text::kColumnRoom, 30, false, false,
+     &RowTexts::room, TARVIK_RECORD_SLOT(room)},
     // The notes: only the favourites have them, the record carries none, their column stays
     // closed and the edit dialog labels them itself.
-    {"info", "INFO", "[info]", nullptr, kColumnInfo, 0, false, false, &RowTexts::info, 0, 0},
+    {"info", "INFO", "[info]", nullptr, field_text::kColumnInfo, 0, false, false, &RowTexts::info,
+     0, 0},
 };
 
 #undef TARVIK_RECORD_SLOT
@@ -33,7 +34,8 @@ namespace {
 constexpr bool SlotsFillTheRecord() {
   size_t next = 0;
   for (int f = 0; f < kDirectoryFieldCount; ++f) {
-    if (kDirectoryFields[f].recordOffset != next || kDirectoryFields[f].recordSize < 2) return false;
+    if (kDirectoryFields[f].recordOffset != next || kDirectoryFields[f].recordSize < 2)
+      return false;
     next += kDirectoryFields[f].recordSize;
   }
   return next == sizeof(DirectoryRecord);

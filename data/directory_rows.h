@@ -21,8 +21,8 @@ struct RowStop {
     kEngineError,  // the engine failed: `error` says how
   };
   Why why = kFinished;
-  int row = -1;    // the row it stopped at, from 0 in the set's order
-  int field = -1;  // its place in kDirectoryFields; -1: not at one field (moving, committing)
+  int row = -1;      // the row it stopped at, from 0 in the set's order
+  int field = -1;    // its place in kDirectoryFields; -1: not at one field (moving, committing)
   size_t limit = 0;  // kTooLong: the most bytes the slot takes
   long errorCode = 0;
   std::string error;  // kEngineError: the engine's text

@@ -1,21 +1,26 @@
-// The fields' own texts, Windows-1251 bytes: the labels of the search form and the edit dialogs,
-// and the lists' column headers.
+// The fields' own texts: the labels of the search form and the edit dialogs, and the lists'
+// column headers. UTF-8 here; every target that compiles them calls tarvik_cp1251_texts, so
+// they are Windows-1251 bytes in the program.
 #ifndef TARVIK_DATA_FIELD_TEXTS_H_
 #define TARVIK_DATA_FIELD_TEXTS_H_
 
-// Column headers of both lists: "Teлефон" (Latin T and e), "Имя", "Улица", "Дом", "Кв", "Info".
-constexpr char kColumnPhone[] = "Te\xEB\xE5\xF4\xEE\xED";
-constexpr char kColumnName[] = "\xC8\xEC\xFF";
-constexpr char kColumnStreet[] = "\xD3\xEB\xE8\xF6\xE0";
-constexpr char kColumnHouse[] = "\xC4\xEE\xEC";
-constexpr char kColumnRoom[] = "\xCA\xE2";
+namespace field_text {
+
+// Column headers of both lists. The telephone's begins with a Latin "T" and "e".
+constexpr char kColumnPhone[] = "Teлефон";
+constexpr char kColumnName[] = "Имя";
+constexpr char kColumnStreet[] = "Улица";
+constexpr char kColumnHouse[] = "Дом";
+constexpr char kColumnRoom[] = "Кв";
 constexpr char kColumnInfo[] = "Info";
 
-// Labels: "Телефон", "Имя", "Улица", "Дом", "Квартира".
-constexpr char kLabelPhone[] = "\xD2\xE5\xEB\xE5\xF4\xEE\xED";
-constexpr char kLabelName[] = "\xC8\xEC\xFF";
-constexpr char kLabelStreet[] = "\xD3\xEB\xE8\xF6\xE0";
-constexpr char kLabelHouse[] = "\xC4\xEE\xEC";
-constexpr char kLabelRoom[] = "\xCA\xE2\xE0\xF0\xF2\xE8\xF0\xE0";
+// Labels.
+constexpr char kLabelPhone[] = "Телефон";
+constexpr char kLabelName[] = "Имя";
+constexpr char kLabelStreet[] = "Улица";
+constexpr char kLabelHouse[] = "Дом";
+constexpr char kLabelRoom[] = "Квартира";
+
+}  // namespace field_text
 
 #endif  // TARVIK_DATA_FIELD_TEXTS_H_

@@ -6,35 +6,25 @@
 
 namespace {
 
-// The capital of each lower-case letter of Windows-1251 outside a-z and а-я. Latin letters with
-// no capital in the code page (µ) have none here either.
-struct CasePair {
-  unsigned char lower;
-  unsigned char upper;
-};
-constexpr CasePair kOtherCyrillic[] = {
-    {0x90, 0x80},  // ђ Ђ
-    {0x83, 0x81},  // ѓ Ѓ
-    {0x9A, 0x8A},  // љ Љ
-    {0x9C, 0x8C},  // њ Њ
-    {0x9D, 0x8D},  // ќ Ќ
-    {0x9E, 0x8E},  // ћ Ћ
-    {0x9F, 0x8F},  // џ Џ
-    {0xA2, 0xA1},  // ў Ў
-    {0xBC, 0xA3},  // ј Ј
-    {0xB4, 0xA5},  // ґ Ґ
-    {0xB8, 0xA8},  // ё Ё
-    {0xBA, 0xAA},  // є Є
-    {0xB3, 0xB2},  // і І
-    {0xBE, 0xBD},  // ѕ Ѕ
-    {0xBF, 0xAF},  // ї Ї
-};
+// The small letters of Windows-1251 outside a-z and а-я, and their capitals, place by place.
+// Latin letters with no capital in the code page (µ) have none here either.
+constexpr char kOtherSmall[] = "ђѓљњќћџўјґёєіѕї";
+constexpr char kOtherCapitals[] = "ЂЃЉЊЌЋЏЎЈҐЁЄІЅЇ";
+static_assert(sizeof kOtherSmall == 16 && sizeof kOtherCapitals == 16,
+              "one byte per letter: the texts are compiled to Windows-1251");
+
+// а..я close the code page: from а on, each small letter is its capital's place plus 0x20.
+constexpr unsigned char kSmallA = static_cast<unsigned char>('а');
+constexpr unsigned char kCapitalA = static_cast<unsigned char>('А');
+static_assert(static_cast<unsigned char>('я') == 0xFF, "я is the code page's last byte");
 
 unsigned char Capital(unsigned char c) {
   if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
-  if (c >= 0xE0) return static_cast<unsigned char>(c - 0x20);  // а..я
-  for (const CasePair& p : kOtherCyrillic) {
-    if (p.lower == c) return p.upper;
+  if (c >= kSmallA) return static_cast<unsigned char>(c - kSmallA + kCapitalA);
+  for (size_t i = 0; kOtherSmall[i] != '\0'; ++i) {
+    if (static_cast<unsigned char>(kOtherSmall[i]) == c) {
+      return static_cast<unsigned char>(kOtherCapitals[i]);
+    }
   }
   return c;
 }

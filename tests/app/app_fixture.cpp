@@ -14,13 +14,11 @@
 namespace apptest {
 
 std::string CopyText(const std::string& name) {
-  return "\xCE\xF8\xE8\xE1\xEA\xE0 \xEA\xEE\xEF\xE8\xF0\xEE\xE2\xE0\xED\xE8\xFF " + name;
+  return Cp1251("Ошибка копирования ") + name;
 }
 
 std::string RegistrationText(const std::string& name) {
-  return "\xCE\xF8\xE8\xE1\xEA\xE0 \xF0\xE5\xE3\xE8\xF1\xF2\xF0\xE0\xF6\xE8\xE8 "
-         "\xE1\xE8\xE1\xEB\xE8\xEE\xF2\xE5\xEA\xE8 " +
-         name;
+  return Cp1251("Ошибка регистрации библиотеки ") + name;
 }
 
 std::string SystemErrorText(DWORD code, const std::string& info) {
@@ -45,7 +43,7 @@ CMessageBoxRecorder::Box CopyFailedBox(DWORD code, const std::string& name) {
 }
 
 CMessageBoxRecorder::Box RegistrationBox(const std::string& name) {
-  return {nullptr, RegistrationText(name), "\xC8\xED\xF4\xEE\xF0\xEC\xE0\xF6\xE8\xFF", MB_OK};
+  return {nullptr, RegistrationText(name), Cp1251("Информация"), MB_OK};
 }
 
 std::vector<std::string> Describe(const Boxes& boxes) {

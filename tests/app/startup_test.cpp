@@ -15,6 +15,7 @@
 #include "framework/msgbox.h"
 #include "framework/syscalls.h"
 #include "res/resource.h"
+#include "city_fixture.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/scenarios.h"
 #include "tests/app/test_support.h"
@@ -22,13 +23,9 @@
 namespace apptest {
 namespace {
 
-const std::string kNoRightsText =
-    "\xCD\xE5 \xE8\xEC\xE5\xE5\xF8\xFC \xEF\xF0\xE0\xE2\xEE\xE2 \xF2\xE0\xEA\xE8\xF5 ...";
-const std::string kNoRightsCaption = "\xCE\xE1\xEB\xEE\xEC";
-// "Ядро базы данных не запускается."
-const std::string kEngineFailed =
-    "\xDF\xE4\xF0\xEE \xE1\xE0\xE7\xFB \xE4\xE0\xED\xED\xFB\xF5 \xED\xE5 "
-    "\xE7\xE0\xEF\xF3\xF1\xEA\xE0\xE5\xF2\xF1\xFF.";
+const std::string kNoRightsText = Cp1251("Не имеешь правов таких ...");
+const std::string kNoRightsCaption = Cp1251("Облом");
+const std::string kEngineFailed = Cp1251("Ядро базы данных не запускается.");
 
 struct StartResult {
   BOOL result = TRUE;
@@ -269,6 +266,20 @@ TEST_F(StartupTest, EngineThatCannotStartEndsWithoutTheMainWindow) {
   EXPECT_EQ(run.result, FALSE);
   // The engine's start comes after provisioning.
   EXPECT_EQ(InstalledCount(), 9u);
+}
+
+TEST_F(StartupTest, ATemporaryFolderPastThePathLimitIsNamedAsTheReason) {
+  PlaceInstalled(Module::kRecorder);
+  const std::string tooLong = m_scratch + "\\" + std::string(300, 't');
+  ScopedEnvironment tmp("TMP", tooLong.c_str());
+  ScopedEnvironment temp("TEMP", tooLong.c_str());
+
+  StartResult run = Start();
+
+  ASSERT_EQ(run.boxes.size(), 1u) << ::testing::PrintToString(Describe(run.boxes));
+  EXPECT_EQ(run.boxes[0].text, kEngineFailed + "\r\n\r\n" + Cp1251("Нет временной папки: ") +
+                                   std::to_string(ERROR_FILENAME_EXCED_RANGE));
+  EXPECT_FALSE(run.mainWindowShown);
 }
 
 TEST_F(StartupTest, EngineStartLeavesNothingBehind) {

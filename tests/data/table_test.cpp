@@ -92,9 +92,9 @@ Rows FavoritesFile(tarvik::Env* env) { return FileRows(env, "SELECT * FROM USERS
 struct OpenCity {
   explicit OpenCity(const Rows& plain, bool favorites = false)
       : faults(&mem), query(favorites ? "SELECT * FROM USERS" : "SELECT * FROM PHONES") {
-    mem.PutFile(favorites ? kFavoritesPath : kCityPath,
-                TableBytes(favorites ? FavoritesCols() : tarvik::test::CityCols(),
-                           StoredRows(plain)));
+    mem.PutFile(
+        favorites ? kFavoritesPath : kCityPath,
+        TableBytes(favorites ? FavoritesCols() : tarvik::test::CityCols(), StoredRows(plain)));
     opening = directory::OpenTable(&faults, kFolder, query, &db, &set);
   }
   ~OpenCity() { directory::CloseTablePair(db, set); }
@@ -176,8 +176,13 @@ TEST(OpenTable, EachWayOfEndingAndWhatIsLeft) {
       {"rows", kCityPath, City(), nullptr, directory::TableOpening::kOpened, 5, 0},
       {"no rows", kCityPath, {}, nullptr, directory::TableOpening::kOpened, 0, 0},
       {"no such folder", "", {}, nullptr, directory::TableOpening::kEngineError, 0, 0},
-      {"another table only", kFavoritesPath, {}, nullptr, directory::TableOpening::kEngineError,
-       0, 0},
+      {"another table only",
+       kFavoritesPath,
+       {},
+       nullptr,
+       directory::TableOpening::kEngineError,
+       0,
+       0},
       {"memory runs out", kCityPath, City(), [] { throw std::bad_alloc(); },
        directory::TableOpening::kNoMemory, 0, 0},
       {"anything else", kCityPath, City(), [] { throw std::runtime_error("x"); },
@@ -302,9 +307,9 @@ TEST(ReadDirectoryCell, PlainTextsOfTheFiveColumnsOnly) {
 }
 
 TEST(ReadRowTexts, PlainTextsOrWhereTheEngineStopped) {
-  OpenCity favorites({{"2345671", Cp1251("Иванов"), "S", "1", "2", Cp1251("друг")},
-                      {"", "", "", "", "", ""}},
-                     true);
+  OpenCity favorites(
+      {{"2345671", Cp1251("Иванов"), "S", "1", "2", Cp1251("друг")}, {"", "", "", "", "", ""}},
+      true);
   ASSERT_TRUE(favorites.opening.ok());
   RowTexts texts;
   RowStop stop = ReadRowTexts(*favorites.set, 0, true, &texts);
@@ -447,8 +452,8 @@ TEST(ConvertWholeTable, TurnsTelephoneAndNameOfEveryRowOfTheSet) {
     auto file = [&] {
       directory::CloseTablePair(table.db, table.set);
       Rows rows = favorites ? FavoritesFile(&table.mem) : CityFile(&table.mem);
-      EXPECT_TRUE(directory::OpenTable(&table.faults, kFolder, table.query, &table.db, &table.set)
-                      .ok());
+      EXPECT_TRUE(
+          directory::OpenTable(&table.faults, kFolder, table.query, &table.db, &table.set).ok());
       return rows;
     };
 

@@ -100,13 +100,28 @@ TEST_F(MainWindowTest, StartsInTheCityView) {
     EXPECT_EQ(std::to_string(City().size()), ControlText(dlg.m_hWnd, IDC_TOTAL));
     EXPECT_EQ(::GetDlgItem(dlg.m_hWnd, IDC_PHONE), ::GetFocus());
     EXPECT_EQ(kTitle, dlg.GetWindowText());
+    const struct {
+      int id;
+      std::string text;
+    } labels[] = {
+        {IDC_LABEL_PHONE, Cp1251("Телефон")},
+        {IDC_LABEL_NAME, Cp1251("Имя")},
+        {IDC_LABEL_STREET, Cp1251("Улица")},
+        {IDC_LABEL_HOUSE, Cp1251("Дом")},
+        {IDC_LABEL_ROOM, Cp1251("Квартира")},
+        {IDC_LABEL_TOTAL, Cp1251("Всего")},
+        {IDC_INFO, Cp1251("Телефонная книга города Верескино")},
+    };
+    for (const auto& label : labels) {
+      EXPECT_EQ(label.text, ControlText(dlg.m_hWnd, label.id)) << label.id;
+    }
 
     HWND list = dlg.m_cityList.m_hWnd;
     EXPECT_EQ(0x431u, ListView_GetExtendedListViewStyle(list));
     EXPECT_EQ(THEME_BACK, ListView_GetBkColor(list));
-    const char* headers[] = {"Te\xEB\xE5\xF4\xEE\xED", "", "", "", ""};
-    std::string names[5] = {headers[0], Cp1251("Имя"), Cp1251("Улица"), Cp1251("Дом"),
-                            Cp1251("Кв")};
+    // The telephone's header begins with a Latin "T" and "e".
+    const std::string names[5] = {Cp1251("Teлефон"), Cp1251("Имя"), Cp1251("Улица"),
+                                  Cp1251("Дом"), Cp1251("Кв")};
     const int widths[5] = {70, 150, 160, 54, 30};
     for (int c = 0; c < 5; ++c) {
       char text[64] = {};

@@ -8,7 +8,7 @@ BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
 ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
-CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX, nullptr), m_strInfoText(kInfoText) {}
+CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX, nullptr), m_strInfoText(window_text::kInfoText) {}
 
 CAboutDlg::~CAboutDlg() = default;
 

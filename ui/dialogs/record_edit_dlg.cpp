@@ -20,11 +20,11 @@ END_MESSAGE_MAP()
 
 CRecordEditDlg::CRecordEditDlg(UINT templateId, CWnd* pParent, int fieldCount)
     : CDialog(templateId, pParent),
-      m_strLabelPhone(kLabelPhone),
-      m_strLabelName(kLabelName),
-      m_strLabelStreet(kLabelStreet),
-      m_strLabelHouse(kLabelHouse),
-      m_strLabelRoom(kLabelRoom),
+      m_strLabelPhone(field_text::kLabelPhone),
+      m_strLabelName(field_text::kLabelName),
+      m_strLabelStreet(field_text::kLabelStreet),
+      m_strLabelHouse(field_text::kLabelHouse),
+      m_strLabelRoom(field_text::kLabelRoom),
       m_fieldCount(fieldCount) {}
 
 void CRecordEditDlg::DoDataExchange(CDataExchange* pDX) {

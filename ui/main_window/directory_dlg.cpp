@@ -24,8 +24,8 @@ CDirectoryDlg::CDirectoryDlg(CWnd* pParent)
       m_strLabelStreet(kDirectoryFields[kFieldStreet].label),
       m_strLabelHouse(kDirectoryFields[kFieldHouse].label),
       m_strLabelRoom(kDirectoryFields[kFieldRoom].label),
-      m_strLabelTotal(kLabelTotal),
-      m_strInfoText(kInfoText),
+      m_strLabelTotal(window_text::kLabelTotal),
+      m_strInfoText(window_text::kInfoText),
       m_hIcon(::LoadIconA(AfxFindResourceHandle(MAKEINTRESOURCEA(IDR_MAINFRAME), RT_GROUP_ICON),
                           MAKEINTRESOURCEA(IDR_MAINFRAME))),
       m_favoritesCount(0),
@@ -136,7 +136,7 @@ BOOL CDirectoryDlg::OnInitDialog() {
   m_favoritesList.ShowWindow(SW_HIDE);
   m_btnCity.ShowWindow(SW_HIDE);
 
-  SetWindowText(kTitleDirectory);
+  SetWindowText(window_text::kTitleDirectory);
   return TRUE;
 }
 

@@ -36,7 +36,7 @@ int CDirectoryDlg::RefreshCityCount() {
 
 void CDirectoryDlg::SearchCity() {
   if (!IsCityOpen()) {
-    MessageBox(kCityNotOpenText, kInfoCaption, MB_OK | MB_ICONWARNING);
+    MessageBox(window_text::kCityNotOpenText, window_text::kInfoCaption, MB_OK | MB_ICONWARNING);
     return;
   }
   RunSearch(*m_citySet, &m_cityFilter, &m_cityCriteria, &CDirectoryDlg::RefreshCityCount);

@@ -34,7 +34,7 @@ int CDirectoryDlg::RefreshFavoritesCount() {
 
 void CDirectoryDlg::SearchFavorites() {
   if (!IsFavoritesOpen()) {
-    MessageBox(kFavoritesNotOpenText, kInfoCaption, MB_OK | MB_ICONWARNING);
+    MessageBox(window_text::kFavoritesNotOpenText, window_text::kInfoCaption, MB_OK | MB_ICONWARNING);
     return;
   }
   RunSearch(*m_favoritesSet, &m_favoritesFilter, &m_favoritesCriteria,

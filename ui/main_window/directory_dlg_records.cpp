@@ -63,9 +63,9 @@ void CDirectoryDlg::OnCopyToFavorites() {
   RowStop stop = ReadRecord(*m_citySet, m_cityList.GetSelectionMark(), &record);
   if (stop.why == RowStop::kTooLong) {
     char text[256];
-    std::snprintf(text, sizeof(text), kCopyTooLongFormat, kDirectoryFields[stop.field].label,
+    std::snprintf(text, sizeof(text), window_text::kCopyTooLongFormat, kDirectoryFields[stop.field].label,
                   static_cast<int>(stop.limit));
-    MessageBox(text, kInfoCaption, MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(text, window_text::kInfoCaption, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   if (stop.stopped()) stop.Rethrow();
@@ -123,6 +123,6 @@ void CDirectoryDlg::OnEditFavorite() {
 
 void CDirectoryDlg::OnDeleteFavorite() {
   if (!IsFavoritesOpen()) return;
-  if (MessageBox(kDeleteQuestion, kWarningCaption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
+  if (MessageBox(window_text::kDeleteQuestion, window_text::kWarningCaption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
   DeleteFavorite(m_favoritesList.GetSelectionMark());
 }

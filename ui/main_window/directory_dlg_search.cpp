@@ -39,12 +39,12 @@ void CDirectoryDlg::WriteSearchFields(const SearchTexts& texts) {
 void CDirectoryDlg::BeginSearchLook() {
   m_btnSearch.EnableWindow(FALSE);
   m_animate.Play(0, kWholeClip, kForever);
-  SetWindowText(kTitleSearching);
+  SetWindowText(window_text::kTitleSearching);
 }
 
 void CDirectoryDlg::EndSearchLook() {
   m_btnSearch.EnableWindow(TRUE);
-  SetWindowText(kTitleDirectory);
+  SetWindowText(window_text::kTitleDirectory);
   m_animate.Stop();
   Invalidate(TRUE);
 }
@@ -57,7 +57,7 @@ int CDirectoryDlg::RefreshViewCount(CColorListCtrl& list, CDaoRecordset& set, in
 
 void CDirectoryDlg::ShowViewCount(CColorListCtrl& list, int rows, int* count) {
   list.SetItemCountEx(rows, LVSICF_NOINVALIDATEALL);
-  if (rows == 0) MessageBox(kNoRecordsText, kInfoCaption, MB_OK | MB_ICONERROR);
+  if (rows == 0) MessageBox(window_text::kNoRecordsText, window_text::kInfoCaption, MB_OK | MB_ICONERROR);
   *count = rows;
   if (IsShown(list)) SetDlgItemText(IDC_TOTAL, std::to_string(rows));
 }

@@ -31,9 +31,9 @@ LRESULT CDirectoryDlg::ConvertWholeTable(CDaoRecordset* set, void (*convert)(std
   RowStop stop = directory::ConvertWholeTable(*set, convert);
   if (stop.why == RowStop::kWouldCut) {
     char text[512];
-    std::snprintf(text, sizeof(text), kConvertCutFormat, stop.row + 1,
+    std::snprintf(text, sizeof(text), window_text::kConvertCutFormat, stop.row + 1,
                   kDirectoryFields[stop.field].label);
-    MessageBox(text, kInfoCaption, MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(text, window_text::kInfoCaption, MB_OK | MB_ICONEXCLAMATION);
     return 0;
   }
   if (stop.stopped()) stop.Rethrow();

@@ -1,62 +1,43 @@
-// The main window's own texts, Windows-1251 bytes. The fields' labels and column headers are
-// data/'s (field_texts.h); the information line is shared with the About box.
+// The main window's own texts. UTF-8 here; the window's library calls tarvik_cp1251_texts, so
+// they are Windows-1251 bytes in the program. The fields' labels and column headers are data/'s
+// (field_texts.h); the information line is shared with the About box.
 #ifndef TARVIK_UI_MAIN_WINDOW_DIRECTORY_TEXTS_H_
 #define TARVIK_UI_MAIN_WINDOW_DIRECTORY_TEXTS_H_
 
-// "Телефонный справочник г.Верескино. Обновление от 22.03.2007", the title at rest.
+namespace window_text {
+
+// The title at rest, and while a search runs.
 constexpr char kTitleDirectory[] =
-    "\xD2\xE5\xEB\xE5\xF4\xEE\xED\xED\xFB\xE9 \xF1\xEF\xF0\xE0\xE2\xEE\xF7\xED\xE8\xEA "
-    "\xE3.\xC2\xE5\xF0\xE5\xF1\xEA\xE8\xED\xEE. \xCE\xE1\xED\xEE\xE2\xEB\xE5\xED\xE8\xE5 "
-    "\xEE\xF2 22.03.2007";
-// "Идет поиск", the title while a search runs.
-constexpr char kTitleSearching[] = "\xC8\xE4\xE5\xF2 \xEF\xEE\xE8\xF1\xEA";
+    "Телефонный справочник г.Верескино. Обновление от 22.03.2007";
+constexpr char kTitleSearching[] = "Идет поиск";
 
-// "Нет записей в данном представлении" / "Информация": a view without rows.
-constexpr char kNoRecordsText[] =
-    "\xCD\xE5\xF2 \xE7\xE0\xEF\xE8\xF1\xE5\xE9 \xE2 \xE4\xE0\xED\xED\xEE\xEC "
-    "\xEF\xF0\xE5\xE4\xF1\xF2\xE0\xE2\xEB\xE5\xED\xE8\xE8";
-constexpr char kInfoCaption[] = "\xC8\xED\xF4\xEE\xF0\xEC\xE0\xF6\xE8\xFF";
+// A view without rows.
+constexpr char kNoRecordsText[] = "Нет записей в данном представлении";
+constexpr char kInfoCaption[] = "Информация";
 
-// "Таблица городских телефонов не открыта. Поиск невозможен.": a search while the city table
-// failed to open.
-constexpr char kCityNotOpenText[] =
-    "\xD2\xE0\xE1\xEB\xE8\xF6\xE0 \xE3\xEE\xF0\xEE\xE4\xF1\xEA\xE8\xF5 "
-    "\xF2\xE5\xEB\xE5\xF4\xEE\xED\xEE\xE2 \xED\xE5 \xEE\xF2\xEA\xF0\xFB\xF2\xE0. "
-    "\xCF\xEE\xE8\xF1\xEA \xED\xE5\xE2\xEE\xE7\xEC\xEE\xE6\xE5\xED.";
+// A search while the city table failed to open, and the same for the favourites table.
+constexpr char kCityNotOpenText[] = "Таблица городских телефонов не открыта. Поиск невозможен.";
+constexpr char kFavoritesNotOpenText[] = "Таблица избранного не открыта. Поиск невозможен.";
 
-// "Таблица избранного не открыта. Поиск невозможен.": the same for the favourites table.
-constexpr char kFavoritesNotOpenText[] =
-    "\xD2\xE0\xE1\xEB\xE8\xF6\xE0 \xE8\xE7\xE1\xF0\xE0\xED\xED\xEE\xE3\xEE "
-    "\xED\xE5 \xEE\xF2\xEA\xF0\xFB\xF2\xE0. \xCF\xEE\xE8\xF1\xEA "
-    "\xED\xE5\xE2\xEE\xE7\xEC\xEE\xE6\xE5\xED.";
+// The count's label and the information box.
+constexpr char kLabelTotal[] = "Всего";
+constexpr char kInfoText[] = "Телефонная книга города Верескино";
 
-// The count's label and the information box: "Всего", "Телефонная книга города Верескино".
-constexpr char kLabelTotal[] = "\xC2\xF1\xE5\xE3\xEE";
-constexpr char kInfoText[] =
-    "\xD2\xE5\xEB\xE5\xF4\xEE\xED\xED\xE0\xFF \xEA\xED\xE8\xE3\xE0 \xE3\xEE\xF0\xEE\xE4\xE0 "
-    "\xC2\xE5\xF0\xE5\xF1\xEA\xE8\xED\xEE";
+// The favourites' delete question.
+constexpr char kDeleteQuestion[] = "Удалить эту запись?";
+constexpr char kWarningCaption[] = "Предупреждение";
 
-// "Удалить эту запись?" / "Предупреждение": the favourites' delete question.
-constexpr char kDeleteQuestion[] =
-    "\xD3\xE4\xE0\xEB\xE8\xF2\xFC \xFD\xF2\xF3 \xE7\xE0\xEF\xE8\xF1\xFC?";
-constexpr char kWarningCaption[] = "\xCF\xF0\xE5\xE4\xF3\xEF\xF0\xE5\xE6\xE4\xE5\xED\xE8\xE5";
-// "Запись не перенесена в избранное: поле «%s» длиннее %d знаков.": a city value that does not
-// fit the record carried to the favourites; %s is the field's label, %d the most it takes.
+// A city value that does not fit the record carried to the favourites; %s is the field's label,
+// %d the most it takes.
 constexpr char kCopyTooLongFormat[] =
-    "\xC7\xE0\xEF\xE8\xF1\xFC \xED\xE5 \xEF\xE5\xF0\xE5\xED\xE5\xF1\xE5\xED\xE0 \xE2 "
-    "\xE8\xE7\xE1\xF0\xE0\xED\xED\xEE\xE5: \xEF\xEE\xEB\xE5 \xAB%s\xBB "
-    "\xE4\xEB\xE8\xED\xED\xE5\xE5 %d \xE7\xED\xE0\xEA\xEE\xE2.";
-// "Преобразование остановлено на строке %d: значение поля «%s» оборвалось бы на нулевом байте.
-// Строки до неё уже преобразованы, эта и следующие не тронуты.": a whole-table command that
-// would cut a value short; %d is the row (from 1), %s the field's label.
+    "Запись не перенесена в избранное: поле «%s» длиннее %d знаков.";
+
+// A whole-table command that would cut a value short; %d is the row (from 1), %s the field's
+// label.
 constexpr char kConvertCutFormat[] =
-    "\xCF\xF0\xE5\xEE\xE1\xF0\xE0\xE7\xEE\xE2\xE0\xED\xE8\xE5 "
-    "\xEE\xF1\xF2\xE0\xED\xEE\xE2\xEB\xE5\xED\xEE \xED\xE0 \xF1\xF2\xF0\xEE\xEA\xE5 %d: "
-    "\xE7\xED\xE0\xF7\xE5\xED\xE8\xE5 \xEF\xEE\xEB\xFF \xAB%s\xBB "
-    "\xEE\xE1\xEE\xF0\xE2\xE0\xEB\xEE\xF1\xFC \xE1\xFB \xED\xE0 "
-    "\xED\xF3\xEB\xE5\xE2\xEE\xEC \xE1\xE0\xE9\xF2\xE5. \xD1\xF2\xF0\xEE\xEA\xE8 "
-    "\xE4\xEE \xED\xE5\xB8 \xF3\xE6\xE5 \xEF\xF0\xE5\xEE\xE1\xF0\xE0\xE7\xEE\xE2\xE0\xED\xFB, "
-    "\xFD\xF2\xE0 \xE8 \xF1\xEB\xE5\xE4\xF3\xFE\xF9\xE8\xE5 \xED\xE5 "
-    "\xF2\xF0\xEE\xED\xF3\xF2\xFB.";
+    "Преобразование остановлено на строке %d: значение поля «%s» оборвалось бы на нулевом байте. "
+    "Строки до неё уже преобразованы, эта и следующие не тронуты.";
+
+}  // namespace window_text
 
 #endif  // TARVIK_UI_MAIN_WINDOW_DIRECTORY_TEXTS_H_

@@ -9,20 +9,19 @@
   offsetof(DirectoryRecord, member), sizeof(DirectoryRecord::member)
 
 constexpr DirectoryFieldSpec kDirectoryFields[kFavoritesFieldCount] = {
-    {"phones", "PHONES", "[phones]", field_text::kLabelPhone, field_text::kColumnPhone, 70, true,
-     false, &RowTexts::phone, TARVIK_RECORD_SLOT(phones)},
-    {"users", "USERS", "[users]", field_text::kLabelName, field_text::kColumnName, 150, true, true,
-     &RowTexts::name, TARVIK_RECORD_SLOT(users)},
-    {"street", "STREET", "[street]", field_text::kLabelStreet, field_text::kColumnStreet, 160,
-     false, true, &RowTexts::street, TARVIK_RECORD_SLOT(street)},
-    {"house", "HOUSE", "[house]", field_text::kLabelHouse, field_text::kColumnHouse, 54, false,
-     false, &RowTexts::house, TARVIK_RECORD_SLOT(house)},
-    {"room", "ROOM", "[room]", field_text::kLabelRoom, field_text::kColumnRoom, 30, false, false,
-     &RowTexts::room, TARVIK_RECORD_SLOT(room)},
+    {"phones", field_text::kLabelPhone, field_text::kColumnPhone, 70, true, false, &RowTexts::phone,
+     TARVIK_RECORD_SLOT(phones)},
+    {"users", field_text::kLabelName, field_text::kColumnName, 150, true, true, &RowTexts::name,
+     TARVIK_RECORD_SLOT(users)},
+    {"street", field_text::kLabelStreet, field_text::kColumnStreet, 160, false, true,
+     &RowTexts::street, TARVIK_RECORD_SLOT(street)},
+    {"house", field_text::kLabelHouse, field_text::kColumnHouse, 54, false, false, &RowTexts::house,
+     TARVIK_RECORD_SLOT(house)},
+    {"room", field_text::kLabelRoom, field_text::kColumnRoom, 30, false, false, &RowTexts::room,
+     TARVIK_RECORD_SLOT(room)},
     // The notes: only the favourites have them, the record carries none, their column stays
     // closed and the edit dialog labels them itself.
-    {"info", "INFO", "[info]", nullptr, field_text::kColumnInfo, 0, false, false, &RowTexts::info,
-     0, 0},
+    {"info", nullptr, field_text::kColumnInfo, 0, false, false, &RowTexts::info, 0, 0},
 };
 
 #undef TARVIK_RECORD_SLOT
@@ -41,35 +40,6 @@ constexpr bool SlotsFillTheRecord() {
   return next == sizeof(DirectoryRecord);
 }
 static_assert(SlotsFillTheRecord(), "the record's slots are the five fields, in field order");
-
-constexpr bool Same(const char* a, const char* b) {
-  while (*a != '\0' && *a == *b) ++a, ++b;
-  return *a == *b;
-}
-
-// The filter's column is the name in capitals, the sort key the name in brackets.
-constexpr bool NamesAgree(const DirectoryFieldSpec& f) {
-  const char* n = f.name;
-  const char* c = f.filterColumn;
-  for (; *n != '\0'; ++n, ++c) {
-    char upper = (*n >= 'a' && *n <= 'z') ? static_cast<char>(*n - 'a' + 'A') : *n;
-    if (*c != upper) return false;
-  }
-  if (*c != '\0' || f.sortKey[0] != '[') return false;
-  const char* s = f.sortKey + 1;
-  for (n = f.name; *n != '\0'; ++n, ++s) {
-    if (*s != *n) return false;
-  }
-  return Same(s, "]");
-}
-
-constexpr bool AllNamesAgree() {
-  for (const DirectoryFieldSpec& f : kDirectoryFields) {
-    if (!NamesAgree(f)) return false;
-  }
-  return true;
-}
-static_assert(AllNamesAgree(), "a field's filter column and sort key spell its name");
 
 // The enumeration, the table and RowTexts list the fields in one order.
 static_assert(kDirectoryFields[kFieldPhone].text == &RowTexts::phone &&

@@ -23,11 +23,9 @@ constexpr int kDirectoryFieldCount = 5;
 constexpr int kFavoritesFieldCount = kDirectoryFieldCount + 1;
 
 struct DirectoryFieldSpec {
-  // The table's field. Reads and writes name it as it is here; the search filter writes it in
-  // capitals (PHONES), a column sort in brackets ([phones]).
+  // The table's field (its SQL column). Reads and writes name it as it is here; the search
+  // filter writes it in capitals (PHONES), a column sort in brackets ([phones]).
   const char* name;
-  const char* filterColumn;
-  const char* sortKey;
   // The search form's and the edit dialogs' label.
   const char* label;
   // The lists' column: header and width in pixels (0: closed until dragged open).

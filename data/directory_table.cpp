@@ -67,7 +67,7 @@ int CountRows(CDaoRecordset& set) {
 
 bool SortByColumn(CDaoRecordset& set, int column) {
   if (column < 0 || column >= kDirectoryFieldCount) return false;
-  set.m_strSort = kDirectoryFields[column].sortKey;
+  set.m_strSort = std::string("[") + kDirectoryFields[column].name + "]";
   set.Requery();
   return true;
 }

@@ -69,7 +69,9 @@ std::string BuildSearchFilter(const SearchTexts& typed, SearchTexts* remembered)
     (*remembered)[field] = text;
     if (spec.scrambled) ScrambleField(text);
     if (!filter.empty()) filter += " AND ";
-    filter += spec.filterColumn;
+    for (const char* c = spec.name; *c != '\0'; ++c) {
+      filter += (*c >= 'a' && *c <= 'z') ? static_cast<char>(*c - 'a' + 'A') : *c;
+    }
     filter += " LIKE ";
     filter += LikeContainsLiteral(text);
   }

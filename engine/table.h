@@ -99,6 +99,7 @@ class Table {
   Status StartJournal();
   Status Finish();  // commits the transaction under way
   Status Undo();    // rolls it back from the journal
+  void Abandon();   // Undo after a failed write, marking the table failed if that fails
 
   Env* env_;
   std::string path_;
@@ -113,6 +114,7 @@ class Table {
   bool explicit_ = false;          // between Begin and Commit/Rollback
   std::unique_ptr<File> journal_;  // open from the transaction's first write
   bool journal_live_ = false;      // the journal file exists
+  bool journal_ready_ = false;     // and its head is written: writes may rely on it
   uint64_t journal_end_ = 0;
   bool journal_synced_ = true;
   uint64_t start_size_ = 0;  // the file's size when the journal began

@@ -44,7 +44,11 @@ Table::Table(Env* env, std::string path, std::unique_ptr<File> file, bool writab
       writable_(writable) {}
 
 Table::~Table() {
-  if (journal_live_) Undo();
+  try {
+    if (journal_live_) Undo();
+  } catch (...) {
+    // Out of memory: the journal stays, and the next open applies it.
+  }
 }
 
 Status Table::Open(Env* env, const std::string& path, bool writable,
@@ -137,14 +141,32 @@ Status Table::Change(uint64_t offset, const std::string& bytes) {
   const bool own = !explicit_;
   const bool append =
       offset >= header_.data_start + uint64_t{header_.record_count} * record_length();
-  Status s = Put(offset, bytes);
-  if (s.ok() && append) header_.record_count = header_.stored_count = header_.record_count + 1;
-  if (s.ok() && own) s = Finish();
-  if (!s.ok() && own && journal_live_) {
+  Status s;
+  try {
+    s = Put(offset, bytes);
+    if (s.ok() && append) header_.record_count = header_.stored_count = header_.record_count + 1;
+    if (s.ok() && own) s = Finish();
+  } catch (...) {
+    // Out of memory: inside an explicit transaction nothing was written
+    // yet (every allocation comes before the write); a write of its own is
+    // undone whole.
+    if (own) Abandon();
+    throw;
+  }
+  if (!s.ok() && own) Abandon();
+  return s;
+}
+
+void Table::Abandon() {
+  if (!journal_live_) return;
+  try {
     Status u = Undo();
     if (!u.ok()) Fail(u);
+  } catch (...) {
+    // The journal stays, and the next open applies it; until then the
+    // table must not be used.
+    failure_ = Status::Error(dao_error::kIoError, msg::kTableFailed);
   }
-  return s;
 }
 
 Status Table::Put(uint64_t offset, const std::string& bytes) {
@@ -164,28 +186,30 @@ Status Table::Put(uint64_t offset, const std::string& bytes) {
 }
 
 Status Table::StartJournal() {
-  start_size_ = file_->Size();
-  std::unique_ptr<File> journal;
-  TARVIK_RETURN_IF_ERROR(env_->CreateNew(journal_path_, &journal));
-  const size_t header = static_cast<size_t>(std::min<uint64_t>(kJournaledHeader, start_size_));
-  std::string head = EncodeJournalHead(start_size_, base_, header);
-  Status s = journal->Write(0, head.data(), head.size());
-  if (!s.ok()) {
-    journal.reset();
-    env_->RemoveFile(journal_path_);
-    return s;
+  // A journal here now is one whose start failed part-way (even by running
+  // out of memory inside the file layer): no write relies on it.
+  journal_.reset();
+  if (journal_live_ || env_->Exists(journal_path_)) {
+    TARVIK_RETURN_IF_ERROR(env_->RemoveFile(journal_path_));
+    journal_live_ = false;
   }
-  journal_ = std::move(journal);
+  start_size_ = file_->Size();
+  TARVIK_RETURN_IF_ERROR(env_->CreateNew(journal_path_, &journal_));
   journal_live_ = true;
-  journal_end_ = head.size();
   journal_synced_ = false;
   journaled_.clear();
+  const size_t header = static_cast<size_t>(std::min<uint64_t>(kJournaledHeader, start_size_));
+  std::string head = EncodeJournalHead(start_size_, base_, header);
+  journaled_.reserve(16);
+  TARVIK_RETURN_IF_ERROR(journal_->Write(0, head.data(), head.size()));
+  journal_end_ = head.size();
   journaled_.push_back({0, header});
+  journal_ready_ = true;
   return Status();
 }
 
 Status Table::Protect(uint64_t offset, uint64_t end) {
-  if (!journal_live_) TARVIK_RETURN_IF_ERROR(StartJournal());
+  if (!journal_ready_) TARVIK_RETURN_IF_ERROR(StartJournal());
   end = std::min(end, start_size_);
   uint64_t at = offset;
   while (at < end) {
@@ -238,6 +262,7 @@ Status Table::Finish() {
   // a failure here is a failed commit.
   TARVIK_RETURN_IF_ERROR(env_->RemoveFile(journal_path_));
   journal_live_ = false;
+  journal_ready_ = false;
   journaled_.clear();
   header_.year = static_cast<uint8_t>(y - 1900);
   header_.month = static_cast<uint8_t>(m);
@@ -248,6 +273,7 @@ Status Table::Finish() {
 
 Status Table::Undo() {
   journal_.reset();
+  journal_ready_ = false;
   journaled_.clear();
   Status s = RestoreFromJournal(env_, path_, journal_path_, file_.get());
   if (s.ok()) journal_live_ = false;
@@ -268,21 +294,22 @@ Status Table::Commit() {
   if (!explicit_) return Status::Error(dao_error::kNoTransaction, msg::kNoTransaction);
   explicit_ = false;
   if (!failure_.ok()) return failure_;
-  Status s = Finish();
-  if (!s.ok() && journal_live_) {
-    Status u = Undo();
-    if (!u.ok()) Fail(u);
+  Status s;
+  try {
+    s = Finish();
+  } catch (...) {
+    Abandon();
+    throw;
   }
+  if (!s.ok()) Abandon();
   return s;
 }
 
 Status Table::Rollback() {
   if (!explicit_) return Status::Error(dao_error::kNoTransaction, msg::kNoTransaction);
   explicit_ = false;
-  if (!journal_live_) return failure_;
-  Status u = Undo();
-  if (!u.ok()) return Fail(u);
-  return Status();
+  Abandon();
+  return failure_;
 }
 
 }  // namespace tarvik

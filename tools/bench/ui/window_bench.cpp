@@ -1,13 +1,18 @@
-// Benchmark of the main window: the time from Enter in a search field to the first painted page
-// of hits, through the real window (template 102) over a generated city table, side by side
-// with the same search made straight on the engine (re-run, count walk, one page of cells).
-// While the largest search runs, a second thread takes pictures of the animation control and
-// counts how many different frames it saw.
+// Benchmark of the main window through the real window (template 102) over a generated city
+// table, every figure the time from the input to the painted window:
+// - Enter in a search field to the first painted page of hits, side by side with the same search
+//   made straight on the engine (re-run, count, one page of cells); while the largest search
+//   runs, a second thread takes pictures of the animation control and counts the frames it saw;
+// - a click on a column header to the painted sorted page;
+// - each key of the list (Home, End, PageUp, PageDown, Up, Down, a typed digit) to the painted
+//   page, with the row it landed on checked where a user knows it beforehand;
+// - a whole-table command (the telephones and names turned to plain form and back) to the box
+//   that closes it.
 //
-//   window_bench <folder holding phones.dbf> [repeats]
+//   window_bench <folder holding phones.dbf> [repeats] [--no-whole-table]
 //
 // The folder is handed to the window as the PhonesPath profile value, so no phones.dbf may lie
-// beside this program.
+// beside this program. The whole-table commands rewrite the table and leave it as it was.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -134,6 +139,71 @@ double TimeEngineSearch(CDaoRecordset& set, const SearchTexts& typed, int page, 
   return Now() - start;
 }
 
+// Posts the press and release of key `vk` to the list and waits until it is handled and painted;
+// seconds.
+double TimeKey(HWND dialog, HWND list, UINT vk) {
+  SetFocus(list);
+  PumpUntilIdle(dialog);
+  LPARAM scan = static_cast<LPARAM>(MapVirtualKeyA(vk, 0)) << 16;
+  // The cursor block keys are the extended keys of a full keyboard.
+  if (vk != VK_SPACE && vk >= VK_PRIOR && vk <= VK_DOWN) scan |= 1 << 24;
+  double start = Now();
+  PostMessageA(list, WM_KEYDOWN, vk, scan | 1);
+  PostMessageA(list, WM_KEYUP, vk, scan | 1 | 0xC0000000);
+  PumpUntilIdle(dialog);
+  return Now() - start;
+}
+
+// A typed character, as the keyboard layer hands it to the list; seconds.
+double TimeChar(HWND dialog, HWND list, char c) {
+  SetFocus(list);
+  PumpUntilIdle(dialog);
+  double start = Now();
+  PostMessageA(list, WM_CHAR, static_cast<unsigned char>(c), 1);
+  PumpUntilIdle(dialog);
+  return Now() - start;
+}
+
+// A click with the left button at (x, y) of the window's client area; seconds to the painted
+// window.
+double TimeClick(HWND dialog, HWND window, int x, int y) {
+  PumpUntilIdle(dialog);
+  double start = Now();
+  PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  PumpUntilIdle(dialog);
+  return Now() - start;
+}
+
+int FocusedRow(HWND list) {
+  return static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+}
+
+std::string CellText(HWND list, int row, int column) {
+  char text[260] = {};
+  LVITEMA item = {};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = sizeof(text);
+  SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+// Whether the page of rows from the top one is in ascending order of the column's text (bytes,
+// blanks at the end not counted).
+bool PageAscending(HWND list, int column, int page) {
+  int top = static_cast<int>(SendMessageA(list, LVM_GETTOPINDEX, 0, 0));
+  int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+  std::string previous;
+  for (int row = top; row < top + page && row < count; ++row) {
+    std::string text = CellText(list, row, column);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (row > top && text < previous) return false;
+    previous = text;
+  }
+  return true;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -143,12 +213,20 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: window_bench <folder holding phones.dbf> [repeats]\n");
+    std::fprintf(stderr, "usage: window_bench <folder holding phones.dbf> [repeats] [--no-whole-table]\n");
     return 2;
   }
   std::string folder = argv[1];
   if (folder.back() != '\\') folder += '\\';
-  int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  int repeats = 3;
+  bool wholeTable = true;
+  for (int i = 2; i < argc; ++i) {
+    if (std::string(argv[i]) == "--no-whole-table") {
+      wholeTable = false;
+    } else {
+      repeats = std::max(1, std::atoi(argv[i]));
+    }
+  }
   AfxInitCommonControls();
   theApp.WriteProfileString(kSettingsSection, kPhonesPathEntry, folder.c_str());
   CMessageBoxRecorder boxes;  // a search without hits must not wait for a person
@@ -212,6 +290,91 @@ int main(int argc, char** argv) {
     std::printf("animation during a %.0f ms search: %zu different frames in %d pictures\n",
                 seconds * 1000, frames.size(), pictures);
     if (frames.size() < 2 && seconds > 0.2) status = 1;
+
+    // All rows, then a click on the street header: the page must come back in street order.
+    HWND list = dlg.m_cityList.m_hWnd;
+    TimeWindowSearch(dlg, searches[3].typed);
+    const int rows = dlg.m_cityCount;
+    HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+    const int streetColumn = 2;
+    RECT cell;
+    SendMessageA(header, HDM_GETITEMRECT, streetColumn, reinterpret_cast<LPARAM>(&cell));
+    double sortSeconds = TimeClick(dlg.m_hWnd, header, (cell.left + cell.right) / 2,
+                                   (cell.top + cell.bottom) / 2);
+    bool sorted = PageAscending(list, streetColumn, page);
+    std::printf("column click (street) to the painted sorted page: %.1f ms%s\n",
+                sortSeconds * 1000, sorted ? "" : "  NOT SORTED");
+    if (!sorted) status = 1;
+
+    // A click on the first row, then the keys, each to its painted page.
+    RECT first = {LVIR_BOUNDS, 0, 0, 0};
+    SendMessageA(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+    TimeClick(dlg.m_hWnd, list, first.left + 30, (first.top + first.bottom) / 2);
+    struct Key {
+      const char* name;
+      UINT vk;
+      int expected;  // -1: the row depends on the page
+    };
+    const Key keys[] = {
+        {"Down", VK_DOWN, 1},          {"End", VK_END, rows - 1}, {"Up", VK_UP, rows - 2},
+        {"PageUp", VK_PRIOR, -1},      {"PageUp", VK_PRIOR, -1},  {"Down", VK_DOWN, -1},
+        {"Home", VK_HOME, 0},          {"PageDown", VK_NEXT, -1}, {"PageDown", VK_NEXT, -1},
+        {"Up", VK_UP, -1},
+    };
+    std::printf("%-10s %10s %10s\n", "key", "ms", "row");
+    int before = FocusedRow(list);
+    for (const Key& k : keys) {
+      double keySeconds = TimeKey(dlg.m_hWnd, list, k.vk);
+      int row = FocusedRow(list);
+      bool wrong = (k.expected >= 0 && row != k.expected) ||
+                   (k.vk == VK_DOWN && k.expected < 0 && row != before + 1) ||
+                   (k.vk == VK_UP && k.expected < 0 && row != before - 1) ||
+                   (k.vk == VK_PRIOR && row >= before) || (k.vk == VK_NEXT && row <= before);
+      std::printf("%-10s %10.1f %10d%s\n", k.name, keySeconds * 1000, row, wrong ? "  WRONG ROW" : "");
+      if (wrong) status = 1;
+      before = row;
+    }
+
+    // A typed letter in the street order: the next row whose street begins with it.
+    TimeKey(dlg.m_hWnd, list, VK_HOME);
+    const std::string letter = Utf8To1251("П");
+    for (int typed = 0; typed < 2; ++typed) {
+      before = FocusedRow(list);
+      double charSeconds = TimeChar(dlg.m_hWnd, list, letter[0]);
+      int row = FocusedRow(list);
+      std::string street = row >= 0 ? CellText(list, row, streetColumn) : std::string();
+      bool wrong = row < 0 || street.compare(0, 1, letter) != 0 ||
+                   (row > before + 1 && CellText(list, row - 1, streetColumn).compare(0, 1, letter) == 0);
+      std::printf("%-10s %10.1f %10d%s\n", "letter", charSeconds * 1000, row,
+                  wrong ? "  WRONG ROW" : "");
+      if (wrong) status = 1;
+      Sleep(1200);  // the list forgets the letters typed before
+    }
+
+    // The whole-table commands, each timed to its closing box: plain form and back again.
+    if (wholeTable) {
+      std::string top = CellText(list, 0, 0) + CellText(list, 0, 1);
+      const struct {
+        const char* name;
+        UINT message;
+      } commands[] = {{"decrypt", WM_DECRYPT_PHONES}, {"encrypt", WM_ENCRYPT_PHONES}};
+      for (const auto& command : commands) {
+        boxes.Clear();
+        double boxAt = 0;
+        boxes.OnShow([&](const CMessageBoxRecorder::Box&) { boxAt = Now(); });
+        double start = Now();
+        dlg.SendMessage(command.message, 0, 0);
+        PumpUntilIdle(dlg.m_hWnd);
+        double end = boxAt > 0 ? boxAt : Now();
+        std::printf("whole table %s, %d rows, to its closing box: %.2f s%s\n", command.name, rows,
+                    end - start, boxAt > 0 ? "" : " (no box)");
+        boxes.OnShow(nullptr);
+      }
+      if (CellText(list, 0, 0) + CellText(list, 0, 1) != top) {
+        std::fprintf(stderr, "the whole-table commands did not bring the table back\n");
+        status = 1;
+      }
+    }
     dlg.EndDialog(IDCANCEL);
   });
   CDirectoryDlg dlg;

@@ -227,6 +227,7 @@ int main(int argc, char** argv) {
       repeats = std::max(1, std::atoi(argv[i]));
     }
   }
+  std::setvbuf(stdout, nullptr, _IONBF, 0);  // figures appear as they are taken
   AfxInitCommonControls();
   theApp.WriteProfileString(kSettingsSection, kPhonesPathEntry, folder.c_str());
   CMessageBoxRecorder boxes;  // a search without hits must not wait for a person

@@ -307,13 +307,7 @@ TEST_F(MainWindowTest, AFailedQueryIsShownAndTheWindowComesBackToRest) {
 
 // Clicks the header item of column `column` where it is on the screen now.
 void ClickHeader(CDirectoryDlg& dlg, int column) {
-  HWND header = ::GetDlgItem(dlg.m_cityList.m_hWnd, 0);
-  RECT rect;
-  ASSERT_TRUE(Header_GetItemRect(header, column, &rect));
-  LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-  SendMessageA(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  SendMessageA(header, WM_LBUTTONUP, 0, at);
-  Pump(dlg.m_hWnd);
+  ClickHeader(dlg.m_hWnd, dlg.m_cityList.m_hWnd, column);
 }
 
 TEST_F(MainWindowTest, ColumnClicksSortAndKeepTheFilter) {

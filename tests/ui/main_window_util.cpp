@@ -106,6 +106,16 @@ void Click(CDirectoryDlg& dlg, int id) {
 
 void Command(CDirectoryDlg& dlg, UINT id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 
+void ClickHeader(HWND dialog, HWND list, int column) {
+  HWND header = ::GetDlgItem(list, 0);
+  RECT rect;
+  ASSERT_TRUE(Header_GetItemRect(header, column, &rect));
+  LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  SendMessageA(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageA(header, WM_LBUTTONUP, 0, at);
+  Pump(dialog);
+}
+
 void MarkRow(HWND list, int item) {
   ListView_SetItemState(list, item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   ListView_SetSelectionMark(list, item);

@@ -50,6 +50,9 @@ void Click(CDirectoryDlg& dlg, int id);
 // A menu command reaching the window (WM_COMMAND from a menu). Nothing else is handled, so a
 // repaint it asks for is still pending afterwards.
 void Command(CDirectoryDlg& dlg, UINT id);
+// Clicks the list's header item of column `column` where it is on the screen now, then handles
+// what that caused.
+void ClickHeader(HWND dialog, HWND list, int column);
 // Selects item `item` of the list and makes it the selection mark, as clicking it does.
 void MarkRow(HWND list, int item);
 // The engine's own text for opening `table` (SQL name) in `folder`; empty when it opens.

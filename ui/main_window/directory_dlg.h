@@ -46,6 +46,7 @@
 #include "engine/dao.h"
 #include "framework/dialog.h"
 #include "framework/gdi.h"
+#include "ui/main_window/directory_list_ctrl.h"
 #include "ui/window_messages.h"
 
 namespace tarvik {
@@ -182,8 +183,8 @@ class CDirectoryDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 
  public:
-  CColorListCtrl m_cityList;
-  CColorListCtrl m_favoritesList;
+  CDirectoryListCtrl m_cityList;
+  CDirectoryListCtrl m_favoritesList;
   std::string m_strLabelPhone;
   std::string m_strLabelName;
   std::string m_strLabelStreet;

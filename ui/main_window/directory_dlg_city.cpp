@@ -19,6 +19,9 @@ void CDirectoryDlg::InitCityList() {
   m_cityPath = ChooseCityFolder();
 
   SetUpDirectoryList(m_cityList, m_cityHeader, false);
+  m_cityList.SetRowFinder([this](int start, const std::string& prefix) {
+    return IsCityOpen() ? FindRowByPrefix(*m_citySet, start, prefix) : -1;
+  });
 
   OpenCityBase();
   SetDlgItemText(IDC_TOTAL, std::to_string(m_cityCount));

@@ -10,6 +10,9 @@
 void CDirectoryDlg::InitFavoritesList() {
   ResolveFavoritesFolder();
   SetUpDirectoryList(m_favoritesList, m_favoritesHeader, true);
+  m_favoritesList.SetRowFinder([this](int start, const std::string& prefix) {
+    return IsFavoritesOpen() ? FindRowByPrefix(*m_favoritesSet, start, prefix) : -1;
+  });
   OpenFavoritesBase();
 }
 

@@ -1,10 +1,65 @@
 #include "ui/main_window/directory_list.h"
 
 #include <cstring>
+#include <vector>
 
 #include "controls/theme.h"
 #include "data/directory_fields.h"
 #include "data/directory_rows.h"
+#include "data/record/record.h"
+
+namespace {
+
+// Windows-1251 capitals and small letters: Latin, Cyrillic and Yo.
+unsigned char Capital(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
+  if (c >= 0xE0) return static_cast<unsigned char>(c - 0x20);
+  if (c == 0xB8) return 0xA8;
+  return c;
+}
+
+unsigned char Small(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c - 'A' + 'a');
+  if (c >= 0xC0 && c <= 0xDF) return static_cast<unsigned char>(c + 0x20);
+  if (c == 0xA8) return 0xB8;
+  return c;
+}
+
+// The spellings of a typed prefix worth looking for: as typed, in capitals, in small letters and
+// with a capital first.
+std::vector<std::string> Spellings(const std::string& prefix) {
+  std::string capitals = prefix, smalls = prefix, title = prefix;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(prefix[i]);
+    capitals[i] = static_cast<char>(Capital(c));
+    smalls[i] = static_cast<char>(Small(c));
+    title[i] = static_cast<char>(i == 0 ? Capital(c) : Small(c));
+  }
+  std::vector<std::string> spellings;
+  for (const std::string& s : {prefix, capitals, smalls, title}) {
+    bool seen = false;
+    for (const std::string& t : spellings) seen = seen || t == s;
+    if (!seen) spellings.push_back(s);
+  }
+  return spellings;
+}
+
+// The first row in [0, rows) for which `after` is false, `after` being true on a leading run.
+template <typename Pred>
+int FirstNot(int rows, Pred after) {
+  int lo = 0, hi = rows;
+  while (lo < hi) {
+    int mid = lo + (hi - lo) / 2;
+    if (after(mid)) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+}  // namespace
 
 void SetUpDirectoryList(CListCtrl& list, CHeaderCtrl& header, bool withInfoColumn) {
   list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT |
@@ -26,6 +81,43 @@ void AnswerCellRequest(CDaoRecordset* set, NMHDR* request) {
   if (ReadDirectoryCell(*set, item.iItem, item.iSubItem, &text)) {
     CopyCellText(text, item.pszText, item.cchTextMax);
   }
+}
+
+int SortedColumn(const CDaoRecordset& set) {
+  for (int column = 0; column < kDirectoryFieldCount; ++column) {
+    if (set.m_strSort == kDirectoryFields[column].sortKey) return column;
+  }
+  return -1;
+}
+
+int FindRowByPrefix(CDaoRecordset& set, int start, const std::string& prefix) {
+  const int column = SortedColumn(set);
+  const int rows = static_cast<int>(set.GetRecordCount());
+  if (column < 0 || rows <= 0 || prefix.empty()) return -1;
+  if (start < 0 || start >= rows) start = 0;
+  const DirectoryFieldSpec& field = kDirectoryFields[column];
+  // The set is in the order of the stored bytes: a scrambled field is looked for scrambled.
+  auto stored = [&](int row) {
+    MoveToRow(set, row);
+    return FieldText(set, field.name);
+  };
+  int next = -1, first = -1;
+  for (std::string wanted : Spellings(prefix)) {
+    if (field.scrambled) ScrambleField(wanted);
+    // The rows beginning with `wanted` follow straight on the rows below it.
+    const int from = FirstNot(rows, [&](int row) { return stored(row) < wanted; });
+    const int to = FirstNot(rows, [&](int row) {
+      std::string value = stored(row);
+      return value < wanted || value.compare(0, wanted.size(), wanted) == 0;
+    });
+    if (from >= to) continue;
+    if (first < 0 || from < first) first = from;
+    if (start < to) {
+      int candidate = start > from ? start : from;
+      if (next < 0 || candidate < next) next = candidate;
+    }
+  }
+  return next >= 0 ? next : first;
 }
 
 void CopyCellText(const std::string& text, char* buffer, int capacity) {

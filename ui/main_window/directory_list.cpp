@@ -85,7 +85,7 @@ void AnswerCellRequest(CDaoRecordset* set, NMHDR* request) {
 
 int SortedColumn(const CDaoRecordset& set) {
   for (int column = 0; column < kDirectoryFieldCount; ++column) {
-    if (set.m_strSort == kDirectoryFields[column].sortKey) return column;
+    if (set.m_strSort == std::string("[") + kDirectoryFields[column].name + "]") return column;
   }
   return -1;
 }

@@ -131,8 +131,8 @@ void CDirectoryApp::ProvisionDatabaseRuntime() {
     Location from = Join(source, file.name);
     DWORD error = destination.error != ERROR_SUCCESS ? destination.error : from.error;
     if (error == ERROR_SUCCESS &&
-        !::CopyFileA(from.path.c_str(), destination.path.c_str(), FALSE)) {
-      error = ::GetLastError();
+        !SysCopyFileA(from.path.c_str(), destination.path.c_str(), FALSE)) {
+      error = FailureCode();
     }
     if (error != ERROR_SUCCESS) {
       ReportSystemError(error, (app_text::kCopyFailed + std::string(file.name)).c_str());

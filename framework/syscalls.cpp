@@ -35,6 +35,11 @@ BOOL SysAdjustTokenPrivileges(HANDLE token, BOOL disableAll, TOKEN_PRIVILEGES* n
                                  returnLength);
 }
 
+BOOL SysCopyFileA(const char* from, const char* to, BOOL failIfExists) {
+  if (Hooks().copyFile) return Hooks().copyFile(from, to, failIfExists);
+  return ::CopyFileA(from, to, failIfExists);
+}
+
 SystemCallHooks SetSystemCallHooks(SystemCallHooks hooks) {
   return std::exchange(Hooks(), std::move(hooks));
 }

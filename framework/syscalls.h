@@ -1,6 +1,6 @@
-// Test seam for the system calls of the start-up rights check: the version query and the three
-// token calls. Each function is the Win32 call of the same name unless a test set a hook for it.
-// A hook sets the thread's last error itself when it fails.
+// Test seam for the system calls of the start-up: the version query, the three token calls of
+// the rights check and the engine files' copy. Each function is the Win32 call of the same name
+// unless a test set a hook for it. A hook sets the thread's last error itself when it fails.
 #pragma once
 
 #include <functional>
@@ -13,6 +13,7 @@ BOOL SysLookupPrivilegeValueA(const char* systemName, const char* name, LUID* lu
 BOOL SysAdjustTokenPrivileges(HANDLE token, BOOL disableAll, TOKEN_PRIVILEGES* newState,
                               DWORD bufferLength, TOKEN_PRIVILEGES* previousState,
                               DWORD* returnLength);
+BOOL SysCopyFileA(const char* from, const char* to, BOOL failIfExists);
 
 struct SystemCallHooks {
   std::function<BOOL(OSVERSIONINFOA* info)> getVersionEx;
@@ -21,6 +22,7 @@ struct SystemCallHooks {
   std::function<BOOL(HANDLE token, BOOL disableAll, TOKEN_PRIVILEGES* newState, DWORD bufferLength,
                      TOKEN_PRIVILEGES* previousState, DWORD* returnLength)>
       adjustTokenPrivileges;
+  std::function<BOOL(const char* from, const char* to, BOOL failIfExists)> copyFile;
 };
 
 // Installs the hooks (empty members: the real calls); returns the previous set.

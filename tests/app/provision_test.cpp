@@ -241,6 +241,46 @@ TEST_F(ProvisionTest, FileHeldOpenCountsAsMissing) {
   EXPECT_EQ(ReadWholeFile(Destination("DAO350.DLL")), ModuleBytes(Module::kNoEntry));
 }
 
+// A copy that reports failure is a failure whatever the last error says: one that leaves the
+// code at 0 is shown as a general failure, not passed over as a success, and the file is not
+// loaded or registered. The files after it are handled as usual.
+TEST_F(ProvisionTest, CopyFailingWithoutAnErrorCodeIsReported) {
+  FillDllFolder(Module::kRecorder);
+  struct Case {
+    DWORD lastError;
+    DWORD shown;
+  };
+  for (const Case c :
+       {Case{ERROR_SUCCESS, ERROR_GEN_FAILURE}, Case{ERROR_DISK_FULL, ERROR_DISK_FULL}}) {
+    SCOPED_TRACE(c.lastError);
+    SystemCallHooks hooks;
+    hooks.copyFile = [&](const char* from, const char* to, BOOL failIfExists) -> BOOL {
+      if (std::string(to).find("MSRD2X35.DLL") != std::string::npos) {
+        ::SetLastError(c.lastError);
+        return FALSE;
+      }
+      return ::CopyFileA(from, to, failIfExists);
+    };
+    SetSystemCallHooks(hooks);
+
+    Boxes boxes = Provision();
+
+    EXPECT_EQ(Describe(boxes), Describe({CopyFailedBox(c.shown, "MSRD2X35.DLL")}));
+    std::vector<std::string> log = AllRegistered();
+    log.erase(std::remove_if(log.begin(), log.end(),
+                             [](const std::string& line) {
+                               return line.find("MSRD2X35.DLL") != std::string::npos;
+                             }),
+              log.end());
+    EXPECT_EQ(ModuleLog(), log);
+    EXPECT_FALSE(FileExists(Destination("MSRD2X35.DLL")));
+
+    SetSystemCallHooks({});
+    for (const char* name : kEngineFiles) ::DeleteFileA(Destination(name).c_str());
+    ::DeleteFileA(m_log.c_str());
+  }
+}
+
 enum class Version { kNt, kNotNt, kFails };
 enum class DaoPlace { kProgramFiles, kCurrentDriveRoot, kFixed };
 

@@ -6,16 +6,47 @@
 # is there, so that Tarvik's first start copies and registers its engine files and every later
 # start finds them. Safe to run again: a prepared prefix is left as it is.
 #
+# The dialog templates are laid out in MS Sans Serif, which Wine does not put into a prefix: in
+# its place Wine picks a wider face, and labels such as "Квартира" lose their last letter. The
+# prefix gets Wine's own MS Sans Serif for code page 1251 (sserifer.fon, of the package
+# fonts-wine, drawn to the widths of the Windows font) in its Fonts folder, registered under
+# that name. cmake/wine-run does the same for every prefix it makes (--font).
+#
 #   tools/prepare-prefix.sh WINEPREFIX
+#   tools/prepare-prefix.sh --font WINEPREFIX   only the font; Wine's environment already set
 set -euo pipefail
 
-[ $# -eq 1 ] && [ -n "$1" ] || { echo "usage: prepare-prefix.sh WINEPREFIX" >&2; exit 2; }
+font_only=0
+if [ "${1:-}" = "--font" ]; then font_only=1; shift; fi
+[ $# -eq 1 ] && [ -n "$1" ] || { echo "usage: prepare-prefix.sh [--font] WINEPREFIX" >&2; exit 2; }
 root=$(cd "$(dirname "$0")/.." && pwd)
 prefix=$(realpath -m "$1")
 shared="Common Files/Microsoft Shared/DAO"
+font_source=${TARVIK_WINE_FONTS:-/usr/share/wine/fonts}/sserifer.fon
+font_file="$prefix/drive_c/windows/Fonts/sserifer.fon"
+font_key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts'
+
+has_font() { [ -f "$font_file" ] && cmp -s "$font_source" "$font_file"; }
+
+# Copies the font into the prefix and registers it; $@ runs a Wine program in the prefix.
+install_font() {
+  if [ ! -f "$font_source" ]; then
+    echo "prepare-prefix: $font_source is missing; it comes with the package fonts-wine" \
+         "(tools/setup-debian.sh installs it)" >&2
+    exit 1
+  fi
+  mkdir -p "$(dirname "$font_file")"
+  cp -f "$font_source" "$font_file"
+  "$@" reg add "$font_key" /v "MS Sans Serif" /d sserifer.fon /f >/dev/null
+}
+
+if [ $font_only -eq 1 ]; then
+  has_font || install_font wine
+  exit 0
+fi
 
 # The usual layout of a 32-bit prefix: nothing to ask Wine.
-if [ -f "$prefix/system.reg" ] && [ -d "$prefix/drive_c/Program Files/$shared" ]; then
+if [ -f "$prefix/system.reg" ] && [ -d "$prefix/drive_c/Program Files/$shared" ] && has_font; then
   exit 0
 fi
 
@@ -46,3 +77,6 @@ esac
 unix=$(run winepath.exe -u "$programfiles\\${shared//\//\\}" | tr -d '\r\n')
 [ -n "$unix" ] || { echo "prepare-prefix: no Linux path for $programfiles" >&2; exit 1; }
 mkdir -p "$unix"
+
+# A prefix made before the font was part of the preparation gets it now.
+has_font || install_font run

@@ -7,7 +7,7 @@ set -euo pipefail
 want=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   g++-mingw-w64-i686-posix
-  wine wine32:i386
+  wine wine32:i386 fonts-wine
   xvfb xauth x11-utils xdotool imagemagick
   gdal-bin sqlite3 locales python3
 )

@@ -37,17 +37,40 @@ void CColorHeaderCtrl::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult) {
   }
 }
 
+void CColorHeaderCtrl::SetSortColumn(int column) {
+  m_sortColumn = column < 0 ? -1 : column;
+  Invalidate(TRUE);
+}
+
+void CColorHeaderCtrl::PaintSortMark(HDC dc) const {
+  CRect item;
+  if (m_sortColumn < 0 || m_sortColumn >= GetItemCount() || !GetItemRect(m_sortColumn, &item)) {
+    return;
+  }
+  // A triangle pointing up, kSortMarkRows rows high, its base 2 * kSortMarkRows - 1 pixels
+  // wide, kSortMarkMargin pixels clear of the item's right edge, centred in height.
+  const int centreX = item.right - kSortMarkMargin - 1 - (kSortMarkRows - 1);
+  const int top = item.top + (item.bottom - item.top - kSortMarkRows) / 2;
+  if (centreX - (kSortMarkRows - 1) <= item.left) return;
+  CDC target(dc);
+  for (int row = 0; row < kSortMarkRows; ++row) {
+    target.FillSolidRect(centreX - row, top + row, 2 * row + 1, 1, THEME_TEXT);
+  }
+}
+
 void CColorHeaderCtrl::OnPaint() {
   // The header paints into a device context it is handed, so the strip beyond the items, which
   // it fills in the system's face colour, can be painted over before the paint ends.
   CPaintDC dc(this);
   DefWindowProc(WM_PAINT, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
   PaintBeyondItems(dc);
+  PaintSortMark(dc);
 }
 
 LRESULT CColorHeaderCtrl::OnPrintClient(WPARAM wParam, LPARAM) {
   const LRESULT result = Default();
   PaintBeyondItems(reinterpret_cast<HDC>(wParam));
+  PaintSortMark(reinterpret_cast<HDC>(wParam));
   return result;
 }
 

@@ -6,7 +6,12 @@
 // THEME_BACK. A visual style would paint the items' background itself and leave light captions
 // on a light face, so attaching turns the header's visual style off. The strip to the right of
 // the last item (the whole header when it has none) is painted THEME_BACK too, on the screen
-// and for WM_PRINTCLIENT; everything else is the platform header's. Holds nothing of its own.
+// and for WM_PRINTCLIENT; everything else is the platform header's.
+//
+// The header can show which column its list is sorted by (always ascending): that item gets a
+// small triangle pointing up in THEME_TEXT near its right edge, painted over what the platform
+// drew, on the screen and for WM_PRINTCLIENT. Items are counted as inserted, so the mark follows
+// its column when the user drags it elsewhere.
 #pragma once
 
 #include <windows.h>
@@ -17,6 +22,16 @@
 class CColorHeaderCtrl : public CHeaderCtrl {
  public:
   CColorHeaderCtrl() = default;
+
+  // Marks item `column` (its insertion index) as the sort column, or none for a negative
+  // value, and repaints. An index with no item marks nothing.
+  void SetSortColumn(int column);
+  // The marked item, -1 for none.
+  int GetSortColumn() const { return m_sortColumn; }
+
+  // The mark's size: rows of the triangle, and its distance from the item's right edge.
+  static constexpr int kSortMarkRows = 4;
+  static constexpr int kSortMarkMargin = 6;
 
  protected:
   // Switches the window's visual style off (SetWindowTheme with a class list naming no class).
@@ -31,6 +46,11 @@ class CColorHeaderCtrl : public CHeaderCtrl {
  private:
   // Fills the part of the client area right of the last item with THEME_BACK.
   void PaintBeyondItems(HDC dc) const;
+  // The sort mark inside the sort column's item; nothing when there is none or it is too
+  // narrow for the mark.
+  void PaintSortMark(HDC dc) const;
+
+  int m_sortColumn = -1;
 
   DECLARE_MESSAGE_MAP()
 };

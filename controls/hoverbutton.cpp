@@ -9,6 +9,19 @@
 namespace {
 
 constexpr UINT kTypeMask = 0x1F;
+// The focus frame lies this many pixels inside the button's edge, clear of the state frame.
+constexpr int kFocusInset = 2;
+
+// The colour halfway between two others, channel by channel.
+COLORREF Midway(COLORREF a, COLORREF b) {
+  return RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2,
+             (GetBValue(a) + GetBValue(b)) / 2);
+}
+
+// A one-pixel outline on the rectangle's outermost pixels.
+void OutlineRect(CDC* dc, const CRect& rect, COLORREF color) {
+  dc->Draw3dRect(&rect, color, color);
+}
 
 }  // namespace
 
@@ -33,7 +46,8 @@ CHoverButton::CHoverButton()
       m_bHover(false),
       m_bPressed(false),
       m_bFocused(false),
-      m_bDisabled(false) {
+      m_bDisabled(false),
+      m_bFocusTakenByDisabling(false) {
   ResetColors(false);
 }
 
@@ -101,7 +115,12 @@ void CHoverButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
   const CRect item(lpDrawItemStruct->rcItem);
   dc->SetBkMode(TRANSPARENT);
   DrawFace(dc, item);
-  if (m_bFrame && (m_bPressed || m_bHover)) DrawStateFrame(dc, item);
+  if (m_bFrame && (m_bPressed || m_bHover)) {
+    DrawStateFrame(dc, item);
+  } else if (m_bDefault && !m_bDisabled) {
+    DrawDefaultMark(dc, item);
+  }
+  if (m_bFocused && !m_bDisabled) DrawFocusFrame(dc, item);
 
   const std::string caption = GetWindowText();
   if (caption.empty()) return;
@@ -149,6 +168,31 @@ int CHoverButton::DrawStateFrame(CDC* pDC, const CRect& rect) {
   return 0;
 }
 
+int CHoverButton::DrawDefaultMark(CDC* pDC, const CRect& rect) {
+  OutlineRect(pDC, rect, Midway(m_colors[FaceNormal], m_colors[TextNormal]));
+  return 0;
+}
+
+int CHoverButton::DrawFocusFrame(CDC* pDC, const CRect& rect) {
+  CRect inner = rect;
+  inner.DeflateRect(kFocusInset, kFocusInset);
+  if (inner.Width() <= 0 || inner.Height() <= 0) return 0;
+  // Dotted like a checkerboard from the top-left corner, so that it does not read as the solid
+  // hover frame.
+  const COLORREF color = m_colors[TextNormal];
+  const int bottom = inner.bottom - 1;
+  const int right = inner.right - 1;
+  for (int x = inner.left; x <= right; x += 2) pDC->FillSolidRect(x, inner.top, 1, 1, color);
+  for (int x = inner.left + (bottom - inner.top) % 2; x <= right; x += 2) {
+    pDC->FillSolidRect(x, bottom, 1, 1, color);
+  }
+  for (int y = inner.top; y <= bottom; y += 2) pDC->FillSolidRect(inner.left, y, 1, 1, color);
+  for (int y = inner.top + (right - inner.left) % 2; y <= bottom; y += 2) {
+    pDC->FillSolidRect(right, y, 1, 1, color);
+  }
+  return 0;
+}
+
 void CHoverButton::OnMouseMove(UINT nFlags, CPoint point) {
   CButton::OnMouseMove(nFlags, point);
 
@@ -178,11 +222,15 @@ BOOL CHoverButton::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
 
 void CHoverButton::OnEnable(BOOL bEnable) {
   CButton::OnEnable(bEnable);
+  // The system takes the focus from a window it disables before it tells the window, so the
+  // kill-focus of that moment says whether this button held it.
+  const bool held = m_bFocusTakenByDisabling || ::GetFocus() == m_hWnd;
+  m_bFocusTakenByDisabling = false;
   if (bEnable) return;
 
   // A disabled button cannot keep the focus; without a hand-over the dialog would be left with
-  // no focused control and the keyboard would go dead.
-  if (CWnd* parent = GetParent()) {
+  // no focused control and the keyboard would go dead. Any other control keeps the focus it has.
+  if (CWnd* parent = held ? GetParent() : nullptr) {
     CWnd* next = parent->GetNextDlgTabItem(this, FALSE);
     if (next != nullptr && next->GetSafeHwnd() != m_hWnd) {
       next->SetFocus();
@@ -195,6 +243,7 @@ void CHoverButton::OnEnable(BOOL bEnable) {
 
 void CHoverButton::OnKillFocus(CWnd* pNewWnd) {
   CButton::OnKillFocus(pNewWnd);
+  m_bFocusTakenByDisabling = pNewWnd == nullptr && (GetStyle() & WS_DISABLED) != 0;
   EndHover();
 }
 

@@ -5,7 +5,10 @@
 // (hovered or pressed, focused, normal), the caption word-wrapped and centred as a block (one
 // pixel right and down while pressed, engraved in the system's highlight and shadow colours
 // while disabled) and, unless switched off, a one-pixel frame that looks raised while hovered
-// and sunken while pressed. No focus rectangle is drawn.
+// and sunken while pressed. Keyboard focus and the default button show too: the focused button
+// gets a dotted one-pixel frame in the normal caption colour two pixels inside its edge, and the
+// dialog's default button a one-pixel outline on its edge, halfway between the normal face and
+// caption colours, where no state frame is drawn. A disabled button shows neither.
 //
 // The button keeps the dialog's default-button behaviour although it is owner-drawn: it
 // remembers whether the dialog manager made it the default (template style, BM_SETSTYLE) and
@@ -15,8 +18,9 @@
 //
 // Hover: the mouse over the button, the left button up when it arrives, and a window of this
 // thread active. It ends on WM_MOUSELEAVE, moving off the button, losing the focus,
-// WM_CANCELMODE and disabling; disabling also hands the keyboard focus to the dialog's next tab
-// stop (the dialog itself when there is none).
+// WM_CANCELMODE and disabling; disabling the button that holds the keyboard focus also hands the
+// focus to the dialog's next tab stop (the dialog itself when there is none), while disabling it
+// when another control has the focus leaves the focus where it is.
 //
 // "Repaint" below always means: invalidate the whole client area with erasing; nothing happens
 // while no window is attached. The button owns its hover cursor and destroys it with itself.
@@ -88,6 +92,13 @@ class CHoverButton : public CButton {
   // The one-pixel frame on the rectangle's outermost pixels: sunken while pressed, else raised.
   // Returns 0.
   virtual int DrawStateFrame(CDC* pDC, const CRect& rect);
+  // The default button's mark: a one-pixel outline on the rectangle's outermost pixels, halfway
+  // between the normal face and caption colours. Returns 0.
+  virtual int DrawDefaultMark(CDC* pDC, const CRect& rect);
+  // The focus frame: a dotted one-pixel outline two pixels inside the rectangle in the normal
+  // caption colour, its pixels those whose distance from the outline's top-left corner is even
+  // (none on a button too small to hold it). Returns 0.
+  virtual int DrawFocusFrame(CDC* pDC, const CRect& rect);
 
   void OnMouseMove(UINT nFlags, CPoint point);
   void OnMouseLeave();
@@ -112,6 +123,9 @@ class CHoverButton : public CButton {
   bool m_bDisabled;
 
  private:
+  // The focus went to no window while the button was disabled: the system's disabling took it.
+  bool m_bFocusTakenByDisabling;
+
   // Leaves the hover state, repainting, if the button is in it.
   void EndHover();
   void Repaint();

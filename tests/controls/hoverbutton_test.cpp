@@ -364,6 +364,24 @@ TEST_F(HoverButtonTest, DisablingWhileHoveredHandsTheFocusOnAndEndsTheHover) {
   EXPECT_EQ(::GetFocus(), wrap.GetSafeHwnd());
 }
 
+TEST_F(HoverButtonTest, DisablingLeavesTheFocusOfAnotherControlWhereItIs) {
+  const HWND cases[] = {field, ok.GetSafeHwnd(), wrap.GetSafeHwnd()};
+  for (HWND focus : cases) {
+    SCOPED_TRACE(::GetDlgCtrlID(focus));
+    hover.EnableWindow(TRUE);
+    ::SetFocus(focus);
+    StartOver(hover, true);
+    hover.EnableWindow(FALSE);
+    EXPECT_FALSE(hover.IsHover());
+    EXPECT_EQ(::GetFocus(), focus);
+  }
+  // Once more with the button focused: the hand-over still happens after those.
+  hover.EnableWindow(TRUE);
+  hover.SetFocus();
+  hover.EnableWindow(FALSE);
+  EXPECT_EQ(::GetFocus(), wrap.GetSafeHwnd());
+}
+
 TEST_F(HoverButtonTest, DisablingTheLastTabStopFocusesTheDialog) {
   for (HWND other :
        {ok.GetSafeHwnd(), cancel.GetSafeHwnd(), wrap.GetSafeHwnd(), empty.GetSafeHwnd(), field}) {
@@ -537,8 +555,9 @@ TEST_F(HoverPaintTest, FaceColourFollowsTheState) {
     SCOPED_TRACE(static_cast<int>(c.look));
     Show(c.look);
     const Image image = Print(hover);
-    EXPECT_EQ(image.At(2, 2), c.face);
-    EXPECT_EQ(image.At(image.width - 3, image.height - 3), c.face);
+    // Inside the focus frame's ring, clear of the caption.
+    EXPECT_EQ(image.At(4, 4), c.face);
+    EXPECT_EQ(image.At(image.width - 5, image.height - 5), c.face);
     EXPECT_EQ(image.Count(kUnpainted), 0) << "the face is opaque";
     hover.EnableWindow(TRUE);
     hover.SendMessage(BM_SETSTATE, FALSE);
@@ -661,6 +680,75 @@ TEST_F(HoverPaintTest, EmptyCaptionPaintsOnlyTheFace) {
   UseTestColours(empty);
   const Image image = Print(empty);
   EXPECT_EQ(image.Count(kFaceNormal), image.width * image.height);
+}
+
+// The focus frame two pixels inside the edge in the normal caption colour, and the default
+// button's outline on the edge halfway between face and caption; the rest of the look is
+// unchanged by them.
+TEST_F(HoverPaintTest, FocusFrameAndDefaultMark) {
+  const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+  // Halfway between kFaceNormal and kTextNormal.
+  const COLORREF mark = RGB(127, 60, 127);
+  struct {
+    const char* name;
+    bool isDefault;
+    Look look;
+    COLORREF edge;   // the outermost ring
+    COLORREF ring1;  // one pixel in
+    COLORREF ring2;  // two pixels in, on the focus frame's dots
+  } const cases[] = {
+      {"plain", false, Look::Normal, kFaceNormal, kFaceNormal, kFaceNormal},
+      {"focused", false, Look::Focused, kFaceFocus, kFaceFocus, kTextNormal},
+      {"default", true, Look::Normal, mark, kFaceNormal, kFaceNormal},
+      {"default focused", true, Look::Focused, mark, kFaceFocus, kTextNormal},
+      // While hovered the state frame takes the edge; the focus frame stays.
+      {"default focused hovered", true, Look::HoveredFocused, light, kFaceActive, kTextNormal},
+      {"default disabled", true, Look::Disabled, kFaceNormal, kFaceNormal, kFaceNormal},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::SendMessageA(hover, BM_SETSTYLE, c.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    Show(c.look);
+    if (c.look == Look::Focused || c.look == Look::HoveredFocused) {
+      // Focusing a push button makes the dialog manager move the default to it; put it back.
+      ::SendMessageA(hover, BM_SETSTYLE, c.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    }
+    ASSERT_EQ(hover.IsDefault(), c.isDefault);
+    const Image image = Print(hover);
+    const int w = image.width, h = image.height;
+    for (int ring = 0; ring < 2; ++ring) {
+      SCOPED_TRACE(ring);
+      const COLORREF expected = ring == 0 ? c.edge : c.ring1;
+      // The middle of each side: left, top; and right, bottom, where the state frame is dark,
+      // so only the ring inside it is compared there.
+      EXPECT_EQ(image.At(ring, h / 2), expected);
+      EXPECT_EQ(image.At(w / 2, ring), expected);
+      if (ring > 0 || c.edge != light) {
+        EXPECT_EQ(image.At(w - 1 - ring, h / 2), expected);
+        EXPECT_EQ(image.At(w / 2, h - 1 - ring), expected);
+      }
+    }
+    // The focus frame's ring is dotted: a pixel whose distance from the ring's top-left corner
+    // is even is a dot, its neighbour along the side is face. Near the middle of each side.
+    const auto dot = [](int from, int toward) { return from + (toward - from) / 2 * 2; };
+    const int x = dot(2, w / 2), y = dot(2, h / 2);
+    const int right = w - 3, bottom = h - 3;
+    const int rightY = (right - 2 + y - 2) % 2 == 0 ? y : y + 1;
+    const int bottomX = (x - 2 + bottom - 2) % 2 == 0 ? x : x + 1;
+    const struct {
+      CPoint dot;
+      CPoint gap;
+    } sides[] = {{{2, y}, {2, y + 1}},
+                 {{x, 2}, {x + 1, 2}},
+                 {{right, rightY}, {right, rightY + 1}},
+                 {{bottomX, bottom}, {bottomX + 1, bottom}}};
+    for (const auto& side : sides) {
+      SCOPED_TRACE(::testing::Message() << side.dot.x << "," << side.dot.y);
+      EXPECT_EQ(image.At(side.dot.x, side.dot.y), c.ring2);
+      EXPECT_EQ(image.At(side.gap.x, side.gap.y), c.ring1);
+    }
+    hover.EnableWindow(TRUE);
+  }
 }
 
 }  // namespace

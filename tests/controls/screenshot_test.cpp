@@ -91,10 +91,11 @@ TEST(Showcase, DarkThemeDialogScreenshot) {
     list.SetItemText(i, 1, rows[i][1]);
   }
   list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+  header.SetSortColumn(1);
 
   pressed.SendMessage(BM_SETSTATE, TRUE);
   disabled.EnableWindow(FALSE);
-  edit.SetFocus();
+  normal.SetFocus();
   MoveMouse(hovered, ClientCentre(hovered));
   ASSERT_TRUE(hovered.IsHover());
 
@@ -116,6 +117,16 @@ TEST(Showcase, DarkThemeDialogScreenshot) {
   EXPECT_EQ(shot.At(p.right - 1, p.bottom - 1), light);
   const CRect n = Within(normal, frame);
   EXPECT_EQ(shot.At(n.left, n.top), THEME_BACK) << "normal: no frame";
+  // The focus frame: dotted, two pixels inside the edge, every other pixel of each side.
+  for (int x : {n.left + 2, n.right - 3}) {
+    int dots = 0;
+    for (int y = n.top + 2; y < n.bottom - 2; ++y) dots += shot.At(x, y) == THEME_TEXT ? 1 : 0;
+    EXPECT_GE(dots, (n.Height() - 4) / 2) << "focus frame at x " << x;
+    EXPECT_LE(dots, (n.Height() - 4 + 1) / 2) << "focus frame at x " << x;
+  }
+  const CRect w = Within(wide, frame);
+  EXPECT_EQ(shot.At(w.left, w.top + w.Height() / 2), RGB(125, 125, 125)) << "default mark";
+  EXPECT_EQ(shot.At(w.left + 2, w.top + w.Height() / 2), THEME_BACK) << "no focus frame";
   const CRect d = Within(disabled, frame);
   int engraved = 0;
   for (int y = d.top + 1; y < d.bottom - 1; ++y) {

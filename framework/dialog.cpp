@@ -14,6 +14,7 @@
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
+ON_WM_CTLCOLOR()
 ON_COMMAND(IDOK, OnOK)
 ON_COMMAND(IDCANCEL, OnCancel)
 END_MESSAGE_MAP()
@@ -33,8 +34,14 @@ struct DialogInternals {
   static BOOL HandleInitDialog(CDialog& dialog) {
     BOOL focusDefault = FALSE;
     std::exception_ptr error;
+    RECT before = {};
+    ::GetWindowRect(dialog.m_hWnd, &before);
     try {
       focusDefault = dialog.OnInitDialog();
+      // Centred once its initialisation has given it its size, unless it placed itself.
+      RECT after = {};
+      ::GetWindowRect(dialog.m_hWnd, &after);
+      if (after.left == before.left && after.top == before.top) dialog.CenterWindow();
     } catch (...) {
       error = std::current_exception();
     }
@@ -133,6 +140,21 @@ void CDialog::OnOK() {
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 void CDialog::DoDataExchange(CDataExchange*) {}
+
+BOOL CDialog::SetBackgroundColor(COLORREF color) {
+  CBrush brush;
+  if (!brush.CreateSolidBrush(color)) return FALSE;
+  m_brBackground.DeleteObject();
+  m_brBackground.Attach(brush.Detach());
+  if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
+  return TRUE;
+}
+
+HBRUSH CDialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  // The default first: it keeps what a self-colouring control put on the device context.
+  HBRUSH answer = CWnd::OnCtlColor(pDC, pWnd, nCtlColor);
+  return m_brBackground.m_hObject ? static_cast<HBRUSH>(m_brBackground.m_hObject) : answer;
+}
 
 BOOL CDialog::UpdateData(BOOL saveAndValidate) {
   CDataExchange dx(this, saveAndValidate);

@@ -19,6 +19,16 @@
 // message, puts the focus on the field (the text selected) and makes UpdateData return FALSE;
 // members already read keep their new values.
 //
+// Placement. A dialog opens centred on its owner (a dialog without one on the work area of the
+// screen), kept inside the work area of the owner's monitor, unless OnInitDialog placed it
+// itself.
+//
+// Background. After SetBackgroundColor the dialog answers every colour query, its own and its
+// controls', with one solid brush of that colour; a control that colours itself (it answers the
+// reflected query) has set its text and background colours on the device context first. A
+// derived dialog's own ON_WM_CTLCOLOR handler still comes first, and CDialog::OnCtlColor gives
+// it this answer.
+//
 // Test scripts (dialog_script.h) run right after WM_INITDIALOG has been handled.
 #pragma once
 
@@ -26,6 +36,7 @@
 
 #include <windows.h>
 
+#include "framework/gdi.h"
 #include "framework/wnd.h"
 
 class CDialog;
@@ -77,6 +88,10 @@ class CDialog : public CWnd {
   void SetDefID(UINT id);
   DWORD GetDefID() const;
 
+  // The brush of every colour answer from now on (see Background above). FALSE, with the
+  // system's answers kept, when the brush cannot be made.
+  BOOL SetBackgroundColor(COLORREF color);
+
   UINT GetTemplateId() const { return m_nIDTemplate; }
   bool IsModal() const { return m_bModal; }
   // The value EndDialog was given (modeless dialogs too); 0 before.
@@ -90,6 +105,9 @@ class CDialog : public CWnd {
 
  protected:
   virtual void DoDataExchange(CDataExchange* pDX);
+  // The dialog's colour answer: the control's own (CWnd::OnCtlColor), with the background brush
+  // when there is one.
+  HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
 
   UINT m_nIDTemplate;
   CWnd* m_pParentWnd;
@@ -100,4 +118,5 @@ class CDialog : public CWnd {
   friend struct DialogInternals;
   bool m_bModal;
   INT_PTR m_nResult;
+  CBrush m_brBackground;
 };

@@ -601,6 +601,35 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
 }
 CWnd* CWnd::WindowFromPoint(POINT point) { return FromHandle(::WindowFromPoint(point)); }
 
+void CWnd::CenterWindow(CWnd* alternateOwner) {
+  if (!m_hWnd) return;
+  HWND owner = alternateOwner ? alternateOwner->m_hWnd : ::GetWindow(m_hWnd, GW_OWNER);
+  if (owner && (!::IsWindowVisible(owner) || ::IsIconic(owner))) owner = nullptr;
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  HMONITOR where = ::MonitorFromWindow(owner ? owner : m_hWnd, MONITOR_DEFAULTTONEAREST);
+  RECT work;
+  if (where && ::GetMonitorInfoA(where, &monitor)) {
+    work = monitor.rcWork;
+  } else {
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  }
+  RECT around = work;
+  if (owner) ::GetWindowRect(owner, &around);
+  RECT self;
+  ::GetWindowRect(m_hWnd, &self);
+  const int width = self.right - self.left;
+  const int height = self.bottom - self.top;
+  int x = (around.left + around.right) / 2 - width / 2;
+  int y = (around.top + around.bottom) / 2 - height / 2;
+  // Inside the work area; a window larger than it keeps its top-left corner visible.
+  if (x + width > work.right) x = work.right - width;
+  if (y + height > work.bottom) y = work.bottom - height;
+  if (x < work.left) x = work.left;
+  if (y < work.top) y = work.top;
+  ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // Focus and relations.
 CWnd* CWnd::SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
 CWnd* CWnd::GetFocus() { return FromHandle(::GetFocus()); }

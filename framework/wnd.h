@@ -154,6 +154,10 @@ class CWnd : public CCmdTarget {
   void MoveWindow(const RECT& rect, BOOL repaint = TRUE);
   BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
   static CWnd* WindowFromPoint(POINT point);
+  // Moves the window, keeping its size, so that its centre is the centre of `alternateOwner`
+  // (null: the window's owner; no owner, or an owner that is hidden or minimised: the work area
+  // of the screen), then inside the work area of that monitor.
+  void CenterWindow(CWnd* alternateOwner = nullptr);
 
   // Focus, activation, relations.
   CWnd* SetFocus();  // returns the window that had the focus

@@ -5,7 +5,6 @@
 #include "res/resource.h"
 
 BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
-ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX, nullptr), m_strInfoText(window_text::kInfoText) {}
@@ -16,7 +15,7 @@ void CAboutDlg::DoDataExchange(CDataExchange* pDX) { DDX_Text(pDX, IDC_INFO, m_s
 
 BOOL CAboutDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  m_brush.CreateSolidBrush(THEME_BACK);
+  SetBackgroundColor(THEME_BACK);
   m_animate.SubclassDlgItem(IDC_ANIMATE, this);
   m_animate.SetBackColor(THEME_BACK);
   m_info.SubclassDlgItem(IDC_INFO, this);
@@ -25,10 +24,4 @@ BOOL CAboutDlg::OnInitDialog() {
   m_animate.Open(IDR_SEARCH_CLIP);
   m_animate.Play(0, 0xFFFF, static_cast<UINT>(-1));
   return TRUE;
-}
-
-HBRUSH CAboutDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
-  // The default lets the text box and the animation set their colours; the brush is ours.
-  CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
-  return m_brush;
 }

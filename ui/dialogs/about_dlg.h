@@ -13,7 +13,6 @@
 #include "controls/editex.h"
 #include "controls/exanimate.h"
 #include "framework/dialog.h"
-#include "framework/gdi.h"
 #include "controls/labeleditex.h"
 
 class CAboutDlg : public CDialog {
@@ -24,11 +23,9 @@ class CAboutDlg : public CDialog {
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
-  HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
 
   DECLARE_MESSAGE_MAP()
 
-  CBrush m_brush;
   CExAnimate m_animate;
   CLabelEditEx m_info;
   std::string m_strInfoText;

@@ -25,7 +25,6 @@ void DDX_SecretText(CDataExchange* pDX, int id, std::string& value) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CPasswordDlg, CDialog)
-ON_WM_CTLCOLOR()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -39,18 +38,13 @@ void CPasswordDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CPasswordDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  m_brBack.CreateSolidBrush(THEME_BACK);
+  SetBackgroundColor(THEME_BACK);
   m_editPassword.SubclassDlgItem(IDC_PASSWORD, this);
   m_editPassword.SetBackColor(THEME_BACK);
   m_editPassword.SetForeColor(THEME_TEXT);
   AttachDarkButton(this, &m_btnCancel, IDCANCEL, THEME_TEXT);
   AttachDarkButton(this, &m_btnOk, IDOK, THEME_TEXT);
   return TRUE;
-}
-
-HBRUSH CPasswordDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
-  CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
-  return m_brBack;
 }
 
 void CPasswordDlg::OnDestroy() {

@@ -18,7 +18,6 @@
 #include "controls/editex.h"
 #include "controls/hoverbutton.h"
 #include "framework/dialog.h"
-#include "framework/gdi.h"
 
 class CPasswordDlg : public CDialog {
  public:
@@ -31,7 +30,6 @@ class CPasswordDlg : public CDialog {
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
-  HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   void OnDestroy();
 
   DECLARE_MESSAGE_MAP()
@@ -39,5 +37,4 @@ class CPasswordDlg : public CDialog {
   CEditEx m_editPassword;
   CHoverButton m_btnCancel;
   CHoverButton m_btnOk;
-  CBrush m_brBack;
 };

@@ -15,7 +15,6 @@ const UINT kLabelIds[] = {IDC_LABEL_PHONE, IDC_LABEL_NAME, IDC_LABEL_STREET,
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CRecordEditDlg, CDialog)
-ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 CRecordEditDlg::CRecordEditDlg(UINT templateId, CWnd* pParent, int fieldCount)
@@ -45,18 +44,12 @@ void CRecordEditDlg::ExchangeLabels(CDataExchange* pDX) {
 
 BOOL CRecordEditDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  m_brBack.CreateSolidBrush(THEME_BACK);
+  SetBackgroundColor(THEME_BACK);
   for (int i = 0; i < m_fieldCount; ++i) AttachDarkEdit(this, &m_editFields[i], kFieldIds[i]);
   for (int i = 0; i < m_fieldCount; ++i) AttachDarkEdit(this, &m_editLabels[i], kLabelIds[i]);
   AttachDarkButton(this, &m_btnOk, IDOK, THEME_TEXT);
   AttachDarkButton(this, &m_btnCancel, IDCANCEL, THEME_TEXT);
   return TRUE;
-}
-
-HBRUSH CRecordEditDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
-  // The default lets a CEditEx put its colours on the DC; the brush is always ours.
-  CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
-  return m_brBack;
 }
 
 CCityEditDlg::CCityEditDlg(CWnd* pParent) : CRecordEditDlg(IDD_CITY_EDIT, pParent, 5) {}

@@ -20,7 +20,6 @@
 #include "controls/hoverbutton.h"
 #include "controls/labeleditex.h"
 #include "framework/dialog.h"
-#include "framework/gdi.h"
 
 // What both dialogs share: the five fields, their labels, the buttons and the background.
 class CRecordEditDlg : public CDialog {
@@ -44,7 +43,6 @@ class CRecordEditDlg : public CDialog {
   // Base initialisation, the background brush, every edit (fields, then labels) and both
   // buttons in the dark theme. TRUE: the focus goes to the telephone field.
   BOOL OnInitDialog() override;
-  HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
 
   DECLARE_MESSAGE_MAP()
 
@@ -57,7 +55,6 @@ class CRecordEditDlg : public CDialog {
   std::string m_strLabelRoom;
   std::string m_strLabelInfo;  // the notes' label; unused in the city dialog
 
-  CBrush m_brBack;
   const int m_fieldCount;
   CEditEx m_editFields[kMaxFields];       // 1002 to 1006, then 1007
   CLabelEditEx m_editLabels[kMaxFields];  // 1010 to 1014, then 1015

@@ -40,7 +40,6 @@ std::string ReadProfile(const char* entry) {
 BEGIN_MESSAGE_MAP(CSettingsDlg, CDialog)
 ON_BN_CLICKED(IDC_BROWSE_PHONES, OnBrowsePhones)
 ON_BN_CLICKED(IDC_BROWSE_FAVORITES, OnBrowseFavorites)
-ON_WM_CTLCOLOR()
 ON_BN_CLICKED(IDC_DECRYPT_PHONES, OnClickDecryptPhones)
 ON_BN_CLICKED(IDC_ENCRYPT_PHONES, OnClickEncryptPhones)
 ON_BN_CLICKED(IDC_DECRYPT_FAVORITES, OnClickDecryptFavorites)
@@ -63,7 +62,7 @@ void CSettingsDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CSettingsDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  m_brBack.CreateSolidBrush(THEME_BACK);
+  SetBackgroundColor(THEME_BACK);
   AttachDarkEdit(this, &m_editPhonesFolder, IDC_PHONES_FOLDER);
   AttachDarkEdit(this, &m_editFavoritesFolder, IDC_FAVORITES_FOLDER);
   AttachDarkEdit(this, &m_editPhonesCaption, IDC_PHONES_CAPTION);
@@ -84,11 +83,6 @@ BOOL CSettingsDlg::OnInitDialog() {
 void CSettingsDlg::OnOK() { CDialog::OnOK(); }
 
 void CSettingsDlg::OnCancel() { CDialog::OnCancel(); }
-
-HBRUSH CSettingsDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
-  CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
-  return m_brBack;
-}
 
 void CSettingsDlg::OnBrowsePhones() {
   ChooseFolder(dlg_text::kBrowsePhonesTitle, &m_strPhonesFolder, kPhonesPathEntry);

@@ -26,7 +26,6 @@
 #include "controls/hoverbutton.h"
 #include "controls/labeleditex.h"
 #include "framework/dialog.h"
-#include "framework/gdi.h"
 #include "data/settings_names.h"
 #include "ui/window_messages.h"
 
@@ -51,7 +50,6 @@ class CSettingsDlg : public CDialog {
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
 
-  HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   void OnBrowsePhones();
   void OnBrowseFavorites();
   void OnClickDecryptPhones();
@@ -66,7 +64,6 @@ class CSettingsDlg : public CDialog {
 
   DECLARE_MESSAGE_MAP()
 
-  CBrush m_brBack;
   CEditEx m_editPhonesFolder;
   CEditEx m_editFavoritesFolder;
   CLabelEditEx m_editPhonesCaption;

@@ -1,38 +1,21 @@
-// The framework's own texts, in cp1251 (framework use).
+// The framework's own texts (framework use). UTF-8 here; the library is compiled with
+// tarvik_cp1251_texts, so the program holds and shows them as Windows-1251 bytes.
 #pragma once
 
 namespace fw_text {
 // "Введите не более " N " символов."
-constexpr char kMaxCharsBefore[] = "\xC2\xE2\xE5\xE4\xE8\xF2\xE5 \xED\xE5 \xE1\xEE\xEB\xE5\xE5 ";
-constexpr char kMaxCharsAfter[] = " \xF1\xE8\xEC\xE2\xEE\xEB\xEE\xE2.";
-// "Недостаточно памяти. Операция прервана."
-constexpr char kOutOfMemory[] =
-    "\xCD\xE5\xE4\xEE\xF1\xF2\xE0\xF2\xEE\xF7\xED\xEE \xEF\xE0\xEC\xFF\xF2\xE8. "
-    "\xCE\xEF\xE5\xF0\xE0\xF6\xE8\xFF \xEF\xF0\xE5\xF0\xE2\xE0\xED\xE0.";
-// "Ошибка: "
-constexpr char kErrorPrefix[] = "\xCE\xF8\xE8\xE1\xEA\xE0: ";
-// "Операция прервана."
-constexpr char kCommandEnded[] =
-    "\xCE\xEF\xE5\xF0\xE0\xF6\xE8\xFF \xEF\xF0\xE5\xF0\xE2\xE0\xED\xE0.";
-// "Непредвиденная ошибка. Операция прервана."
-constexpr char kUnknownError[] =
-    "\xCD\xE5\xEF\xF0\xE5\xE4\xE2\xE8\xE4\xE5\xED\xED\xE0\xFF \xEE\xF8\xE8\xE1\xEA\xE0. "
-    "\xCE\xEF\xE5\xF0\xE0\xF6\xE8\xFF \xEF\xF0\xE5\xF0\xE2\xE0\xED\xE0.";
-// "Не удалось открыть окно " N
-constexpr char kDialogFailed[] =
-    "\xCD\xE5 \xF3\xE4\xE0\xEB\xEE\xF1\xFC \xEE\xF2\xEA\xF0\xFB\xF2\xFC \xEE\xEA\xED\xEE ";
-// "Нет элемента управления " N
-constexpr char kNoControl[] =
-    "\xCD\xE5\xF2 \xFD\xEB\xE5\xEC\xE5\xED\xF2\xE0 \xF3\xEF\xF0\xE0\xE2\xEB\xE5\xED\xE8\xFF ";
-// "Не удалось подключить элемент управления " N
-constexpr char kControlNotAttached[] =
-    "\xCD\xE5 \xF3\xE4\xE0\xEB\xEE\xF1\xFC \xEF\xEE\xE4\xEA\xEB\xFE\xF7\xE8\xF2\xFC "
-    "\xFD\xEB\xE5\xEC\xE5\xED\xF2 \xF3\xEF\xF0\xE0\xE2\xEB\xE5\xED\xE8\xFF ";
-// "Справка для программы не найдена: " path
-constexpr char kNoHelp[] =
-    "\xD1\xEF\xF0\xE0\xE2\xEA\xE0 \xE4\xEB\xFF \xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xFB \xED\xE5 "
-    "\xED\xE0\xE9\xE4\xE5\xED\xE0: ";
-// "Нет объекта приложения."
-constexpr char kNoApplication[] =
-    "\xCD\xE5\xF2 \xEE\xE1\xFA\xE5\xEA\xF2\xE0 \xEF\xF0\xE8\xEB\xEE\xE6\xE5\xED\xE8\xFF.";
+constexpr char kMaxCharsBefore[] = "Введите не более ";
+constexpr char kMaxCharsAfter[] = " символов.";
+constexpr char kOutOfMemory[] = "Недостаточно памяти. Операция прервана.";
+constexpr char kErrorPrefix[] = "Ошибка: ";
+constexpr char kCommandEnded[] = "Операция прервана.";
+constexpr char kUnknownError[] = "Непредвиденная ошибка. Операция прервана.";
+// ... followed by the template's number.
+constexpr char kDialogFailed[] = "Не удалось открыть окно ";
+// ... followed by the control's id.
+constexpr char kNoControl[] = "Нет элемента управления ";
+constexpr char kControlNotAttached[] = "Не удалось подключить элемент управления ";
+// ... followed by the help file's path.
+constexpr char kNoHelp[] = "Справка для программы не найдена: ";
+constexpr char kNoApplication[] = "Нет объекта приложения.";
 }  // namespace fw_text

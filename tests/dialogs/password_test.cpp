@@ -20,7 +20,7 @@
 #include "res/resource.h"
 #include "sha256.h"
 #include "ui/dialogs/admin_password.h"
-#include "ui/dialogs/admin_secret.h"
+#include "ui/dialogs/admin_secret/admin_secret.h"
 #include "ui/dialogs/password_dlg.h"
 #include "ui/dialogs/settings_dlg.h"
 
@@ -93,7 +93,7 @@ TEST(AdminPasswordFile, HoldsNoClearText) {
 
 TEST(AdminPasswordFile, LivesBesideTheProgramAndRefusesAllWhenMissingOrDamaged) {
   EXPECT_EQ(AdminSecretPath(), ExeFolder() + "tarvik.admin");
-  const std::string good = MakeAdminRecord("open", 1000);
+  const std::string good = MakeAdminRecord("open", kAdminSecretMinIterations);
   WriteAdminFile(good);
   EXPECT_TRUE(IsAdminPassword("open"));
   EXPECT_FALSE(IsAdminPassword("Open"));
@@ -113,6 +113,8 @@ TEST(AdminPasswordFile, LivesBesideTheProgramAndRefusesAllWhenMissingOrDamaged) 
          WriteAdminFile(bad);
        }},
       {"a record and more", [&] { WriteAdminFile(good + std::string(2000, ' ')); }},
+      {"fewer iterations than the tool writes",
+       [] { WriteAdminFile(MakeAdminRecord("open", kAdminSecretMinIterations - 1)); }},
       {"a folder of that name",
        [] {
          RemoveAdminFile();
@@ -219,7 +221,7 @@ class WholeTableButtonsTest : public DialogTest {
  protected:
   void SetUp() override {
     ClearSettings();
-    WriteAdminFile(MakeAdminRecord(kRight, 1000));
+    WriteAdminFile(MakeAdminRecord(kRight, kAdminSecretMinIterations));
   }
   void TearDown() override {
     DialogTest::TearDown();

@@ -11,6 +11,7 @@
 #include "dialog_test_util.h"
 #include "res/resource.h"
 #include "ui/dialogs/about_dlg.h"
+#include "ui/dialogs/admin_secret/admin_secret.h"
 #include "ui/dialogs/password_dlg.h"
 #include "ui/dialogs/record_edit_dlg.h"
 #include "ui/dialogs/settings_dlg.h"
@@ -63,7 +64,7 @@ TEST_F(PlacementTest, ThePromptOpensCentredOnTheSettings) {
   m_owner.MoveWindow(60, 40, 900, 640);
   ClearSettings();
   RemoveAdminFile();
-  WriteAdminFile(MakeAdminRecord("x", 100000));
+  WriteAdminFile(MakeAdminRecord("x", kAdminSecretMinIterations));
   RunScripted<CSettingsDlg>(IDD_SETTINGS, [](CDialog& settings) {
     // Moved away from the main window's centre, so that the two centres differ.
     settings.SetWindowPos(nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);

@@ -5,7 +5,7 @@
 // The password is read from standard input: from a terminal it is asked for twice without echo;
 // otherwise it is the first line (its line break is not part of it). The text is taken as UTF-8
 // and stored as the Windows-1251 bytes the program's prompt produces (--cp1251: the bytes are
-// already cp1251). FILE receives the record of ui/dialogs/admin_secret.h; it is replaced
+// already cp1251). FILE receives the record of admin_secret.h; it is replaced
 // atomically and readable by its owner only. Exit status: 0 written, 1 refused or failed (the
 // reason on standard error, nothing written), 2 wrong usage.
 #include <algorithm>
@@ -25,12 +25,11 @@
 
 #include "cp1251.h"
 #include "sha256.h"
-#include "ui/dialogs/admin_secret.h"
+#include "ui/dialogs/admin_secret/admin_secret.h"
 
 namespace {
 
 constexpr uint32_t kDefaultIterations = 200000;
-constexpr uint32_t kLeastIterations = 100000;
 constexpr size_t kSaltSize = 16;
 // The longest password read from a pipe.
 constexpr size_t kMaxPasswordBytes = 4096;
@@ -186,8 +185,8 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return 0;
     } else if (arg == "--iterations" && i + 1 < argc) {
-      if (!ParseCount(argv[++i], &iterations) || iterations < kLeastIterations) {
-        std::cerr << "tarvik-passwd: --iterations takes a count from " << kLeastIterations << " to "
+      if (!ParseCount(argv[++i], &iterations) || iterations < kAdminSecretMinIterations) {
+        std::cerr << "tarvik-passwd: --iterations takes a count from " << kAdminSecretMinIterations << " to "
                   << kAdminSecretMaxIterations << "\n";
         return 2;
       }

@@ -15,7 +15,7 @@
 #include "cp1251.h"
 #include "sha256.h"
 #include "tests/dialogs/fixtures/admin_fixture.h"
-#include "ui/dialogs/admin_secret.h"
+#include "ui/dialogs/admin_secret/admin_secret.h"
 
 namespace {
 
@@ -163,7 +163,7 @@ TEST(AdminSecret, FormatsAndParsesBack) {
   }
   AdminSecret upper;
   ASSERT_TRUE(ParseAdminSecret(
-      "pbkdf2-sha256$1000$F0F1F2F3F4F5F6F7$0009121B242D363F48515A636C757E879099A2ABB4BDC6CFD8E1EAF"
+      "pbkdf2-sha256$100000$F0F1F2F3F4F5F6F7$0009121B242D363F48515A636C757E879099A2ABB4BDC6CFD8E1EAF"
       "3FC050E17",
       &upper));
   EXPECT_EQ(upper.salt.size(), 8u);
@@ -182,6 +182,7 @@ TEST(AdminSecret, RefusesAnythingElse) {
       "pbkdf2-sha256$0200000$" + salt + "$" + key,
       "pbkdf2-sha256$+200000$" + salt + "$" + key,
       "pbkdf2-sha256$999$" + salt + "$" + key,
+      "pbkdf2-sha256$99999$" + salt + "$" + key,
       "pbkdf2-sha256$10000001$" + salt + "$" + key,
       "pbkdf2-sha256$99999999999$" + salt + "$" + key,
       "pbkdf2-sha256$2e5$" + salt + "$" + key,

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/dialogs/admin_secret.h"
+#include "ui/dialogs/admin_secret/admin_secret.h"
 
 // The record's path: the program's own folder and kAdminSecretFileName.
 std::string AdminSecretPath();

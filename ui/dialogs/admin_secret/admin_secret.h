@@ -21,9 +21,10 @@
 constexpr char kAdminSecretFileName[] = "tarvik.admin";
 constexpr char kAdminSecretScheme[] = "pbkdf2-sha256";
 
-// What a record may say. The lower bound keeps a hand-made record from being trivially weak;
-// the upper bound keeps a damaged one from freezing the prompt for minutes.
-constexpr uint32_t kAdminSecretMinIterations = 1000;
+// What a record may say. The lower bound is the fewest iterations the deployment tool writes:
+// a record with fewer was not written by it, or was weakened, and is refused as damaged. The
+// upper bound keeps a damaged one from freezing the prompt for minutes.
+constexpr uint32_t kAdminSecretMinIterations = 100000;
 constexpr uint32_t kAdminSecretMaxIterations = 10000000;
 constexpr size_t kAdminSecretMinSaltSize = 8;
 constexpr size_t kAdminSecretMaxSaltSize = 64;

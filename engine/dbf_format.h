@@ -42,9 +42,14 @@ struct DbfHeader {
 int FindFieldIndex(const std::vector<FieldDesc>& fields, const char* name, size_t len);
 
 // Reads and checks the header of a file of file_size bytes whose first
-// available bytes are at data. A torn last record is left out of
-// record_count; a count the file cannot hold otherwise, or any damage, gives
-// dao_error::kCorrupt naming path and the problem. Never reads out of bounds.
+// available bytes are at data. A count one short of the whole records (an
+// append interrupted before its count) or one past them with a partial
+// record after them (a torn last write) leaves that record out of
+// record_count. Anything else gives dao_error::kCorrupt naming path and the
+// problem: a count further off, a record length other than 1 plus the
+// fields', a header longer than its fields need, the memo-bearing versions
+// 0x83 and 0xF5 (their memo file is not read), or other damage. Never reads
+// out of bounds.
 Status ParseHeader(const char* data, size_t available, uint64_t file_size, const std::string& path,
                    DbfHeader* header);
 

@@ -56,7 +56,11 @@ Status ParseHeader(const char* data, size_t available, uint64_t file_size, const
                    DbfHeader* h) {
   if (available < 32) return Corrupt(path, msg::kWhyShortHeader);
   const auto version = static_cast<uint8_t>(data[0]);
-  if (version != 0x03 && version != 0x83 && version != 0xF5 && version != 0x30) {
+  if (version == 0x83 || version == 0xF5) {
+    // Their memo fields hold block numbers of a file beside the table.
+    return Corrupt(path, msg::Format(msg::kWhyMemoVersion, {Hex(version)}));
+  }
+  if (version != 0x03 && version != 0x30) {
     return Corrupt(path, msg::Format(msg::kWhyVersion, {Hex(version)}));
   }
   h->version = version;
@@ -97,16 +101,28 @@ Status ParseHeader(const char* data, size_t available, uint64_t file_size, const
     pos += 32;
   }
   if (h->fields.empty()) return Corrupt(path, msg::kWhyNoFields);
-  if (h->record_length < offset) {
+  // The descriptors and their end mark, then at most the 263 bytes that
+  // Visual FoxPro keeps for the table's database.
+  if (h->data_start > pos + 1 + 263) {
+    return Corrupt(path, msg::Format(msg::kWhyHeaderSize, {std::to_string(h->data_start)}));
+  }
+  if (h->record_length != offset) {
     return Corrupt(path, msg::Format(msg::kWhyRecordLength,
                                      {std::to_string(h->record_length), std::to_string(offset)}));
   }
   if (file_size < h->data_start) return Corrupt(path, msg::kWhyDataStart);
   // Rows the file holds whole. A count one higher with a partial row after
-  // them is a torn last write: that row is left out. Anything more is a lie.
+  // them is a torn last write by a program that raises the count first, and
+  // a count one lower is an append interrupted before its count: that row is
+  // left out. Anything more is damage, and writing to such a file would
+  // overwrite rows.
   uint64_t body = file_size - h->data_start;
   uint64_t whole = body / h->record_length;
   bool partial = body % h->record_length != 0;
+  if (h->stored_count + uint64_t{1} < whole) {
+    return Corrupt(path, msg::Format(msg::kWhyRecordCountShort,
+                                     {std::to_string(h->stored_count), std::to_string(whole)}));
+  }
   if (h->stored_count <= whole) {
     h->record_count = h->stored_count;
   } else if (h->stored_count == whole + 1 && partial) {

@@ -87,6 +87,34 @@ TEST_F(EnvTest, MissingFilesAndFoldersAreReported) {
   EXPECT_EQ(env_->CreateNew(path, &f).code(), dao_error::kCannotOpen);
 }
 
+// What only looks like a table file is refused at once: a FIFO would make
+// the open wait for a writer for ever.
+TEST_F(EnvTest, AnythingButAPlainFileIsRefusedWithoutWaiting) {
+  std::vector<std::string> paths = {env_->JoinPath(dir_, "folder.dbf")};
+#ifdef _WIN32
+  ASSERT_EQ(_mkdir(paths[0].c_str()), 0);
+#else
+  ASSERT_EQ(mkdir(paths[0].c_str(), 0700), 0);
+  paths.push_back(env_->JoinPath(dir_, "fifo.dbf"));
+  ASSERT_EQ(mkfifo(paths[1].c_str(), 0600), 0);
+#endif
+  for (const std::string& path : paths) {
+    for (bool writable : {false, true}) {
+      std::unique_ptr<File> f;
+      Status s = env_->OpenExisting(path, writable, &f);
+      EXPECT_EQ(s.code(), dao_error::kCannotOpen) << path;
+      EXPECT_NE(s.message().find(test::Cp1251("это не обычный файл")), std::string::npos)
+          << s.message();
+    }
+  }
+#ifdef _WIN32
+  _rmdir(paths[0].c_str());
+#else
+  rmdir(paths[0].c_str());
+  std::remove(paths[1].c_str());
+#endif
+}
+
 TEST_F(EnvTest, TheViewFollowsInPlaceWritesAndGrowth) {
   std::unique_ptr<File> f;
   ASSERT_TRUE(env_->CreateNew(env_->JoinPath(dir_, "c.dbf"), &f).ok());

@@ -26,7 +26,7 @@ std::string Value(const Table& t, uint32_t row, int field) {
 }
 
 TEST(TableTest, ReadsEveryKnownVersionAndKeepsTheCodePageMark) {
-  for (unsigned char version : {0x03, 0x83, 0xF5, 0x30}) {
+  for (unsigned char version : {0x03, 0x30}) {
     std::string bytes = test::TableBytes(
         {{"NAME", 5}, {"N", 4, 'N'}, {"D", 8, 'D'}, {"L", 1, 'L'}, {"MEMO", 10, 'M'}},
         {{"ab", "  42", "20070322", "T", "         1"}}, version);
@@ -88,6 +88,23 @@ TEST(TableTest, DamagedFilesAreRefusedWithAClearText) {
       {"empty file", [](std::string* b) { b->clear(); }, "короче 32"},
       {"text file", [](std::string* b) { *b = "hello, this is not a table at all...."; }, "версия"},
       {"version", [](std::string* b) { (*b)[0] = 0x04; }, "0x04"},
+      {"dBase III with memo", [](std::string* b) { (*b)[0] = '\x83'; }, "0x83 хранит поля примечаний"},
+      {"FoxPro with memo", [](std::string* b) { (*b)[0] = '\xF5'; }, "0xF5 хранит поля примечаний"},
+      {"header longer than its fields need",
+       [&](std::string* b) {
+         // 264 bytes more than the descriptors: one past the room Visual FoxPro keeps.
+         b->insert(start, std::string(264, '\0'));
+         (*b)[8] = static_cast<char>((start + 264) & 0xFF);
+         (*b)[9] = static_cast<char>((start + 264) >> 8);
+       },
+       "размер заголовка 361"},
+      {"header length 0xFFFF",
+       [](std::string* b) {
+         b->resize(0x10000 + 100, ' ');
+         (*b)[8] = '\xFF';
+         (*b)[9] = '\xFF';
+       },
+       "размер заголовка 65535"},
       {"header size too small",
        [](std::string* b) {
          (*b)[8] = 10;
@@ -99,9 +116,22 @@ TEST(TableTest, DamagedFilesAreRefusedWithAClearText) {
       {"no fields", [](std::string* b) { (*b)[32] = 0x0D; }, "ни одного поля"},
       {"zero field length", [](std::string* b) { (*b)[32 + 16] = 0; }, "NAME"},
       {"unnamed field", [](std::string* b) { (*b)[32 + 32] = 0; }, "номер 2"},
-      {"record length too small", [](std::string* b) { (*b)[10] = 3; }, "длина записи"},
+      {"record length too small", [](std::string* b) { (*b)[10] = 3; }, "длина записи 3"},
+      {"record length one too large", [](std::string* b) { (*b)[10] = reclen + 1; },
+       "длина записи 9 не совпадает с суммой длин полей 8"},
       {"count lies", [](std::string* b) { (*b)[4] = 9; }, "(9)"},
       {"count lies hugely", [](std::string* b) { (*b)[7] = '\x7F'; }, "(2130706434)"},
+      {"count two short",
+       [&](std::string* b) {
+         (*b)[4] = 0;
+       },
+       "(0) меньше, чем записей в файле (2)"},
+      {"count far short of the rows",
+       [&](std::string* b) {
+         b->insert(b->size() - 1, std::string(8 * reclen, ' '));
+         (*b)[4] = 1;
+       },
+       "(1) меньше, чем записей в файле (10)"},
       {"count one past, no partial row",
        [&](std::string* b) {
          (*b)[4] = 3;

@@ -357,7 +357,12 @@ TEST_F(ProvisionTest, DeepProgramFolder) {
   const size_t kFolderLength = 259 - std::string("\\DLL\\DAO350.DLL").size();
   ASSERT_LT(folder.size() + 20, kFolderLength) << "the build tree is too deep for this test";
   while (folder.size() < kFolderLength) {
-    folder += "\\" + std::string(std::min<size_t>(40, kFolderLength - folder.size() - 1), 'd');
+    // A backslash and at least one letter each time: a room of one would end the folder in a
+    // bare backslash, which the system folds away, and the paths would come out one shorter.
+    const size_t room = kFolderLength - folder.size();
+    size_t letters = std::min<size_t>(40, room - 1);
+    if (room - 1 - letters == 1) --letters;
+    folder += "\\" + std::string(letters, 'd');
   }
   ASSERT_EQ(folder.size(), kFolderLength);
   MakeFolders(folder + "\\DLL");

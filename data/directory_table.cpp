@@ -57,13 +57,7 @@ void CloseTablePair(std::unique_ptr<CDaoDatabase>& db, std::unique_ptr<CDaoRecor
   db.reset();
 }
 
-int CountRows(CDaoRecordset& set) {
-  int rows = 0;
-  if (set.GetRecordCount() > 0) {
-    for (set.MoveFirst(); !set.IsEOF(); set.MoveNext()) ++rows;
-  }
-  return rows;
-}
+int CountRows(CDaoRecordset& set) { return static_cast<int>(set.GetRecordCount()); }
 
 bool SortByColumn(CDaoRecordset& set, int column) {
   if (column < 0 || column >= kDirectoryFieldCount) return false;

@@ -63,8 +63,8 @@ TableOpening OpenTable(tarvik::Env* env, const std::string& folder, const char* 
 // result set first; both pointers are empty afterwards. Either may be empty already.
 void CloseTablePair(std::unique_ptr<CDaoDatabase>& db, std::unique_ptr<CDaoRecordset>& set);
 
-// The rows of the set, walked once (the engine's record count only tells an empty set from one
-// with rows). Leaves the set after its last row. Engine errors are thrown.
+// The rows of the set: the engine's record count, which is exact (no walk, the set stays where
+// it is). Engine errors are thrown.
 int CountRows(CDaoRecordset& set);
 
 // A click on list column `column`: sorts the set ascending by that field and runs the query

@@ -46,7 +46,8 @@ void CDirectoryDlg::EndSearchLook() {
   m_btnSearch.EnableWindow(TRUE);
   SetWindowText(window_text::kTitleDirectory);
   m_animate.Stop();
-  Invalidate(TRUE);
+  // The rest of the window repaints itself as it changes; the shown list holds other rows now.
+  (IsShown(m_cityList) ? m_cityList : m_favoritesList).Invalidate(TRUE);
 }
 
 int CDirectoryDlg::RefreshViewCount(CColorListCtrl& list, CDaoRecordset& set, int* count) {

@@ -90,6 +90,24 @@ void PressKey(CDialog& dialog, UINT vk) {
   PumpMessages(::IsWindow(dialog.m_hWnd) ? dialog.m_hWnd : nullptr);
 }
 
+std::string Cp1251(const std::string& utf8) {
+  if (utf8.empty()) return std::string();
+  const int n = static_cast<int>(utf8.size());
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  int w = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), n, &wide[0], n);
+  if (w <= 0) {
+    ADD_FAILURE() << "not UTF-8: " << utf8;
+    return std::string();
+  }
+  std::string out(static_cast<size_t>(w) * 2, '\0');
+  BOOL lossy = FALSE;
+  int m = ::WideCharToMultiByte(1251, WC_NO_BEST_FIT_CHARS, wide.data(), w, &out[0],
+                                static_cast<int>(out.size()), nullptr, &lossy);
+  if (m <= 0 || lossy) ADD_FAILURE() << "not in Windows-1251: " << utf8;
+  out.resize(m > 0 ? static_cast<size_t>(m) : 0);
+  return out;
+}
+
 void ClearSettings() { ::RegDeleteKeyA(HKEY_CURRENT_USER, SectionPath().c_str()); }
 
 bool ReadSetting(const char* entry, std::string* value) {

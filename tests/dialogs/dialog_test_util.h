@@ -62,6 +62,10 @@ void PressKey(CDialog& dialog, UINT vk);
 // given.
 void PumpMessages(HWND dialog = nullptr);
 
+// The Windows-1251 bytes of a UTF-8 text, as the program holds its texts; a character that code
+// page lacks fails the test.
+std::string Cp1251(const std::string& utf8);
+
 // SysOptions of this executable's profile: removed, read straight from the registry (false when
 // absent), written.
 void ClearSettings();

@@ -1,9 +1,11 @@
 // The administrator password: the system's PBKDF2 against the deployment tool's, the record
 // beside the program, the prompt, and the four whole-table buttons of the settings dialog that
 // it guards (sent to a stand-in main window that records what it gets).
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <windows.h>
@@ -146,13 +148,15 @@ TEST(AdminPasswordFile, WipesTheTextItWasGiven) {
 // The prompt alone.
 using PasswordDlgTest = DialogTest;
 
-TEST_F(PasswordDlgTest, MasksWhatIsTypedAndOpensWithTheFocusOnOk) {
+TEST_F(PasswordDlgTest, MasksWhatIsTypedAndOpensWithTheCaretInTheField) {
   CPasswordDlg dlg;
   ScriptChecked(IDD_PASSWORD, [](CDialog& d) {
     HWND edit = d.GetDlgItem(IDC_PASSWORD)->m_hWnd;
     EXPECT_TRUE(::GetWindowLongA(edit, GWL_STYLE) & ES_PASSWORD);
     EXPECT_NE(::SendMessageA(edit, EM_GETPASSWORDCHAR, 0, 0), 0);
-    EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), IDOK);
+    EXPECT_EQ(::GetFocus(), edit);
+    // OK stays the default button: Enter in the field presses it.
+    EXPECT_EQ(LOWORD(d.SendMessage(DM_GETDEFID)), IDOK);
     CWnd* object = CWnd::FromHandlePermanent(edit);
     ASSERT_TRUE(object && object->IsKindOf(RUNTIME_CLASS(CEditEx)));
     EXPECT_EQ(static_cast<CEditEx*>(object)->GetBackColor(), THEME_BACK);
@@ -205,6 +209,16 @@ TEST_F(PasswordDlgTest, HandsOverTheTextExactlyOnlyOnOk) {
   ScriptChecked(IDD_PASSWORD, [](CDialog& d) { PressKey(d, VK_RETURN); });
   EXPECT_EQ(atOnce.DoModal(), IDOK);
   EXPECT_EQ(atOnce.m_strPassword, "");
+  // Keys typed as soon as the prompt shows land in the field.
+  CPasswordDlg typed;
+  ScriptChecked(IDD_PASSWORD, [](CDialog& d) {
+    for (char c : std::string("Pivo 9")) {
+      ::SendMessageA(::GetFocus(), WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), 1);
+    }
+    PressKey(d, VK_RETURN);
+  });
+  EXPECT_EQ(typed.DoModal(), IDOK);
+  EXPECT_EQ(typed.m_strPassword, "Pivo 9");
 }
 
 // The four buttons of the settings dialog.
@@ -243,6 +257,15 @@ class WholeTableButtonsTest : public DialogTest {
     });
   }
 
+  // The one box a refusal shows, owned by the settings dialog.
+  void ExpectOneBox(const std::string& text, UINT icon, HWND settings, const char* what) {
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u) << what;
+    EXPECT_EQ(m_boxes.Boxes()[0].text, text) << what;
+    EXPECT_EQ(m_boxes.Boxes()[0].caption, Cp1251("Пароль администратора")) << what;
+    EXPECT_EQ(m_boxes.Boxes()[0].type, MB_OK | icon) << what;
+    EXPECT_EQ(m_boxes.Boxes()[0].owner, settings) << what;
+  }
+
   static constexpr const char* kRight = "Baltika No.9";
   CMessageBoxRecorder m_boxes;
   int m_prompts = 0;
@@ -268,11 +291,12 @@ TEST_F(WholeTableButtonsTest, TheRightPasswordSendsEachButtonsMessageAtOnce) {
   EXPECT_TRUE(m_boxes.Boxes().empty());
 }
 
-TEST_F(WholeTableButtonsTest, EveryOtherAnswerSendsNothingShowsNothingAndAsksAgainNextTime) {
+TEST_F(WholeTableButtonsTest, EveryOtherAnswerSendsNothingSaysWhyAndAsksAgainNextTime) {
   const std::string right = kRight;
   struct Refusal {
     const char* name;
     std::function<void(CDialog&)> answer;
+    bool wrong = true;  // else a way out, which shows nothing
   } refusals[] = {
       {"other case",
        [&](CDialog& d) {
@@ -292,25 +316,28 @@ TEST_F(WholeTableButtonsTest, EveryOtherAnswerSendsNothingShowsNothingAndAsksAga
       {"empty text", [&](CDialog& d) { PressDialogButton(d, IDOK); }},
       {"Enter at once",
        [&](CDialog& d) {
-         EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), IDOK);
+         EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), IDC_PASSWORD);
          PressKey(d, VK_RETURN);
        }},
       {"Cancel",
        [&](CDialog& d) {
          SetDialogField(d, IDC_PASSWORD, right);
          PressDialogButton(d, IDCANCEL);
-       }},
+       },
+       false},
       {"Escape",
        [&](CDialog& d) {
          SetDialogField(d, IDC_PASSWORD, right);
          ::SetFocus(d.GetDlgItem(IDC_PASSWORD)->m_hWnd);
          PressKey(d, VK_ESCAPE);
-       }},
+       },
+       false},
       {"close box",
        [&](CDialog& d) {
          SetDialogField(d, IDC_PASSWORD, right);
          CloseDialog(d);
-       }},
+       },
+       false},
   };
   for (const Refusal& refusal : refusals) {
     for (const Button& button : kButtons) {
@@ -320,36 +347,112 @@ TEST_F(WholeTableButtonsTest, EveryOtherAnswerSendsNothingShowsNothingAndAsksAga
           ++m_prompts;
           refusal.answer(prompt);
         });
+        m_boxes.Clear();
         PressDialogButton(d, button.id);
         EXPECT_TRUE(m_owner.m_received.empty()) << refusal.name << ", button " << button.id;
         ASSERT_TRUE(::IsWindowVisible(d.m_hWnd)) << refusal.name;
+        if (refusal.wrong) {
+          ExpectOneBox(Cp1251("Неверный пароль"), MB_ICONEXCLAMATION, d.m_hWnd, refusal.name);
+        } else {
+          EXPECT_TRUE(m_boxes.Boxes().empty()) << refusal.name;
+        }
+        m_boxes.Clear();
         // The next click asks again, in a new and empty prompt, and the right answer opens.
         Answer(kRight, d.m_hWnd);
         PressDialogButton(d, button.id);
         ASSERT_EQ(m_owner.m_received.size(), 1u) << refusal.name;
         EXPECT_EQ(m_owner.m_received[0].message, button.message);
         m_owner.m_received.clear();
+        EXPECT_TRUE(m_boxes.Boxes().empty()) << "the right password: " << refusal.name;
         CloseDialog(d);
       });
       EXPECT_EQ(m_prompts, 2) << refusal.name;
     }
   }
-  EXPECT_TRUE(m_boxes.Boxes().empty()) << m_boxes.Boxes()[0].text;
 }
 
-TEST_F(WholeTableButtonsTest, WithoutAPasswordConfiguredNothingOpens) {
-  RemoveAdminFile();
-  Run([&](CDialog& d) {
-    for (const char* text : {kRight, "", " "}) {
+// Without a usable record no text could be accepted: no prompt opens, and a box says what to
+// do, naming the file and never showing what is in it.
+TEST_F(WholeTableButtonsTest, WithoutAUsableRecordNoPromptOpensAndABoxSaysWhatToDo) {
+  const std::string missing = Cp1251(
+      "Пароль администратора не задан. Чтобы задать его, создайте программой tarvik-passwd "
+      "файл ") + AdminFilePath() + ".";
+  const std::string damaged = Cp1251("Файл пароля администратора ") + AdminFilePath() +
+                              Cp1251(" повреждён или не читается. Создайте его заново "
+                                     "программой tarvik-passwd.");
+  const std::string good = MakeAdminRecord(kRight, kAdminSecretMinIterations);
+  struct Setting {
+    const char* name;
+    std::function<void()> make;
+    const std::string& box;
+    UINT icon;
+  } const settings[] = {
+      {"no file", [] { RemoveAdminFile(); }, missing, MB_ICONINFORMATION},
+      {"an empty file", [] { WriteAdminFile(""); }, damaged, MB_ICONERROR},
+      {"the password in the clear", [] { WriteAdminFile("Baltika No.9\n"); }, damaged,
+       MB_ICONERROR},
+      {"a cut record", [&] { WriteAdminFile(good.substr(0, 40)); }, damaged, MB_ICONERROR},
+      {"fewer iterations than the tool writes",
+       [&] { WriteAdminFile(MakeAdminRecord(kRight, kAdminSecretMinIterations - 1)); }, damaged,
+       MB_ICONERROR},
+      {"a folder of that name",
+       [] {
+         RemoveAdminFile();
+         ::CreateDirectoryA(AdminFilePath().c_str(), nullptr);
+       },
+       damaged, MB_ICONERROR},
+  };
+  int prompts = 0;
+  DialogScript previous = SetUnscriptedDialogHandler([&](CDialog& d) {
+    ++prompts;
+    d.EndDialog(IDCANCEL);
+  });
+  for (const Setting& setting : settings) {
+    setting.make();
+    Run([&](CDialog& d) {
       for (const Button& button : kButtons) {
-        Answer(text, d.m_hWnd);
+        m_boxes.Clear();
         PressDialogButton(d, button.id);
+        ExpectOneBox(setting.box, setting.icon, d.m_hWnd, setting.name);
+        const std::string shown = m_boxes.Boxes().empty() ? "" : m_boxes.Boxes()[0].text;
+        EXPECT_EQ(shown.find("Baltika"), std::string::npos) << setting.name;
+        EXPECT_EQ(shown.find("pbkdf2"), std::string::npos) << setting.name;
       }
-    }
+      CloseDialog(d);
+    });
+    ::RemoveDirectoryA(AdminFilePath().c_str());
+  }
+  SetUnscriptedDialogHandler(previous);
+  EXPECT_EQ(prompts, 0) << "a prompt opened with no record to check against";
+  EXPECT_TRUE(m_owner.m_received.empty());
+}
+
+// The check holds up the window's thread for as long as the record's iterations make it: the
+// busy cursor shows meanwhile, and the arrow comes back.
+TEST_F(WholeTableButtonsTest, TheCheckShowsTheBusyCursor) {
+  WriteAdminFile(FixtureRecord());
+  HCURSOR wait = ::LoadCursorA(nullptr, IDC_WAIT);
+  std::atomic<bool> sampling{true};
+  std::atomic<bool> sawWait{false};
+  Run([&](CDialog& d) {
+    ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
+    std::thread sampler([&] {
+      while (sampling) {
+        CURSORINFO info = {};
+        info.cbSize = sizeof info;
+        if (::GetCursorInfo(&info) && info.hCursor == wait) sawWait = true;
+        ::Sleep(2);
+      }
+    });
+    Answer(kFixturePassword, d.m_hWnd);
+    PressDialogButton(d, IDC_DECRYPT_PHONES);
+    sampling = false;
+    sampler.join();
+    EXPECT_NE(::GetCursor(), wait) << "the busy cursor stayed";
     CloseDialog(d);
   });
-  EXPECT_TRUE(m_owner.m_received.empty());
-  EXPECT_TRUE(m_boxes.Boxes().empty());
+  EXPECT_TRUE(sawWait);
+  EXPECT_EQ(m_owner.m_received.size(), 1u);
 }
 
 // The record as deployed: written by the host tool, 200000 iterations.

@@ -279,7 +279,9 @@ TEST_F(WholeTableTest, TheSettingsButtonsReachTheWindowThroughThePassword) {
     Click(dlg, IDC_SETTINGS);
     EXPECT_EQ(0u, PendingDialogScripts());
   });
-  EXPECT_TRUE(boxes.Boxes().empty());
+  // The wrong answer says so, and only that.
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, Cp1251("Неверный пароль"));
   EXPECT_EQ(Shifted(StoredRows(Favorites()), 1), FileValues(FavoritesBesideExe()));
 }
 

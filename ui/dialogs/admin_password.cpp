@@ -63,17 +63,27 @@ std::string AdminSecretPath() {
   return path.substr(0, path.find_last_of("\\/") + 1) + kAdminSecretFileName;
 }
 
-bool ReadAdminSecret(const std::string& path, AdminSecret* secret) {
-  if (path.empty()) return false;
+AdminSecretState LoadAdminSecret(const std::string& path, AdminSecret* secret) {
+  if (path.empty()) return AdminSecretState::kDamaged;
   HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+               ? AdminSecretState::kMissing
+               : AdminSecretState::kDamaged;
+  }
   char buffer[kAdminSecretMaxFileSize + 1];
   DWORD got = 0;
   BOOL ok = ::ReadFile(file, buffer, sizeof buffer, &got, nullptr);
   ::CloseHandle(file);
-  if (!ok || got > kAdminSecretMaxFileSize) return false;
-  return ParseAdminSecret(std::string(buffer, got), secret);
+  if (!ok || got > kAdminSecretMaxFileSize) return AdminSecretState::kDamaged;
+  return ParseAdminSecret(std::string(buffer, got), secret) ? AdminSecretState::kPresent
+                                                            : AdminSecretState::kDamaged;
+}
+
+bool ReadAdminSecret(const std::string& path, AdminSecret* secret) {
+  return LoadAdminSecret(path, secret) == AdminSecretState::kPresent;
 }
 
 bool DeriveAdminKey(const std::string& text, const AdminSecret& secret,
@@ -81,13 +91,20 @@ bool DeriveAdminKey(const std::string& text, const AdminSecret& secret,
   return CCngLibrary().Derive(text, secret, key->data(), static_cast<ULONG>(key->size()));
 }
 
-bool MatchesAdminSecret(const std::string& typed, const AdminSecret& secret) {
-  if (typed.empty()) return false;
+AdminCheck CheckAdminText(const std::string& typed, const AdminSecret& secret) {
+  if (typed.empty()) return AdminCheck::kMismatch;
   std::array<uint8_t, kAdminSecretKeySize> key{};
-  bool match = DeriveAdminKey(typed, secret, &key) &&
-               ConstantTimeEqual(key.data(), secret.key.data(), key.size());
+  AdminCheck check = AdminCheck::kUnavailable;
+  if (DeriveAdminKey(typed, secret, &key)) {
+    check = ConstantTimeEqual(key.data(), secret.key.data(), key.size()) ? AdminCheck::kMatch
+                                                                         : AdminCheck::kMismatch;
+  }
   ::SecureZeroMemory(key.data(), key.size());
-  return match;
+  return check;
+}
+
+bool MatchesAdminSecret(const std::string& typed, const AdminSecret& secret) {
+  return CheckAdminText(typed, secret) == AdminCheck::kMatch;
 }
 
 bool IsAdminPassword(const std::string& typed) {

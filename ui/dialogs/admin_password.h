@@ -6,9 +6,11 @@
 // iteration count by the system's PBKDF2 (CNG, bcrypt.dll from the system folder) and compared
 // with the record's key in constant time.
 //
-// No text is accepted when there is no record, when it cannot be read or parsed, when CNG is
-// not available (Windows before Vista), or when the text is empty. None of these is reported:
-// a refused password and a missing setting look the same to whoever types.
+// No text is accepted when there is no record, when it cannot be read or parsed (a record of
+// fewer iterations than the deployment tool writes included), when CNG is not available
+// (Windows before Vista), or when the text is empty. LoadAdminSecret and CheckAdminText tell
+// these cases apart, so that the prompt can say which one it met; the record's contents are
+// never shown.
 #pragma once
 
 #include <array>
@@ -20,8 +22,14 @@
 // The record's path: the program's own folder and kAdminSecretFileName.
 std::string AdminSecretPath();
 
-// Reads and parses the record file. False when the file is missing, unreadable, longer than
-// kAdminSecretMaxFileSize or not a record.
+enum class AdminSecretState {
+  kPresent,  // *secret holds the record
+  kMissing,  // no file of that name (no password has been set)
+  kDamaged,  // a file that cannot be read, is too long, or holds no record
+};
+// Reads and parses the record file; *secret is touched only when the record is present.
+AdminSecretState LoadAdminSecret(const std::string& path, AdminSecret* secret);
+// LoadAdminSecret(...) == kPresent.
 bool ReadAdminSecret(const std::string& path, AdminSecret* secret);
 
 // The key PBKDF2-HMAC-SHA256 derives from `text` with the record's salt and iterations, by CNG.
@@ -29,7 +37,14 @@ bool ReadAdminSecret(const std::string& path, AdminSecret* secret);
 bool DeriveAdminKey(const std::string& text, const AdminSecret& secret,
                     std::array<uint8_t, kAdminSecretKeySize>* key);
 
-// True only when `typed` is not empty and derives the record's key.
+enum class AdminCheck {
+  kMatch,
+  kMismatch,     // empty, or another key
+  kUnavailable,  // the system has no PBKDF2 to check with
+};
+// The check of a typed text against a record. Takes as long as the record's iterations make it.
+AdminCheck CheckAdminText(const std::string& typed, const AdminSecret& secret);
+// CheckAdminText(...) == kMatch.
 bool MatchesAdminSecret(const std::string& typed, const AdminSecret& secret);
 
 // True only when `typed` is the password of the record at AdminSecretPath().

@@ -10,6 +10,12 @@ namespace dlg_text {
 // (data/field_texts.h).
 constexpr char kLabelNotes[] = "Другое";
 
+// The edit dialogs' refusals: «<label>»: <reason>; the reason of a too long text.
+constexpr char kFieldQuoteOpen[] = "«";
+constexpr char kFieldQuoteClose[] = "»: ";
+constexpr char kAtMostBefore[] = "не более ";
+constexpr char kAtMostAfter[] = " символов.";
+
 // The settings dialog.
 constexpr char kPhonesCaption[] = "Путь к телефонной базе:";
 constexpr char kFavoritesCaption[] = "Путь к персональным записям:";
@@ -17,5 +23,19 @@ constexpr char kBrowsePhonesTitle[] = "Выберите базу телефон�
 constexpr char kBrowseFavoritesTitle[] = "Выберите персональную базу";
 constexpr char kNoPathText[] = "Can't get path of the object";
 constexpr char kNoPathCaption[] = "Info";
+
+// The administrator password's boxes.
+constexpr char kPasswordCaption[] = "Пароль администратора";
+constexpr char kWrongPassword[] = "Неверный пароль";
+// ... the record file's path ...
+constexpr char kNoPasswordBefore[] =
+    "Пароль администратора не задан. Чтобы задать его, создайте программой tarvik-passwd файл ";
+constexpr char kNoPasswordAfter[] = ".";
+constexpr char kDamagedPasswordBefore[] = "Файл пароля администратора ";
+constexpr char kDamagedPasswordAfter[] =
+    " повреждён или не читается. Создайте его заново программой tarvik-passwd.";
+constexpr char kNoPasswordCheck[] =
+    "Пароль нельзя проверить: в системе нет службы шифрования CNG (нужна Windows Vista или "
+    "новее).";
 
 }  // namespace dlg_text

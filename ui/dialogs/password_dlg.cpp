@@ -44,7 +44,10 @@ BOOL CPasswordDlg::OnInitDialog() {
   m_editPassword.SetForeColor(THEME_TEXT);
   AttachDarkButton(this, &m_btnCancel, IDCANCEL, THEME_TEXT);
   AttachDarkButton(this, &m_btnOk, IDOK, THEME_TEXT);
-  return TRUE;
+  // The caret waits in the field, so that a password typed at once is not lost; OK stays the
+  // default button for Enter.
+  GotoDlgCtrl(&m_editPassword);
+  return FALSE;
 }
 
 void CPasswordDlg::OnDestroy() {

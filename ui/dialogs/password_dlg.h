@@ -3,8 +3,8 @@
 //
 // OK (also Enter, unless Cancel has the focus) takes the edit's text, exactly as typed, into
 // m_strPassword and ends with IDOK; Cancel, Escape and the close box end with IDCANCEL and take
-// nothing. The prompt opens with the focus on OK. It checks nothing itself: the caller compares
-// the text (see CSettingsDlg::CheckAdminPassword).
+// nothing. The prompt opens with the caret in the password field. It checks nothing itself: the
+// caller compares the text (see CSettingsDlg::CheckAdminPassword).
 //
 // What was typed does not outlive the prompt: the edit's own text is overwritten before the
 // window goes, the exchange reads it through a buffer that is wiped, and the object wipes

@@ -4,6 +4,9 @@
 #include <string>
 
 #include "controls/theme.h"
+#include "framework/exception.h"
+#include "framework/module.h"
+#include "framework/msgbox.h"
 #include "data/field_texts.h"
 #include "res/resource.h"
 #include "ui/dialogs/dialog_texts.h"
@@ -49,7 +52,73 @@ BOOL CRecordEditDlg::OnInitDialog() {
   for (int i = 0; i < m_fieldCount; ++i) AttachDarkEdit(this, &m_editLabels[i], kLabelIds[i]);
   AttachDarkButton(this, &m_btnOk, IDOK, THEME_TEXT);
   AttachDarkButton(this, &m_btnCancel, IDCANCEL, THEME_TEXT);
+  for (int i = 0; i < m_fieldCount; ++i) {
+    if (m_limits[i] > 0) {
+      SendDlgItemMessage(kFieldIds[i], EM_LIMITTEXT, static_cast<WPARAM>(m_limits[i]));
+    }
+  }
   return TRUE;
+}
+
+void CRecordEditDlg::SetFieldLimit(int field, int maxChars) {
+  if (field < 0 || field >= m_fieldCount) return;
+  m_limits[field] = maxChars > 0 ? maxChars : 0;
+  if (m_hWnd) {
+    // 0 gives the edit back its own limit.
+    SendDlgItemMessage(kFieldIds[field], EM_LIMITTEXT, static_cast<WPARAM>(m_limits[field]));
+  }
+}
+
+std::string CRecordEditDlg::FieldLabel(int field) const {
+  const std::string* labels[kMaxFields] = {&m_strLabelPhone, &m_strLabelName, &m_strLabelStreet,
+                                           &m_strLabelHouse, &m_strLabelRoom, &m_strLabelInfo};
+  return field >= 0 && field < m_fieldCount ? *labels[field] : std::string();
+}
+
+void CRecordEditDlg::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  Refusal refusal = CheckLimits();
+  if (refusal.field < 0 && m_commit) {
+    try {
+      refusal = m_commit(*this);
+    } catch (...) {
+      // Reported like any failed command; the dialog and its texts stay for another try.
+      ReportCurrentException(m_hWnd);
+      return;
+    }
+  }
+  if (refusal.field >= 0) {
+    Refuse(refusal);
+    return;
+  }
+  EndDialog(IDOK);
+}
+
+CRecordEditDlg::Refusal CRecordEditDlg::CheckLimits() const {
+  const std::string* values[kMaxFields] = {&m_strPhone, &m_strName, &m_strStreet, &m_strHouse,
+                                           &m_strRoom, nullptr};
+  if (m_fieldCount > kFieldNotes) values[kFieldNotes] = Notes();
+  for (int i = 0; i < m_fieldCount; ++i) {
+    if (m_limits[i] > 0 && values[i] && values[i]->size() > static_cast<size_t>(m_limits[i])) {
+      return Refusal{i, dlg_text::kAtMostBefore + std::to_string(m_limits[i]) +
+                            dlg_text::kAtMostAfter};
+    }
+  }
+  return Refusal{};
+}
+
+void CRecordEditDlg::Refuse(const Refusal& refusal) {
+  const std::string label = FieldLabel(refusal.field);
+  const std::string text = label.empty() ? refusal.reason
+                                         : dlg_text::kFieldQuoteOpen + label +
+                                               dlg_text::kFieldQuoteClose + refusal.reason;
+  ShowMessageBox(m_hWnd, text.c_str(), AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
+  if (refusal.field < 0 || refusal.field >= m_fieldCount) return;
+  HWND field = ::GetDlgItem(m_hWnd, static_cast<int>(kFieldIds[refusal.field]));
+  if (!field) return;
+  // Through the dialog manager, so that the default button follows the focus.
+  ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(field), TRUE);
+  ::SendMessageA(field, EM_SETSEL, 0, -1);
 }
 
 CCityEditDlg::CCityEditDlg(CWnd* pParent) : CRecordEditDlg(IDD_CITY_EDIT, pParent, 5) {}

@@ -2,17 +2,30 @@
 // CFavoriteEditDlg (template 134) the five fields of a favourites row and its notes.
 //
 // Neither touches a table. The caller fills the value members with the plain texts, runs
-// DoModal and, only when it returns IDOK, reads the members back and writes them itself. The
-// dialogs check nothing but the length of the notes: at most 254 characters can be typed, and a
-// longer text (a paste) is refused on OK with the framework's standard box while the dialog
-// stays open. Everything else typed is handed back unchanged. Enter in the notes starts a new
-// line; Enter elsewhere presses OK; Escape, Cancel and the close box end with IDCANCEL.
+// DoModal and, only when it returns IDOK, reads the members back and writes them itself. At
+// most 254 characters of notes can be typed, and a longer text (a paste) is refused on OK with
+// the framework's standard box while the dialog stays open. Everything else typed is handed
+// back unchanged. Enter in the notes starts a new line; Enter elsewhere presses OK; Escape,
+// Cancel and the close box end with IDCANCEL.
+//
+// What the table can hold is the caller's to say, before DoModal:
+//   - SetFieldLimit: the most characters a field takes (its width in the open table); more
+//     cannot be typed or pasted, and a longer text that got there otherwise is refused on OK.
+//   - SetCommit: a callback run on OK with the members already read back, before the dialog
+//     closes. It writes, or checks, and answers with a Refusal: a field and why, or no field
+//     to let the dialog end with IDOK. An exception out of it is reported as the framework
+//     reports any other, and counts as a refusal of no particular field.
+// A refusal leaves the dialog open with every text as it was typed, shows
+// «<label>»: <reason> (MB_OK | MB_ICONEXCLAMATION, the application's name as caption, owned by
+// the dialog), and puts the focus on the refused field with its text selected.
 //
 // Labels are disabled read-only edits: they take neither the focus nor input, and Tab skips
 // them. Every edit and both buttons wear the dark theme. Texts are cp1251.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include <windows.h>
 
@@ -24,6 +37,21 @@
 // What both dialogs share: the five fields, their labels, the buttons and the background.
 class CRecordEditDlg : public CDialog {
  public:
+  // The fields, in tab order; kFieldNotes only in the favourites dialog.
+  enum Field { kFieldPhone, kFieldName, kFieldStreet, kFieldHouse, kFieldRoom, kFieldNotes };
+
+  struct Refusal {
+    int field = -1;      // a Field; -1: accepted
+    std::string reason;  // cp1251, shown after the field's label
+  };
+  using Commit = std::function<Refusal(CRecordEditDlg& dialog)>;
+
+  // maxChars 0 or less: no limit but the edit's own. A field the dialog does not have is ignored.
+  void SetFieldLimit(int field, int maxChars);
+  void SetCommit(Commit commit) { m_commit = std::move(commit); }
+  // The label the dialog shows beside `field` (cp1251); empty for a field it does not have.
+  std::string FieldLabel(int field) const;
+
   // Telephone, name, street, house and apartment, plain form.
   std::string m_strPhone;
   std::string m_strName;
@@ -39,10 +67,15 @@ class CRecordEditDlg : public CDialog {
   // The five value fields, then the labels; a derived dialog puts its own between them.
   void ExchangeValues(CDataExchange* pDX);
   void ExchangeLabels(CDataExchange* pDX);
+  // The notes' member of a dialog that has them.
+  virtual const std::string* Notes() const { return nullptr; }
 
   // Base initialisation, the background brush, every edit (fields, then labels) and both
   // buttons in the dark theme. TRUE: the focus goes to the telephone field.
   BOOL OnInitDialog() override;
+  // Reads the fields back, checks the limits, runs the commit; ends with IDOK only when nothing
+  // was refused.
+  void OnOK() override;
 
   DECLARE_MESSAGE_MAP()
 
@@ -56,10 +89,16 @@ class CRecordEditDlg : public CDialog {
   std::string m_strLabelInfo;  // the notes' label; unused in the city dialog
 
   const int m_fieldCount;
+  int m_limits[kMaxFields] = {};
+  Commit m_commit;
   CEditEx m_editFields[kMaxFields];       // 1002 to 1006, then 1007
   CLabelEditEx m_editLabels[kMaxFields];  // 1010 to 1014, then 1015
   CHoverButton m_btnOk;
   CHoverButton m_btnCancel;
+
+ private:
+  Refusal CheckLimits() const;
+  void Refuse(const Refusal& refusal);
 };
 
 class CCityEditDlg : public CRecordEditDlg {
@@ -79,4 +118,5 @@ class CFavoriteEditDlg : public CRecordEditDlg {
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
+  const std::string* Notes() const override { return &m_strInfo; }
 };

@@ -8,6 +8,7 @@
 #include "framework/app.h"
 #include "framework/msgbox.h"
 #include "framework/shell.h"
+#include "framework/waitcursor.h"
 #include "res/resource.h"
 #include "ui/dialogs/admin_password.h"
 #include "ui/dialogs/dialog_texts.h"
@@ -131,11 +132,49 @@ int CALLBACK CSettingsDlg::BrowseCallbackProc(HWND hwnd, UINT message, LPARAM it
   return 0;
 }
 
+void CSettingsDlg::ShowPasswordBox(const std::string& text, UINT icon) {
+  ShowMessageBox(m_hWnd, text.c_str(), dlg_text::kPasswordCaption, MB_OK | icon);
+}
+
 bool CSettingsDlg::CheckAdminPassword() {
+  // The record first: without one no text could be accepted, so nothing is asked for.
+  const std::string path = AdminSecretPath();
+  AdminSecret secret;
+  switch (LoadAdminSecret(path, &secret)) {
+    case AdminSecretState::kPresent:
+      break;
+    case AdminSecretState::kMissing:
+      ShowPasswordBox(dlg_text::kNoPasswordBefore + path + dlg_text::kNoPasswordAfter,
+                      MB_ICONINFORMATION);
+      return false;
+    case AdminSecretState::kDamaged:
+      ShowPasswordBox(dlg_text::kDamagedPasswordBefore + path + dlg_text::kDamagedPasswordAfter,
+                      MB_ICONERROR);
+      return false;
+  }
   CPasswordDlg prompt;
-  bool accepted = prompt.DoModal() == IDOK && IsAdminPassword(prompt.m_strPassword);
+  if (prompt.DoModal() != IDOK) {
+    WipeSecretText(prompt.m_strPassword);
+    return false;
+  }
+  AdminCheck check;
+  {
+    // The check takes as long as the record makes it (about a second at the tool's default).
+    CWaitCursor busy;
+    check = CheckAdminText(prompt.m_strPassword, secret);
+  }
   WipeSecretText(prompt.m_strPassword);
-  return accepted;
+  switch (check) {
+    case AdminCheck::kMatch:
+      return true;
+    case AdminCheck::kMismatch:
+      ShowPasswordBox(dlg_text::kWrongPassword, MB_ICONEXCLAMATION);
+      return false;
+    case AdminCheck::kUnavailable:
+      ShowPasswordBox(dlg_text::kNoPasswordCheck, MB_ICONERROR);
+      return false;
+  }
+  return false;
 }
 
 void CSettingsDlg::SendToOwnerAfterPassword(UINT message) {

@@ -13,7 +13,8 @@
 // owner, the main window, synchronously and with both parameters 0:
 //   1023 DECRYPT (city)        WM_USER + 101      1024 ENCRYPT (city)        WM_USER + 102
 //   1025 DECRYPT (favourites)  WM_USER + 103      1026 ENCRYPT (favourites)  WM_USER + 104
-// A wrong or cancelled answer sends nothing, shows nothing and leaves the dialog open.
+// A wrong or cancelled answer sends nothing and leaves the dialog open; every answer but Cancel
+// that opens nothing says why in a box (see CheckAdminPassword).
 //
 // Texts are cp1251.
 #pragma once
@@ -39,7 +40,11 @@ class CSettingsDlg : public CDialog {
   void OnCancel() override;
 
   // Runs the password prompt; true only when it ended with OK and the text typed is the
-  // administrator password. The typed text is wiped before this returns.
+  // administrator password. The typed text is wiped before this returns. Every refusal but
+  // Cancel says why in a box owned by this dialog, captioned "Пароль администратора": no record
+  // file (no prompt opens; the box names the file to create), a damaged record (likewise), a
+  // wrong password ("Неверный пароль"), no PBKDF2 in the system. The busy cursor shows while
+  // the text is checked.
   bool CheckAdminPassword();
 
   std::string m_strFavoritesFolder;
@@ -77,5 +82,6 @@ class CSettingsDlg : public CDialog {
 
  private:
   void SendToOwnerAfterPassword(UINT message);
+  void ShowPasswordBox(const std::string& text, UINT icon);
   void ChooseFolder(const char* title, std::string* folder, const char* entry);
 };

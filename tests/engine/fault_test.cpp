@@ -17,22 +17,7 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-Rows ReadAll(Env* env) {
-  CDaoDatabase db(env);
-  db.Open("/db", true, false, "FoxPro 2.6;");
-  CDaoRecordset set(&db);
-  set.Open(dbOpenDynaset, "SELECT * FROM PHONES");
-  Rows rows;
-  if (set.GetRecordCount() == 0) return rows;
-  for (set.MoveFirst(); !set.IsEOF(); set.MoveNext()) {
-    std::vector<std::string> row;
-    for (const char* f : {"phones", "users", "street", "house", "room"}) {
-      row.push_back(set.GetFieldValue(f).text);
-    }
-    rows.push_back(row);
-  }
-  return rows;
-}
+Rows ReadAll(Env* env) { return test::CityRows(env); }
 
 struct Operation {
   const char* name;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "engine/dao.h"
+
 namespace tarvik {
 namespace test {
 
@@ -73,6 +75,23 @@ std::string TableBytes(const std::vector<Col>& cols,
 
 std::vector<Col> CityCols() {
   return {{"PHONES", 8}, {"USERS", 14}, {"STREET", 30}, {"HOUSE", 7}, {"ROOM", 6}};
+}
+
+std::vector<std::vector<std::string>> CityRows(Env* env) {
+  CDaoDatabase db(env);
+  db.Open("/db", true, false, "FoxPro 2.6;");
+  CDaoRecordset set(&db);
+  set.Open(dbOpenDynaset, "SELECT * FROM PHONES");
+  std::vector<std::vector<std::string>> rows;
+  if (set.GetRecordCount() == 0) return rows;
+  for (set.MoveFirst(); !set.IsEOF(); set.MoveNext()) {
+    std::vector<std::string> row;
+    for (const char* f : {"phones", "users", "street", "house", "room"}) {
+      row.push_back(set.GetFieldValue(f).text);
+    }
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 }  // namespace test

@@ -9,6 +9,9 @@
 #include "engine/dbf_format.h"
 
 namespace tarvik {
+
+class Env;
+
 namespace test {
 
 // UTF-8 text (ASCII and Russian letters, "№") in Windows-1251 bytes.
@@ -29,6 +32,10 @@ std::string TableBytes(const std::vector<Col>& cols,
 
 // The five fields of the city table with its widths.
 std::vector<Col> CityCols();
+
+// Every row of the city table PHONES in the folder /db of env, through the
+// facade: the five values of each, in file order.
+std::vector<std::vector<std::string>> CityRows(Env* env);
 
 }  // namespace test
 }  // namespace tarvik

@@ -6,6 +6,7 @@
 #ifndef TARVIK_ENGINE_MEM_ENV_H_
 #define TARVIK_ENGINE_MEM_ENV_H_
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -29,10 +30,15 @@ class MemEnv : public Env {
   void Today(int* year, int* month, int* day) override;
 
   void SetToday(int year, int month, int day);
-  // Every file goes back to its bytes as of its last Sync (a file never
-  // synced since it was created becomes empty), as after a power cut.
-  // Removals are kept.
-  void LoseUnsynced();
+  // A power cut: every file goes back to its bytes as of its last Sync (a
+  // file never synced since it was created becomes empty), and then gets
+  // back those of its writes and truncations since then, numbered from 0,
+  // for which keep(path, n) says true, as a disk may have stored some of
+  // them on its own. Removals are kept.
+  void CutPower(const std::function<bool(const std::string& path, size_t n)>& keep);
+  void LoseUnsynced() {
+    CutPower([](const std::string&, size_t) { return false; });
+  }
 
   void CreateDir(const std::string& dir);
   // Puts a file's bytes, replacing any; the file must not be open.

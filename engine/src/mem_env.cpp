@@ -1,5 +1,6 @@
 #include "engine/mem_env.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/dao_errors.h"
@@ -11,6 +12,13 @@ namespace tarvik {
 struct MemEnv::Node {
   std::string bytes;
   std::string synced;  // the bytes as of the last Sync
+  // The writes since then: offset and bytes, or a truncation to offset.
+  struct Change {
+    uint64_t offset;
+    std::string bytes;
+    bool truncate;
+  };
+  std::vector<Change> unsynced;
   bool open = false;
 };
 
@@ -45,6 +53,7 @@ class MemFile : public File {
   Status Write(uint64_t offset, const char* data, size_t n) override {
     if (!writable_) return IoError(IoOp::kWrite, path_, dao_error::kIoError, msg::kWhyAccess);
     std::string& b = node_->bytes;
+    node_->unsynced.push_back({offset, std::string(data, n), false});
     if (offset + n > b.size()) b.resize(static_cast<size_t>(offset + n));
     if (n > 0) std::memcpy(&b[static_cast<size_t>(offset)], data, n);
     return Status();
@@ -52,11 +61,13 @@ class MemFile : public File {
 
   Status Sync() override {
     node_->synced = node_->bytes;
+    node_->unsynced.clear();
     return Status();
   }
 
   Status Truncate(uint64_t size) override {
     if (!writable_) return IoError(IoOp::kWrite, path_, dao_error::kIoError, msg::kWhyAccess);
+    node_->unsynced.push_back({size, std::string(), true});
     if (size < node_->bytes.size()) node_->bytes.resize(static_cast<size_t>(size));
     return Status();
   }
@@ -135,8 +146,24 @@ void MemEnv::SetToday(int year, int month, int day) {
   day_ = day;
 }
 
-void MemEnv::LoseUnsynced() {
-  for (auto& f : files_) f.second->bytes = f.second->synced;
+void MemEnv::CutPower(const std::function<bool(const std::string& path, size_t n)>& keep) {
+  for (auto& f : files_) {
+    Node& node = *f.second;
+    std::string b = node.synced;
+    for (size_t i = 0; i < node.unsynced.size(); ++i) {
+      const Node::Change& c = node.unsynced[i];
+      if (!keep(f.first, i)) continue;
+      const size_t at = static_cast<size_t>(c.offset);
+      if (c.truncate) {
+        if (at < b.size()) b.resize(at);
+      } else {
+        if (at + c.bytes.size() > b.size()) b.resize(at + c.bytes.size());
+        std::copy(c.bytes.begin(), c.bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+      }
+    }
+    node.bytes = node.synced = b;
+    node.unsynced.clear();
+  }
 }
 
 void MemEnv::CreateDir(const std::string& dir) { dirs_.insert(Normal(dir)); }

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Tarvik need.
-# Idempotent: packages already present are left alone, and apt is not touched
-# at all when nothing is missing.
+# Installs the Debian packages that building, running and testing Tarvik need, on Debian 12.
+# Idempotent: packages already present are left alone, and apt is not touched at all when
+# nothing is missing. Runs apt through sudo unless it is run as root.
 set -euo pipefail
 
 want=(
-  cmake ninja-build g++ clang libclang-rt-14-dev
+  cmake ninja-build g++ googletest
   g++-mingw-w64-i686-posix
   wine wine32:i386 fonts-wine
   xvfb xauth x11-utils xdotool imagemagick
-  gdal-bin sqlite3 locales python3
+  locales python3 ca-certificates
+  # The fuzz targets (clang, libFuzzer).
+  clang libclang-rt-14-dev
+  # Other programs' DBF code that the interop tests and the benchmarks compare with.
+  gdal-bin sqlite3 python3-dbfread libreoffice-calc-nogui
 )
 
 missing=()
@@ -21,14 +25,33 @@ done
 # Node may come from another packager than Debian; only ask for it when absent.
 command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-
 # Wine shows the program in code page 1251 only under a Russian locale.
 need_locale=0
 locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$' || need_locale=1
 
+# The mingw posix thread model is what lets std::thread and friends link.
+need_posix=0
+for tool in gcc g++; do
+  if [ -e /usr/bin/i686-w64-mingw32-$tool-posix ]; then
+    current=$(update-alternatives --query i686-w64-mingw32-$tool 2>/dev/null | sed -n 's/^Value: //p')
+    [ "$current" = "/usr/bin/i686-w64-mingw32-$tool-posix" ] || need_posix=1
+  fi
+done
+
+[ ${#missing[@]} -gt 0 ] || [ $need_locale -eq 1 ] || [ $need_posix -eq 1 ] || exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null 2>&1 || {
+    echo "setup-debian: run this as root (there is no sudo) to install: ${missing[*]:-}" \
+         "$([ $need_locale -eq 1 ] && echo 'the ru_RU.UTF-8 locale')" >&2
+    exit 1
+  }
+  sudo="sudo"
+fi
+
 if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup-debian: installing ${missing[*]}" >&2
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     $sudo dpkg --add-architecture i386
   fi
@@ -44,8 +67,8 @@ if [ $need_locale -eq 1 ]; then
   $sudo locale-gen >/dev/null
 fi
 
-# The mingw posix thread model is what lets std::thread and friends link.
-if [ -e /usr/bin/i686-w64-mingw32-g++-posix ]; then
-  $sudo update-alternatives --set i686-w64-mingw32-g++ /usr/bin/i686-w64-mingw32-g++-posix >/dev/null 2>&1 || true
-  $sudo update-alternatives --set i686-w64-mingw32-gcc /usr/bin/i686-w64-mingw32-gcc-posix >/dev/null 2>&1 || true
-fi
+for tool in gcc g++; do
+  if [ -e /usr/bin/i686-w64-mingw32-$tool-posix ]; then
+    $sudo update-alternatives --set i686-w64-mingw32-$tool /usr/bin/i686-w64-mingw32-$tool-posix >/dev/null
+  fi
+done

@@ -91,7 +91,9 @@ if ! findmnt -n "$root/dev/shm" >/dev/null; then
   mount -t tmpfs -o mode=1777 shm "$root/dev/shm"
 fi
 
-chroot "$root" dpkg-query -W -f='${binary:Package}\n' | sort >"$log/packages-before"
+packages() { chroot "$root" dpkg-query -W -f='${Package}:${Architecture}\n' | sort; }
+packages >"$log/packages-before"
+chroot "$root" apt-mark showmanual | sort >"$log/asked-before"
 
 # A fresh clone, as a user would have it.
 git clone -q --no-local --no-checkout "$src" "$root/root/tarvik"
@@ -131,16 +133,16 @@ if [ -n "$left" ]; then
   status=1
 fi
 
-chroot "$root" dpkg-query -W -f='${binary:Package}\n' | sort >"$log/packages-after"
+packages >"$log/packages-after"
 comm -13 "$log/packages-before" "$log/packages-after" >"$log/packages-installed"
-chroot "$root" apt-mark showmanual | sort >"$log/packages-asked"
+chroot "$root" apt-mark showmanual | sort | comm -13 "$log/asked-before" - >"$log/packages-asked"
 
 echo
 step "debootstrap" "$t_boot"
 step "tools/test (set-up, build, tests)" "$t_test"
 step "tools/run" "$t_run"
 step "total" "$((SECONDS - t0))"
-echo "packages asked for by the scripts: $(comm -13 "$log/packages-before" "$log/packages-asked" | tr '\n' ' ')"
+echo "packages asked for by the scripts: $(tr '\n' ' ' <"$log/packages-asked")"
 echo "packages installed in all: $(wc -l <"$log/packages-installed") (list: $log/packages-installed)"
 if [ $status -eq 0 ]; then
   echo "check-bare-debian: tools/test and tools/run pass on a bare Debian 12 (commit ${commit:0:12})"

@@ -13,7 +13,8 @@ want=(
   # The fuzz targets (clang, libFuzzer).
   clang libclang-rt-14-dev
   # Other programs' DBF code that the interop tests and the benchmarks compare with.
-  gdal-bin sqlite3 python3-dbfread libreoffice-calc-nogui
+  gdal-bin sqlite3 python3-dbfread
+  libreoffice-calc-nogui libreoffice-base-drivers
 )
 
 missing=()

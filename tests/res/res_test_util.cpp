@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include "tools/cp1251/cp1251.h"
+
 namespace restest {
 
 Bytes ResourceBytes(const char* type, int id) {
@@ -19,11 +21,11 @@ Bytes ResourceBytes(const char* type, int id) {
 }
 
 std::string ToCp1251(const wchar_t* text, std::size_t length) {
-  if (length == 0) return std::string();
-  int n =
-      WideCharToMultiByte(1251, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(1251, 0, text, static_cast<int>(length), &out[0], n, nullptr, nullptr);
+  static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows text is UTF-16");
+  std::string out, error;
+  if (!cp1251::FromUtf16(reinterpret_cast<const char16_t*>(text), length, &out, &error)) {
+    return "<not Windows-1251: " + error + ">";
+  }
   return out;
 }
 

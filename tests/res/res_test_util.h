@@ -24,7 +24,8 @@ struct Bytes {
 };
 Bytes ResourceBytes(const char* type, int id);
 
-// UTF-16 to Windows-1251, never through the ANSI code page.
+// UTF-16 to Windows-1251, never through the ANSI code page; a text that Windows-1251 cannot
+// hold comes back as a description of why, which no expected text equals.
 std::string ToCp1251(const wchar_t* text, std::size_t length);
 
 struct ControlTemplate {

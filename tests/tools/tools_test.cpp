@@ -1,5 +1,5 @@
 // The host tools run as a user runs them: gencity makes the demo tables,
-// dbfdump prints them.
+// tarvik-dbfdump prints them.
 
 #include <sys/stat.h>
 

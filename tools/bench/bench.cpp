@@ -33,7 +33,7 @@
 
 #include "data/record/record.h"
 #include "engine/dao.h"
-#include "tools/dbfdump/cp1251.h"
+#include "tools/cp1251/cp1251.h"
 
 extern char** environ;
 
@@ -197,7 +197,7 @@ void Bench(const std::string& dir, long rows, bool quick) {
       for (set.MoveFirst(); !set.IsEOF(); set.MoveNext()) {
         const char* names[] = {"phones", "users", "street", "house", "room"};
         for (int i = 0; i < 5; ++i)
-          out << (i ? "\t" : "") << dbfdump::ToUtf8(set.GetFieldValue(names[i]).text);
+          out << (i ? "\t" : "") << cp1251::ToUtf8(set.GetFieldValue(names[i]).text);
         out << '\n';
       }
     }
@@ -214,8 +214,8 @@ void Bench(const std::string& dir, long rows, bool quick) {
   const std::string one = "STREET LIKE '*" + t.street + "*'";
   const std::string three = "PHONES LIKE '*" + t.phone + "*' AND USERS LIKE '*" + t.name +
                             "*' AND STREET LIKE '*" + t.street + "*'";
-  const std::string u_street = dbfdump::ToUtf8(t.street), u_phone = dbfdump::ToUtf8(t.phone),
-                    u_name = dbfdump::ToUtf8(t.name);
+  const std::string u_street = cp1251::ToUtf8(t.street), u_phone = cp1251::ToUtf8(t.phone),
+                    u_name = cp1251::ToUtf8(t.name);
   const std::string where1 = "street LIKE '%" + u_street + "%'";
   const std::string where3 = "phones LIKE '%" + u_phone + "%' AND users LIKE '%" + u_name +
                              "%' AND street LIKE '%" + u_street + "%'";
@@ -425,7 +425,7 @@ int main(int argc, char** argv) {
   try {
     for (long rows : sizes) Bench(dir, rows, quick);
   } catch (const CDaoException& e) {
-    std::fprintf(stderr, "bench: %s\n", dbfdump::ToUtf8(e.m_strDescription).c_str());
+    std::fprintf(stderr, "bench: %s\n", cp1251::ToUtf8(e.m_strDescription).c_str());
     return 1;
   }
   return 0;

@@ -6,7 +6,8 @@
 // otherwise it is the first line (its line break is not part of it). The text is taken as UTF-8
 // and stored as the Windows-1251 bytes the program's prompt produces (--cp1251: the bytes are
 // already cp1251). FILE receives the record of admin_secret.h; it is replaced
-// atomically and readable by its owner only. Exit status: 0 written, 1 refused or failed (the
+// atomically (on POSIX readable by its owner only). It builds for Linux and for Windows, where a
+// console entry is read as Unicode. Exit status: 0 written, 1 refused or failed (the
 // reason on standard error, nothing written), 2 wrong usage.
 #include <algorithm>
 #include <cerrno>
@@ -17,14 +18,9 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/random.h>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include "cp1251.h"
 #include "sha256.h"
+#include "system.h"
+#include "tools/cp1251/cp1251.h"
 #include "ui/dialogs/admin_secret/admin_secret.h"
 
 namespace {
@@ -58,48 +54,27 @@ bool Fail(const std::string& message) {
   return false;
 }
 
-// Reads one line from fd 0 without echo when it is a terminal.
-bool ReadTerminalLine(const char* prompt, SecretText* line) {
-  std::cerr << prompt << std::flush;
-  termios saved;
-  bool restore = tcgetattr(STDIN_FILENO, &saved) == 0;
-  if (restore) {
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-  }
-  line->text.clear();
-  char c;
-  ssize_t got;
-  while ((got = read(STDIN_FILENO, &c, 1)) == 1 && c != '\n') line->text += c;
-  c = 0;
-  if (restore) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-  std::cerr << "\n";
-  if (got < 0) return Fail(std::string("cannot read the password: ") + std::strerror(errno));
-  if (got == 0 && line->text.empty()) return Fail("no password given");
-  if (!line->text.empty() && line->text.back() == '\r') line->text.pop_back();
+bool ReadTerminalLine(const char* prompt, SecretText* line, bool* utf8) {
+  std::string error;
+  if (!passwd::ReadTerminalLine(prompt, &line->text, utf8, &error)) return Fail(error);
   return true;
 }
 
-bool ReadPassword(SecretText* password) {
-  if (isatty(STDIN_FILENO)) {
+// *utf8: the text is UTF-8 whatever the input was said to be.
+bool ReadPassword(SecretText* password, bool* utf8) {
+  *utf8 = false;
+  if (passwd::InputIsTerminal()) {
     SecretText again;
-    if (!ReadTerminalLine("New administrator password: ", password) ||
-        !ReadTerminalLine("The same again: ", &again)) {
+    if (!ReadTerminalLine("New administrator password: ", password, utf8) ||
+        !ReadTerminalLine("The same again: ", &again, utf8)) {
       return false;
     }
     if (password->text != again.text) return Fail("the two entries differ; nothing written");
     return true;
   }
-  char chunk[256];
-  ssize_t got;
-  while ((got = read(STDIN_FILENO, chunk, sizeof chunk)) > 0) {
-    password->text.append(chunk, static_cast<size_t>(got));
-    // Room for the line break; anything beyond is refused below, never cut.
-    if (password->text.size() > kMaxPasswordBytes + 2) break;
-  }
-  WipeBytes(chunk, sizeof chunk);
-  if (got < 0) return Fail(std::string("cannot read the password: ") + std::strerror(errno));
+  std::string error;
+  // Room for the line break; anything beyond is refused below, never cut.
+  if (!passwd::ReadInput(kMaxPasswordBytes + 2, &password->text, &error)) return Fail(error);
   std::string& text = password->text;
   if (!text.empty() && text.back() == '\n') text.pop_back();
   if (!text.empty() && text.back() == '\r') text.pop_back();
@@ -120,43 +95,6 @@ bool CheckTypable(const std::string& cp1251) {
     if (b < 0x20 || b == 0x7F) {
       return Fail("the password holds a control character, which cannot be typed in the prompt");
     }
-  }
-  return true;
-}
-
-bool WriteRecordFile(const std::string& path, const std::string& record) {
-  std::string temp = path + ".tmp-XXXXXX";
-  int fd = mkstemp(&temp[0]);
-  if (fd < 0) return Fail("cannot create " + temp + ": " + std::strerror(errno));
-  bool ok = fchmod(fd, 0600) == 0;
-  size_t done = 0;
-  while (ok && done < record.size()) {
-    ssize_t n = write(fd, record.data() + done, record.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  ok = ok && fsync(fd) == 0;
-  int error = errno;
-  ok = close(fd) == 0 && ok;
-  if (ok && rename(temp.c_str(), path.c_str()) != 0) {
-    error = errno;
-    ok = false;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    return Fail("cannot write " + path + ": " + std::strerror(error));
-  }
-  return true;
-}
-
-bool FillRandom(uint8_t* bytes, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = getrandom(bytes + done, size - done, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return Fail(std::string("no random salt: ") + std::strerror(errno));
-    done += static_cast<size_t>(n);
   }
   return true;
 }
@@ -205,13 +143,14 @@ int main(int argc, char** argv) {
   }
 
   SecretText typed;
-  if (!ReadPassword(&typed)) return 1;
+  bool typedIsUtf8 = false;
+  if (!ReadPassword(&typed, &typedIsUtf8)) return 1;
   SecretText password;
-  if (inputIsCp1251) {
+  if (inputIsCp1251 && !typedIsUtf8) {
     password.text = typed.text;
   } else {
     std::string error;
-    if (!Utf8ToCp1251(typed.text, &password.text, &error)) {
+    if (!cp1251::FromUtf8(typed.text, &password.text, &error)) {
       Fail(error + "; nothing written");
       return 1;
     }
@@ -222,7 +161,11 @@ int main(int argc, char** argv) {
   AdminSecret secret;
   secret.iterations = iterations;
   secret.salt.resize(kSaltSize);
-  if (!FillRandom(secret.salt.data(), secret.salt.size())) return 1;
+  std::string error;
+  if (!passwd::FillRandom(secret.salt.data(), secret.salt.size(), &error)) {
+    Fail(error);
+    return 1;
+  }
   std::vector<uint8_t> key =
       Pbkdf2HmacSha256(password.text.data(), password.text.size(), secret.salt.data(),
                        secret.salt.size(), secret.iterations, kAdminSecretKeySize);
@@ -230,7 +173,10 @@ int main(int argc, char** argv) {
   std::copy(key.begin(), key.end(), secret.key.begin());
   WipeBytes(key.data(), key.size());
 
-  if (!WriteRecordFile(path, FormatAdminSecret(secret))) return 1;
+  if (!passwd::ReplaceFileContents(path, FormatAdminSecret(secret), &error)) {
+    Fail(error);
+    return 1;
+  }
   std::cerr << "tarvik-passwd: wrote " << path << " (" << kAdminSecretScheme << ", "
             << secret.iterations << " iterations)\n";
   return 0;

@@ -12,7 +12,6 @@
 
 #include "gtest/gtest.h"
 
-#include "cp1251.h"
 #include "sha256.h"
 #include "tests/dialogs/fixtures/admin_fixture.h"
 #include "ui/dialogs/admin_secret/admin_secret.h"
@@ -219,45 +218,6 @@ TEST(AdminSecret, ConstantTimeEqualComparesEveryByte) {
     b[i] = 0;
   }
   EXPECT_TRUE(ConstantTimeEqual(a, b, 0));
-}
-
-TEST(Utf8ToCp1251, ConvertsWhatThePromptCanProduce) {
-  struct Case {
-    const char* utf8;
-    std::string cp1251;
-  } cases[] = {
-      {"Password 1", "Password 1"},
-      {kFixturePasswordUtf8, kFixturePassword},
-      {"АЯаяЁё", "\xC0\xDF\xE0\xFF\xA8\xB8"},
-      {"№€‰«»—–\u00A0", "\xB9\x88\x89\xAB\xBB\x97\x96\xA0"},
-      {"ЂџЎўЇїҐґІі", "\x80\x9F\xA1\xA2\xAF\xBF\xA5\xB4\xB2\xB3"},
-      {"", ""},
-  };
-  for (const Case& c : cases) {
-    std::string out, error;
-    ASSERT_TRUE(Utf8ToCp1251(c.utf8, &out, &error)) << c.utf8 << ": " << error;
-    EXPECT_EQ(out, c.cp1251) << c.utf8;
-  }
-}
-
-TEST(Utf8ToCp1251, RefusesWithAReason) {
-  struct Case {
-    std::string utf8;
-    const char* reason;
-  } cases[] = {
-      {"\xC3\xA4", "U+00E4"},           // a-umlaut: not in cp1251
-      {"\xF0\x9F\x8D\xBA", "U+1F37A"},  // a beer mug
-      {"ab\x80", "not valid UTF-8 (at byte 2)"},
-      {"\xC0\x80", "not valid UTF-8"},      // overlong NUL
-      {"\xED\xA0\x80", "not valid UTF-8"},  // a surrogate
-      {"\xD0", "not valid UTF-8"},          // cut short
-      {"\xFF", "not valid UTF-8"},
-  };
-  for (const Case& c : cases) {
-    std::string out, error;
-    EXPECT_FALSE(Utf8ToCp1251(c.utf8, &out, &error));
-    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-  }
 }
 
 // The tool as a deployer runs it.

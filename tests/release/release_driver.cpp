@@ -210,6 +210,21 @@ int Drive(const std::string& password, const std::string& wrong) {
   Press(main, IDC_SETTINGS);
   HWND settings = WaitForWindowWith(IDC_DECRYPT_FAVORITES, "the settings dialog", 20);
   DecryptFavorites(settings, wrong);
+  // A refusal may be told in a box; it is closed as a user would, with its OK.
+  for (int i = 0; i < 50; ++i) {
+    HWND box = nullptr;
+    for (HWND hwnd : TopWindows()) {
+      if (hwnd != main && hwnd != settings) box = hwnd;
+    }
+    if (box) {
+      std::printf("the wrong password was refused: %s\n", Describe(box).c_str());
+      PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      WaitGone(box, "the refusal box", 20);
+      break;
+    }
+    Sleep(100);
+  }
+  WaitIdle(settings, 20);
   DecryptFavorites(settings, password);
   for (HWND hwnd : TopWindows()) {
     if (hwnd != main && hwnd != settings) Fail("a box after the conversion: " + Describe(hwnd));

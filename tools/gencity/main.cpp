@@ -24,6 +24,15 @@
 
 namespace {
 
+// Written as themselves; the build stores them in Windows-1251.
+namespace texts {
+constexpr char kKo[] = "КО";        // a surname ending that has no feminine form
+constexpr char kFeminine[] = "А";   // appended to the other surnames for a woman
+constexpr char kLetterA[] = "А";    // house 12А
+constexpr char kLetterB[] = "Б";    // house 12Б
+constexpr char kBlock[] = "К";      // house 12К2: a block
+}  // namespace texts
+
 // splitmix64: tiny, fast and the same everywhere.
 class Random {
  public:
@@ -69,8 +78,9 @@ std::string Name(Random* rng) {
       gencity::kSurnames[rng->Below(static_cast<uint32_t>(gencity::kSurnameCount))];
   const size_t initials = std::strlen(gencity::kInitials);
   bool female = rng->Below(2) == 1;
-  if (female && surname.size() > 2 && surname.compare(surname.size() - 2, 2, "\xCA\xCE") != 0) {
-    surname += '\xC0';  // А; the -КО names do not change
+  // The -КО names do not change.
+  if (female && surname.size() > 2 && surname.compare(surname.size() - 2, 2, texts::kKo) != 0) {
+    surname += texts::kFeminine;
   }
   std::string i1(1, gencity::kInitials[rng->Below(static_cast<uint32_t>(initials))]);
   std::string i2(1, gencity::kInitials[rng->Below(static_cast<uint32_t>(initials))]);
@@ -91,10 +101,10 @@ std::string Phone(Random* rng) {
 std::string House(Random* rng) {
   std::string h = std::to_string(1 + rng->Below(rng->Below(4) == 0 ? 150 : 40));
   uint32_t kind = rng->Below(20);
-  if (kind == 0) h += "\xC0";  // А
-  if (kind == 1) h += "\xC1";  // Б
+  if (kind == 0) h += texts::kLetterA;
+  if (kind == 1) h += texts::kLetterB;
   if (kind == 2) h += "/" + std::to_string(1 + rng->Below(5));
-  if (kind == 3) h += "\xCA" + std::to_string(1 + rng->Below(3));  // К: a block
+  if (kind == 3) h += texts::kBlock + std::to_string(1 + rng->Below(3));
   return h;
 }
 

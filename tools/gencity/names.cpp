@@ -1,266 +1,264 @@
-// Word lists of the generated city, in Windows-1251.
+// Word lists of the generated city, written as themselves; the build stores them in
+// Windows-1251.
 
 #include "tools/gencity/names.h"
 
 namespace gencity {
 
-// ИВАНОВ ПЕТРОВ СИДОРОВ СМИРНОВ КУЗНЕЦОВ ПОПОВ ...
-const char* const kSurnames[] = {
-    "\xC8\xC2\xC0\xCD\xCE\xC2",                      // ИВАНОВ
-    "\xCF\xC5\xD2\xD0\xCE\xC2",                      // ПЕТРОВ
-    "\xD1\xC8\xC4\xCE\xD0\xCE\xC2",                  // СИДОРОВ
-    "\xD1\xCC\xC8\xD0\xCD\xCE\xC2",                  // СМИРНОВ
-    "\xCA\xD3\xC7\xCD\xC5\xD6\xCE\xC2",              // КУЗНЕЦОВ
-    "\xCF\xCE\xCF\xCE\xC2",                          // ПОПОВ
-    "\xC2\xC0\xD1\xC8\xCB\xDC\xC5\xC2",              // ВАСИЛЬЕВ
-    "\xD1\xCE\xCA\xCE\xCB\xCE\xC2",                  // СОКОЛОВ
-    "\xCC\xC8\xD5\xC0\xC9\xCB\xCE\xC2",              // МИХАЙЛОВ
-    "\xCD\xCE\xC2\xC8\xCA\xCE\xC2",                  // НОВИКОВ
-    "\xD4\xC5\xC4\xCE\xD0\xCE\xC2",                  // ФЕДОРОВ
-    "\xCC\xCE\xD0\xCE\xC7\xCE\xC2",                  // МОРОЗОВ
-    "\xC2\xCE\xCB\xCA\xCE\xC2",                      // ВОЛКОВ
-    "\xC0\xCB\xC5\xCA\xD1\xC5\xC5\xC2",              // АЛЕКСЕЕВ
-    "\xCB\xC5\xC1\xC5\xC4\xC5\xC2",                  // ЛЕБЕДЕВ
-    "\xD1\xC5\xCC\xC5\xCD\xCE\xC2",                  // СЕМЕНОВ
-    "\xC5\xC3\xCE\xD0\xCE\xC2",                      // ЕГОРОВ
-    "\xCF\xC0\xC2\xCB\xCE\xC2",                      // ПАВЛОВ
-    "\xCA\xCE\xC7\xCB\xCE\xC2",                      // КОЗЛОВ
-    "\xD1\xD2\xC5\xCF\xC0\xCD\xCE\xC2",              // СТЕПАНОВ
-    "\xCD\xC8\xCA\xCE\xCB\xC0\xC5\xC2",              // НИКОЛАЕВ
-    "\xCE\xD0\xCB\xCE\xC2",                          // ОРЛОВ
-    "\xC0\xCD\xC4\xD0\xC5\xC5\xC2",                  // АНДРЕЕВ
-    "\xCC\xC0\xCA\xC0\xD0\xCE\xC2",                  // МАКАРОВ
-    "\xCD\xC8\xCA\xC8\xD2\xC8\xCD",                  // НИКИТИН
-    "\xC7\xC0\xD5\xC0\xD0\xCE\xC2",                  // ЗАХАРОВ
-    "\xC7\xC0\xC9\xD6\xC5\xC2",                      // ЗАЙЦЕВ
-    "\xD1\xCE\xCB\xCE\xC2\xDC\xC5\xC2",              // СОЛОВЬЕВ
-    "\xC1\xCE\xD0\xC8\xD1\xCE\xC2",                  // БОРИСОВ
-    "\xDF\xCA\xCE\xC2\xCB\xC5\xC2",                  // ЯКОВЛЕВ
-    "\xC3\xD0\xC8\xC3\xCE\xD0\xDC\xC5\xC2",          // ГРИГОРЬЕВ
-    "\xD0\xCE\xCC\xC0\xCD\xCE\xC2",                  // РОМАНОВ
-    "\xC2\xCE\xD0\xCE\xC1\xDC\xC5\xC2",              // ВОРОБЬЕВ
-    "\xD1\xC5\xD0\xC3\xC5\xC5\xC2",                  // СЕРГЕЕВ
-    "\xCA\xD3\xC7\xDC\xCC\xC8\xCD",                  // КУЗЬМИН
-    "\xD4\xD0\xCE\xCB\xCE\xC2",                      // ФРОЛОВ
-    "\xC0\xCB\xC5\xCA\xD1\xC0\xCD\xC4\xD0\xCE\xC2",  // АЛЕКСАНДРОВ
-    "\xC4\xCC\xC8\xD2\xD0\xC8\xC5\xC2",              // ДМИТРИЕВ
-    "\xCA\xCE\xD0\xCE\xCB\xC5\xC2",                  // КОРОЛЕВ
-    "\xC3\xD3\xD1\xC5\xC2",                          // ГУСЕВ
-    "\xCA\xC8\xD1\xC5\xCB\xC5\xC2",                  // КИСЕЛЕВ
-    "\xC8\xCB\xDC\xC8\xCD",                          // ИЛЬИН
-    "\xCC\xC0\xCA\xD1\xC8\xCC\xCE\xC2",              // МАКСИМОВ
-    "\xCF\xCE\xCB\xDF\xCA\xCE\xC2",                  // ПОЛЯКОВ
-    "\xD1\xCE\xD0\xCE\xCA\xC8\xCD",                  // СОРОКИН
-    "\xC2\xC8\xCD\xCE\xC3\xD0\xC0\xC4\xCE\xC2",      // ВИНОГРАДОВ
-    "\xCA\xCE\xC2\xC0\xCB\xC5\xC2",                  // КОВАЛЕВ
-    "\xC1\xC5\xCB\xCE\xC2",                          // БЕЛОВ
-    "\xCC\xC5\xC4\xC2\xC5\xC4\xC5\xC2",              // МЕДВЕДЕВ
-    "\xC0\xCD\xD2\xCE\xCD\xCE\xC2",                  // АНТОНОВ
-    "\xD2\xC0\xD0\xC0\xD1\xCE\xC2",                  // ТАРАСОВ
-    "\xC6\xD3\xCA\xCE\xC2",                          // ЖУКОВ
-    "\xC1\xC0\xD0\xC0\xCD\xCE\xC2",                  // БАРАНОВ
-    "\xD4\xC8\xCB\xC8\xCF\xCF\xCE\xC2",              // ФИЛИППОВ
-    "\xCA\xCE\xCC\xC0\xD0\xCE\xC2",                  // КОМАРОВ
-    "\xC4\xC0\xC2\xDB\xC4\xCE\xC2",                  // ДАВЫДОВ
-    "\xC1\xC5\xCB\xDF\xC5\xC2",                      // БЕЛЯЕВ
-    "\xC3\xC5\xD0\xC0\xD1\xC8\xCC\xCE\xC2",          // ГЕРАСИМОВ
-    "\xC1\xCE\xC3\xC4\xC0\xCD\xCE\xC2",              // БОГДАНОВ
-    "\xCE\xD1\xC8\xCF\xCE\xC2",                      // ОСИПОВ
-    "\xD1\xC8\xC4\xCE\xD0\xC5\xCD\xCA\xCE",          // СИДОРЕНКО
-    "\xCC\xC0\xD2\xC2\xC5\xC5\xC2",                  // МАТВЕЕВ
-    "\xD2\xC8\xD2\xCE\xC2",                          // ТИТОВ
-    "\xCC\xC0\xD0\xCA\xCE\xC2",                      // МАРКОВ
-    "\xCC\xC8\xD0\xCE\xCD\xCE\xC2",                  // МИРОНОВ
-    "\xCA\xD0\xDB\xCB\xCE\xC2",                      // КРЫЛОВ
-    "\xCA\xD3\xCB\xC8\xCA\xCE\xC2",                  // КУЛИКОВ
-    "\xCA\xC0\xD0\xCF\xCE\xC2",                      // КАРПОВ
-    "\xC2\xCB\xC0\xD1\xCE\xC2",                      // ВЛАСОВ
-    "\xCC\xC5\xCB\xDC\xCD\xC8\xCA\xCE\xC2",          // МЕЛЬНИКОВ
-    "\xC4\xC5\xCD\xC8\xD1\xCE\xC2",                  // ДЕНИСОВ
-    "\xC3\xC0\xC2\xD0\xC8\xCB\xCE\xC2",              // ГАВРИЛОВ
-    "\xD2\xC8\xD5\xCE\xCD\xCE\xC2",                  // ТИХОНОВ
-    "\xCA\xC0\xC7\xC0\xCA\xCE\xC2",                  // КАЗАКОВ
-    "\xC0\xD4\xC0\xCD\xC0\xD1\xDC\xC5\xC2",          // АФАНАСЬЕВ
-    "\xC4\xC0\xCD\xC8\xCB\xCE\xC2",                  // ДАНИЛОВ
-    "\xD1\xC0\xC2\xC5\xCB\xDC\xC5\xC2",              // САВЕЛЬЕВ
-    "\xD2\xC8\xCC\xCE\xD4\xC5\xC5\xC2",              // ТИМОФЕЕВ
-    "\xD4\xCE\xCC\xC8\xCD",                          // ФОМИН
-    "\xD7\xC5\xD0\xCD\xCE\xC2",                      // ЧЕРНОВ
-    "\xC0\xC1\xD0\xC0\xCC\xCE\xC2",                  // АБРАМОВ
-    "\xCC\xC0\xD0\xD2\xDB\xCD\xCE\xC2",              // МАРТЫНОВ
-    "\xC5\xD4\xC8\xCC\xCE\xC2",                      // ЕФИМОВ
-    "\xD4\xC5\xC4\xCE\xD2\xCE\xC2",                  // ФЕДОТОВ
-    "\xD9\xC5\xD0\xC1\xC0\xCA\xCE\xC2",              // ЩЕРБАКОВ
-    "\xCD\xC0\xC7\xC0\xD0\xCE\xC2",                  // НАЗАРОВ
-    "\xCA\xC0\xCB\xC8\xCD\xC8\xCD",                  // КАЛИНИН
-    "\xC8\xD1\xC0\xC5\xC2",                          // ИСАЕВ
-    "\xD7\xC5\xD0\xCD\xDB\xD8\xC5\xC2",              // ЧЕРНЫШЕВ
-    "\xC1\xDB\xCA\xCE\xC2",                          // БЫКОВ
-    "\xCC\xC0\xD1\xCB\xCE\xC2",                      // МАСЛОВ
-    "\xD0\xCE\xC4\xC8\xCE\xCD\xCE\xC2",              // РОДИОНОВ
-    "\xCA\xCE\xCD\xCE\xC2\xC0\xCB\xCE\xC2",          // КОНОВАЛОВ
-    "\xCB\xC0\xC7\xC0\xD0\xC5\xC2",                  // ЛАЗАРЕВ
-    "\xC2\xCE\xD0\xCE\xCD\xC8\xCD",                  // ВОРОНИН
-    "\xCA\xCB\xC8\xCC\xCE\xC2",                      // КЛИМОВ
-    "\xD4\xC8\xCB\xC0\xD2\xCE\xC2",                  // ФИЛАТОВ
-    "\xCF\xCE\xCD\xCE\xCC\xC0\xD0\xC5\xC2",          // ПОНОМАРЕВ
-    "\xC3\xCE\xCB\xD3\xC1\xC5\xC2",                  // ГОЛУБЕВ
-    "\xCA\xD3\xC4\xD0\xDF\xC2\xD6\xC5\xC2",          // КУДРЯВЦЕВ
-    "\xCF\xD0\xCE\xD5\xCE\xD0\xCE\xC2",              // ПРОХОРОВ
-    "\xCD\xC0\xD3\xCC\xCE\xC2",                      // НАУМОВ
-    "\xCF\xCE\xD2\xC0\xCF\xCE\xC2",                  // ПОТАПОВ
-    "\xC6\xD3\xD0\xC0\xC2\xCB\xC5\xC2",              // ЖУРАВЛЕВ
-    "\xCE\xC2\xD7\xC8\xCD\xCD\xC8\xCA\xCE\xC2",      // ОВЧИННИКОВ
-    "\xD2\xD0\xCE\xD4\xC8\xCC\xCE\xC2",              // ТРОФИМОВ
-    "\xCB\xC5\xCE\xCD\xCE\xC2",                      // ЛЕОНОВ
-    "\xD1\xCE\xC1\xCE\xCB\xC5\xC2",                  // СОБОЛЕВ
-    "\xC5\xD0\xCC\xC0\xCA\xCE\xC2",                  // ЕРМАКОВ
-    "\xCA\xCE\xCB\xC5\xD1\xCD\xC8\xCA\xCE\xC2",      // КОЛЕСНИКОВ
-    "\xC3\xCE\xCD\xD7\xC0\xD0\xCE\xC2",              // ГОНЧАРОВ
-    "\xC5\xCC\xC5\xCB\xDC\xDF\xCD\xCE\xC2",          // ЕМЕЛЬЯНОВ
-    "\xCD\xC8\xCA\xC8\xD4\xCE\xD0\xCE\xC2",          // НИКИФОРОВ
-    "\xC3\xD0\xC0\xD7\xC5\xC2",                      // ГРАЧЕВ
-    "\xCA\xCE\xD2\xCE\xC2",                          // КОТОВ
-    "\xC3\xD0\xC8\xD8\xC8\xCD",                      // ГРИШИН
-    "\xC5\xD4\xD0\xC5\xCC\xCE\xC2",                  // ЕФРЕМОВ
-    "\xC0\xD0\xD5\xC8\xCF\xCE\xC2",                  // АРХИПОВ
-    "\xC3\xD0\xCE\xCC\xCE\xC2",                      // ГРОМОВ
-    "\xCA\xC8\xD0\xC8\xCB\xCB\xCE\xC2",              // КИРИЛЛОВ
-    "\xCC\xC0\xCB\xDB\xD8\xC5\xC2",                  // МАЛЫШЕВ
-    "\xCF\xC0\xCD\xCE\xC2",                          // ПАНОВ
-    "\xCC\xCE\xC8\xD1\xC5\xC5\xC2",                  // МОИСЕЕВ
-    "\xD0\xD3\xCC\xDF\xCD\xD6\xC5\xC2",              // РУМЯНЦЕВ
-    "\xC0\xCA\xC8\xCC\xCE\xC2",                      // АКИМОВ
-    "\xCA\xCE\xCD\xC4\xD0\xC0\xD2\xDC\xC5\xC2",      // КОНДРАТЬЕВ
-    "\xC1\xC8\xD0\xDE\xCA\xCE\xC2",                  // БИРЮКОВ
-    "\xC3\xCE\xD0\xC1\xD3\xCD\xCE\xC2",              // ГОРБУНОВ
-    "\xC0\xCD\xC8\xD1\xC8\xCC\xCE\xC2",              // АНИСИМОВ
-    "\xC5\xD0\xC5\xCC\xC8\xCD",                      // ЕРЕМИН
-    "\xD2\xC8\xD5\xCE\xCC\xC8\xD0\xCE\xC2",          // ТИХОМИРОВ
-    "\xC3\xC0\xCB\xCA\xC8\xCD",                      // ГАЛКИН
-    "\xCB\xD3\xCA\xDC\xDF\xCD\xCE\xC2",              // ЛУКЬЯНОВ
-    "\xCC\xC8\xD5\xC5\xC5\xC2",                      // МИХЕЕВ
-    "\xD1\xCA\xC2\xCE\xD0\xD6\xCE\xC2",              // СКВОРЦОВ
-    "\xDE\xC4\xC8\xCD",                              // ЮДИН
-    "\xC1\xC5\xCB\xCE\xD3\xD1\xCE\xC2",              // БЕЛОУСОВ
-    "\xCD\xC5\xD1\xD2\xC5\xD0\xCE\xC2",              // НЕСТЕРОВ
-    "\xD1\xC8\xCC\xCE\xCD\xCE\xC2",                  // СИМОНОВ
-    "\xCF\xD0\xCE\xCA\xCE\xD4\xDC\xC5\xC2",          // ПРОКОФЬЕВ
-    "\xD5\xC0\xD0\xC8\xD2\xCE\xCD\xCE\xC2",          // ХАРИТОНОВ
-    "\xCA\xCD\xDF\xC7\xC5\xC2",                      // КНЯЗЕВ
-    "\xD6\xC2\xC5\xD2\xCA\xCE\xC2",                  // ЦВЕТКОВ
-    "\xCB\xC5\xC2\xC8\xCD",                          // ЛЕВИН
-    "\xCC\xC8\xD2\xD0\xCE\xD4\xC0\xCD\xCE\xC2",      // МИТРОФАНОВ
-    "\xC2\xCE\xD0\xCE\xCD\xCE\xC2",                  // ВОРОНОВ
-    "\xC0\xCA\xD1\xC5\xCD\xCE\xC2",                  // АКСЕНОВ
-    "\xD1\xCE\xD4\xD0\xCE\xCD\xCE\xC2",              // СОФРОНОВ
-    "\xCC\xC0\xCB\xDC\xD6\xC5\xC2",                  // МАЛЬЦЕВ
-    "\xCB\xCE\xC3\xC8\xCD\xCE\xC2",                  // ЛОГИНОВ
-    "\xC3\xCE\xD0\xD8\xCA\xCE\xC2",                  // ГОРШКОВ
-    "\xD1\xC0\xC2\xC8\xCD",                          // САВИН
-    "\xCA\xD0\xC0\xD1\xCD\xCE\xC2",                  // КРАСНОВ
-    "\xCC\xC0\xC9\xCE\xD0\xCE\xC2",                  // МАЙОРОВ
-    "\xC4\xC5\xCC\xC8\xC4\xCE\xC2",                  // ДЕМИДОВ
-    "\xC5\xCB\xC8\xD1\xC5\xC5\xC2",                  // ЕЛИСЕЕВ
-    "\xD0\xDB\xC1\xC0\xCA\xCE\xC2",                  // РЫБАКОВ
-    "\xD1\xC0\xD4\xCE\xCD\xCE\xC2",                  // САФОНОВ
-    "\xCF\xCB\xCE\xD2\xCD\xC8\xCA\xCE\xC2",          // ПЛОТНИКОВ
-    "\xC4\xC5\xCC\xC8\xCD",                          // ДЕМИН
-    "\xD5\xCE\xD5\xCB\xCE\xC2",                      // ХОХЛОВ
-    "\xC6\xC4\xC0\xCD\xCE\xC2",                      // ЖДАНОВ
-    "\xC1\xCE\xCD\xC4\xC0\xD0\xC5\xCD\xCA\xCE",      // БОНДАРЕНКО
-    "\xD8\xC5\xC2\xD7\xC5\xCD\xCA\xCE",              // ШЕВЧЕНКО
-    "\xCA\xCE\xC2\xC0\xCB\xC5\xCD\xCA\xCE",          // КОВАЛЕНКО
-    "\xD2\xCA\xC0\xD7\xC5\xCD\xCA\xCE",              // ТКАЧЕНКО
-    "\xCA\xD0\xC0\xC2\xD7\xC5\xCD\xCA\xCE",          // КРАВЧЕНКО
-    "\xCB\xC8\xD2\xC2\xC8\xCD",                      // ЛИТВИН
+constexpr const char* kSurnames[] = {
+    "ИВАНОВ",
+    "ПЕТРОВ",
+    "СИДОРОВ",
+    "СМИРНОВ",
+    "КУЗНЕЦОВ",
+    "ПОПОВ",
+    "ВАСИЛЬЕВ",
+    "СОКОЛОВ",
+    "МИХАЙЛОВ",
+    "НОВИКОВ",
+    "ФЕДОРОВ",
+    "МОРОЗОВ",
+    "ВОЛКОВ",
+    "АЛЕКСЕЕВ",
+    "ЛЕБЕДЕВ",
+    "СЕМЕНОВ",
+    "ЕГОРОВ",
+    "ПАВЛОВ",
+    "КОЗЛОВ",
+    "СТЕПАНОВ",
+    "НИКОЛАЕВ",
+    "ОРЛОВ",
+    "АНДРЕЕВ",
+    "МАКАРОВ",
+    "НИКИТИН",
+    "ЗАХАРОВ",
+    "ЗАЙЦЕВ",
+    "СОЛОВЬЕВ",
+    "БОРИСОВ",
+    "ЯКОВЛЕВ",
+    "ГРИГОРЬЕВ",
+    "РОМАНОВ",
+    "ВОРОБЬЕВ",
+    "СЕРГЕЕВ",
+    "КУЗЬМИН",
+    "ФРОЛОВ",
+    "АЛЕКСАНДРОВ",
+    "ДМИТРИЕВ",
+    "КОРОЛЕВ",
+    "ГУСЕВ",
+    "КИСЕЛЕВ",
+    "ИЛЬИН",
+    "МАКСИМОВ",
+    "ПОЛЯКОВ",
+    "СОРОКИН",
+    "ВИНОГРАДОВ",
+    "КОВАЛЕВ",
+    "БЕЛОВ",
+    "МЕДВЕДЕВ",
+    "АНТОНОВ",
+    "ТАРАСОВ",
+    "ЖУКОВ",
+    "БАРАНОВ",
+    "ФИЛИППОВ",
+    "КОМАРОВ",
+    "ДАВЫДОВ",
+    "БЕЛЯЕВ",
+    "ГЕРАСИМОВ",
+    "БОГДАНОВ",
+    "ОСИПОВ",
+    "СИДОРЕНКО",
+    "МАТВЕЕВ",
+    "ТИТОВ",
+    "МАРКОВ",
+    "МИРОНОВ",
+    "КРЫЛОВ",
+    "КУЛИКОВ",
+    "КАРПОВ",
+    "ВЛАСОВ",
+    "МЕЛЬНИКОВ",
+    "ДЕНИСОВ",
+    "ГАВРИЛОВ",
+    "ТИХОНОВ",
+    "КАЗАКОВ",
+    "АФАНАСЬЕВ",
+    "ДАНИЛОВ",
+    "САВЕЛЬЕВ",
+    "ТИМОФЕЕВ",
+    "ФОМИН",
+    "ЧЕРНОВ",
+    "АБРАМОВ",
+    "МАРТЫНОВ",
+    "ЕФИМОВ",
+    "ФЕДОТОВ",
+    "ЩЕРБАКОВ",
+    "НАЗАРОВ",
+    "КАЛИНИН",
+    "ИСАЕВ",
+    "ЧЕРНЫШЕВ",
+    "БЫКОВ",
+    "МАСЛОВ",
+    "РОДИОНОВ",
+    "КОНОВАЛОВ",
+    "ЛАЗАРЕВ",
+    "ВОРОНИН",
+    "КЛИМОВ",
+    "ФИЛАТОВ",
+    "ПОНОМАРЕВ",
+    "ГОЛУБЕВ",
+    "КУДРЯВЦЕВ",
+    "ПРОХОРОВ",
+    "НАУМОВ",
+    "ПОТАПОВ",
+    "ЖУРАВЛЕВ",
+    "ОВЧИННИКОВ",
+    "ТРОФИМОВ",
+    "ЛЕОНОВ",
+    "СОБОЛЕВ",
+    "ЕРМАКОВ",
+    "КОЛЕСНИКОВ",
+    "ГОНЧАРОВ",
+    "ЕМЕЛЬЯНОВ",
+    "НИКИФОРОВ",
+    "ГРАЧЕВ",
+    "КОТОВ",
+    "ГРИШИН",
+    "ЕФРЕМОВ",
+    "АРХИПОВ",
+    "ГРОМОВ",
+    "КИРИЛЛОВ",
+    "МАЛЫШЕВ",
+    "ПАНОВ",
+    "МОИСЕЕВ",
+    "РУМЯНЦЕВ",
+    "АКИМОВ",
+    "КОНДРАТЬЕВ",
+    "БИРЮКОВ",
+    "ГОРБУНОВ",
+    "АНИСИМОВ",
+    "ЕРЕМИН",
+    "ТИХОМИРОВ",
+    "ГАЛКИН",
+    "ЛУКЬЯНОВ",
+    "МИХЕЕВ",
+    "СКВОРЦОВ",
+    "ЮДИН",
+    "БЕЛОУСОВ",
+    "НЕСТЕРОВ",
+    "СИМОНОВ",
+    "ПРОКОФЬЕВ",
+    "ХАРИТОНОВ",
+    "КНЯЗЕВ",
+    "ЦВЕТКОВ",
+    "ЛЕВИН",
+    "МИТРОФАНОВ",
+    "ВОРОНОВ",
+    "АКСЕНОВ",
+    "СОФРОНОВ",
+    "МАЛЬЦЕВ",
+    "ЛОГИНОВ",
+    "ГОРШКОВ",
+    "САВИН",
+    "КРАСНОВ",
+    "МАЙОРОВ",
+    "ДЕМИДОВ",
+    "ЕЛИСЕЕВ",
+    "РЫБАКОВ",
+    "САФОНОВ",
+    "ПЛОТНИКОВ",
+    "ДЕМИН",
+    "ХОХЛОВ",
+    "ЖДАНОВ",
+    "БОНДАРЕНКО",
+    "ШЕВЧЕНКО",
+    "КОВАЛЕНКО",
+    "ТКАЧЕНКО",
+    "КРАВЧЕНКО",
+    "ЛИТВИН",
 };
 const size_t kSurnameCount = sizeof(kSurnames) / sizeof(kSurnames[0]);
 
-// ЛЕНИНА МИРА ГАГАРИНА СОВЕТСКАЯ МОЛОДЕЖНАЯ ЦЕНТРАЛЬНАЯ ...
-const char* const kStreets[] = {
-    "\xCB\xC5\xCD\xC8\xCD\xC0",                                      // ЛЕНИНА
-    "\xCC\xC8\xD0\xC0",                                              // МИРА
-    "\xC3\xC0\xC3\xC0\xD0\xC8\xCD\xC0",                              // ГАГАРИНА
-    "\xD1\xCE\xC2\xC5\xD2\xD1\xCA\xC0\xDF",                          // СОВЕТСКАЯ
-    "\xCC\xCE\xCB\xCE\xC4\xC5\xC6\xCD\xC0\xDF",                      // МОЛОДЕЖНАЯ
-    "\xD6\xC5\xCD\xD2\xD0\xC0\xCB\xDC\xCD\xC0\xDF",                  // ЦЕНТРАЛЬНАЯ
-    "\xD8\xCA\xCE\xCB\xDC\xCD\xC0\xDF",                              // ШКОЛЬНАЯ
-    "\xD1\xC0\xC4\xCE\xC2\xC0\xDF",                                  // САДОВАЯ
-    "\xCB\xC5\xD1\xCD\xC0\xDF",                                      // ЛЕСНАЯ
-    "\xCD\xCE\xC2\xC0\xDF",                                          // НОВАЯ
-    "\xCD\xC0\xC1\xC5\xD0\xC5\xC6\xCD\xC0\xDF",                      // НАБЕРЕЖНАЯ
-    "\xCF\xD3\xD8\xCA\xC8\xCD\xC0",                                  // ПУШКИНА
-    "\xCA\xC8\xD0\xCE\xC2\xC0",                                      // КИРОВА
-    "\xD7\xC0\xCF\xC0\xC5\xC2\xC0",                                  // ЧАПАЕВА
-    "\xCA\xCE\xCC\xD1\xCE\xCC\xCE\xCB\xDC\xD1\xCA\xC0\xDF",          // КОМСОМОЛЬСКАЯ
-    "\xCF\xC5\xD0\xC2\xCE\xCC\xC0\xC9\xD1\xCA\xC0\xDF",              // ПЕРВОМАЙСКАЯ
-    "\xCE\xCA\xD2\xDF\xC1\xD0\xDC\xD1\xCA\xC0\xDF",                  // ОКТЯБРЬСКАЯ
-    "\xC7\xC5\xCB\xC5\xCD\xC0\xDF",                                  // ЗЕЛЕНАЯ
-    "\xCF\xCE\xCB\xC5\xC2\xC0\xDF",                                  // ПОЛЕВАЯ
-    "\xCB\xD3\xC3\xCE\xC2\xC0\xDF",                                  // ЛУГОВАЯ
-    "\xC3\xCE\xD0\xDC\xCA\xCE\xC3\xCE",                              // ГОРЬКОГО
-    "\xD1\xD2\xD0\xCE\xC8\xD2\xC5\xCB\xC5\xC9",                      // СТРОИТЕЛЕЙ
-    "\xC7\xC0\xC2\xCE\xC4\xD1\xCA\xC0\xDF",                          // ЗАВОДСКАЯ
-    "\xDE\xC1\xC8\xCB\xC5\xC9\xCD\xC0\xDF",                          // ЮБИЛЕЙНАЯ
-    "\xCF\xCE\xC1\xC5\xC4\xDB",                                      // ПОБЕДЫ
-    "\xCC\xC0\xDF\xCA\xCE\xC2\xD1\xCA\xCE\xC3\xCE",                  // МАЯКОВСКОГО
-    "\xCB\xC5\xD0\xCC\xCE\xCD\xD2\xCE\xC2\xC0",                      // ЛЕРМОНТОВА
-    "\xD1\xC2\xC5\xD0\xC4\xCB\xCE\xC2\xC0",                          // СВЕРДЛОВА
-    "\xCA\xC0\xCB\xC8\xCD\xC8\xCD\xC0",                              // КАЛИНИНА
-    "\xD4\xD0\xD3\xCD\xC7\xC5",                                      // ФРУНЗЕ
-    "\xC4\xC7\xC5\xD0\xC6\xC8\xCD\xD1\xCA\xCE\xC3\xCE",              // ДЗЕРЖИНСКОГО
-    "\xCA\xD0\xC0\xD1\xCD\xCE\xC0\xD0\xCC\xC5\xC9\xD1\xCA\xC0\xDF",  // КРАСНОАРМЕЙСКАЯ
-    "\xC2\xCE\xCA\xC7\xC0\xCB\xDC\xCD\xC0\xDF",                      // ВОКЗАЛЬНАЯ
-    "\xC6\xC5\xCB\xC5\xC7\xCD\xCE\xC4\xCE\xD0\xCE\xC6\xCD\xC0\xDF",  // ЖЕЛЕЗНОДОРОЖНАЯ
-    "\xD0\xC0\xC1\xCE\xD7\xC0\xDF",                                  // РАБОЧАЯ
-    "\xD1\xCF\xCE\xD0\xD2\xC8\xC2\xCD\xC0\xDF",                      // СПОРТИВНАЯ
-    "\xD1\xCE\xCB\xCD\xC5\xD7\xCD\xC0\xDF",                          // СОЛНЕЧНАЯ
-    "\xC2\xC5\xD1\xC5\xCD\xCD\xDF\xDF",                              // ВЕСЕННЯЯ
-    "\xCC\xCE\xD1\xCA\xCE\xC2\xD1\xCA\xC0\xDF",                      // МОСКОВСКАЯ
-    "\xCF\xD0\xCE\xCB\xC5\xD2\xC0\xD0\xD1\xCA\xC0\xDF",              // ПРОЛЕТАРСКАЯ
-    "\xCF\xC8\xCE\xCD\xC5\xD0\xD1\xCA\xC0\xDF",                      // ПИОНЕРСКАЯ
-    "\xCA\xCE\xD1\xCC\xCE\xCD\xC0\xC2\xD2\xCE\xC2",                  // КОСМОНАВТОВ
-    "\xDD\xCD\xC5\xD0\xC3\xC5\xD2\xC8\xCA\xCE\xC2",                  // ЭНЕРГЕТИКОВ
-    "\xD2\xD0\xD3\xC4\xC0",                                          // ТРУДА
-    "\xC4\xD0\xD3\xC6\xC1\xDB",                                      // ДРУЖБЫ
-    "\xD7\xC5\xD5\xCE\xC2\xC0",                                      // ЧЕХОВА
-    "\xD2\xCE\xCB\xD1\xD2\xCE\xC3\xCE",                              // ТОЛСТОГО
-    "\xD1\xD3\xC2\xCE\xD0\xCE\xC2\xC0",                              // СУВОРОВА
-    "\xCA\xD3\xD2\xD3\xC7\xCE\xC2\xC0",                              // КУТУЗОВА
-    "\xC6\xD3\xCA\xCE\xC2\xC0",                                      // ЖУКОВА
-    "\xCF\xD0.\xCB\xC5\xCD\xC8\xCD\xC0",                             // ПР.ЛЕНИНА
-    "\xCF\xD0.\xCC\xC8\xD0\xC0",                                     // ПР.МИРА
-    "\xCF\xD0.\xD1\xD2\xD0\xCE\xC8\xD2\xC5\xCB\xC5\xC9",             // ПР.СТРОИТЕЛЕЙ
-    "\xCF\xD0.\xCF\xCE\xC1\xC5\xC4\xDB",                             // ПР.ПОБЕДЫ
-    "\xCF\xC5\xD0.\xD8\xCA\xCE\xCB\xDC\xCD\xDB\xC9",                 // ПЕР.ШКОЛЬНЫЙ
-    "\xCF\xC5\xD0.\xD1\xC0\xC4\xCE\xC2\xDB\xC9",                     // ПЕР.САДОВЫЙ
-    "\xCF\xC5\xD0.\xCB\xC5\xD1\xCD\xCE\xC9",                         // ПЕР.ЛЕСНОЙ
-    "\xCF\xC5\xD0.\xCF\xCE\xD7\xD2\xCE\xC2\xDB\xC9",                 // ПЕР.ПОЧТОВЫЙ
-    "\xC1-\xD0 \xCC\xCE\xCB\xCE\xC4\xC5\xC6\xC8",                    // Б-Р МОЛОДЕЖИ
-    "\xC1-\xD0 \xDE\xCD\xCE\xD1\xD2\xC8",                            // Б-Р ЮНОСТИ
-    "\xD8\xCE\xD1\xD1\xC5 \xDD\xCD\xD2\xD3\xC7\xC8\xC0\xD1\xD2\xCE\xC2",  // ШОССЕ ЭНТУЗИАСТОВ
-    "\xCF\xCB.\xD0\xC5\xC2\xCE\xCB\xDE\xD6\xC8\xC8",                      // ПЛ.РЕВОЛЮЦИИ
-    "\xCF\xCB.\xD1\xC2\xCE\xC1\xCE\xC4\xDB",                              // ПЛ.СВОБОДЫ
-    "\xC2\xC5\xD0\xC5\xD1\xCA\xCE\xC2\xC0\xDF",                           // ВЕРЕСКОВАЯ
-    "\xC2\xC5\xD0\xC5\xD1\xCA\xC8\xCD\xD1\xCA\xC0\xDF",          // ВЕРЕСКИНСКАЯ
-    "\xCD\xCE\xC2\xCE\xD1\xC5\xCB\xCE\xC2",                      // НОВОСЕЛОВ
-    "\xC8\xCD\xC4\xD3\xD1\xD2\xD0\xC8\xC0\xCB\xDC\xCD\xC0\xDF",  // ИНДУСТРИАЛЬНАЯ
-    "\xCF\xC0\xD0\xCA\xCE\xC2\xC0\xDF",                          // ПАРКОВАЯ
-    "\xD0\xC5\xD7\xCD\xC0\xDF",                                  // РЕЧНАЯ
-    "\xCE\xC7\xC5\xD0\xCD\xC0\xDF",                              // ОЗЕРНАЯ
-    "\xD2\xC8\xD5\xC0\xDF",                                      // ТИХАЯ
-    "\xCC\xC0\xCB\xC0\xDF \xD1\xC0\xC4\xCE\xC2\xC0\xDF",         // МАЛАЯ САДОВАЯ
-    "\xC1\xCE\xCB\xDC\xD8\xC0\xDF \xC7\xC0\xD0\xC5\xD7\xCD\xC0\xDF",  // БОЛЬШАЯ ЗАРЕЧНАЯ
-    "2-\xDF \xCF\xD0\xCE\xCC\xDB\xD8\xCB\xC5\xCD\xCD\xC0\xDF",  // 2-Я ПРОМЫШЛЕННАЯ
-    "3-\xDF \xCB\xC8\xCD\xC8\xDF",                              // 3-Я ЛИНИЯ
-    "60 \xCB\xC5\xD2 \xCE\xCA\xD2\xDF\xC1\xD0\xDF",             // 60 ЛЕТ ОКТЯБРЯ
-    "50 \xCB\xC5\xD2 \xC2\xCB\xCA\xD1\xCC",                     // 50 ЛЕТ ВЛКСМ
+constexpr const char* kStreets[] = {
+    "ЛЕНИНА",
+    "МИРА",
+    "ГАГАРИНА",
+    "СОВЕТСКАЯ",
+    "МОЛОДЕЖНАЯ",
+    "ЦЕНТРАЛЬНАЯ",
+    "ШКОЛЬНАЯ",
+    "САДОВАЯ",
+    "ЛЕСНАЯ",
+    "НОВАЯ",
+    "НАБЕРЕЖНАЯ",
+    "ПУШКИНА",
+    "КИРОВА",
+    "ЧАПАЕВА",
+    "КОМСОМОЛЬСКАЯ",
+    "ПЕРВОМАЙСКАЯ",
+    "ОКТЯБРЬСКАЯ",
+    "ЗЕЛЕНАЯ",
+    "ПОЛЕВАЯ",
+    "ЛУГОВАЯ",
+    "ГОРЬКОГО",
+    "СТРОИТЕЛЕЙ",
+    "ЗАВОДСКАЯ",
+    "ЮБИЛЕЙНАЯ",
+    "ПОБЕДЫ",
+    "МАЯКОВСКОГО",
+    "ЛЕРМОНТОВА",
+    "СВЕРДЛОВА",
+    "КАЛИНИНА",
+    "ФРУНЗЕ",
+    "ДЗЕРЖИНСКОГО",
+    "КРАСНОАРМЕЙСКАЯ",
+    "ВОКЗАЛЬНАЯ",
+    "ЖЕЛЕЗНОДОРОЖНАЯ",
+    "РАБОЧАЯ",
+    "СПОРТИВНАЯ",
+    "СОЛНЕЧНАЯ",
+    "ВЕСЕННЯЯ",
+    "МОСКОВСКАЯ",
+    "ПРОЛЕТАРСКАЯ",
+    "ПИОНЕРСКАЯ",
+    "КОСМОНАВТОВ",
+    "ЭНЕРГЕТИКОВ",
+    "ТРУДА",
+    "ДРУЖБЫ",
+    "ЧЕХОВА",
+    "ТОЛСТОГО",
+    "СУВОРОВА",
+    "КУТУЗОВА",
+    "ЖУКОВА",
+    "ПР.ЛЕНИНА",
+    "ПР.МИРА",
+    "ПР.СТРОИТЕЛЕЙ",
+    "ПР.ПОБЕДЫ",
+    "ПЕР.ШКОЛЬНЫЙ",
+    "ПЕР.САДОВЫЙ",
+    "ПЕР.ЛЕСНОЙ",
+    "ПЕР.ПОЧТОВЫЙ",
+    "Б-Р МОЛОДЕЖИ",
+    "Б-Р ЮНОСТИ",
+    "ШОССЕ ЭНТУЗИАСТОВ",
+    "ПЛ.РЕВОЛЮЦИИ",
+    "ПЛ.СВОБОДЫ",
+    "ВЕРЕСКОВАЯ",
+    "ВЕРЕСКИНСКАЯ",
+    "НОВОСЕЛОВ",
+    "ИНДУСТРИАЛЬНАЯ",
+    "ПАРКОВАЯ",
+    "РЕЧНАЯ",
+    "ОЗЕРНАЯ",
+    "ТИХАЯ",
+    "МАЛАЯ САДОВАЯ",
+    "БОЛЬШАЯ ЗАРЕЧНАЯ",
+    "2-Я ПРОМЫШЛЕННАЯ",
+    "3-Я ЛИНИЯ",
+    "60 ЛЕТ ОКТЯБРЯ",
+    "50 ЛЕТ ВЛКСМ",
 };
 const size_t kStreetCount = sizeof(kStreets) / sizeof(kStreets[0]);
 
-// АБВГДЕЗИКЛМНОПРСТФЮЯ
-const char kInitials[] =
-    "\xC0\xC1\xC2\xC3\xC4\xC5\xC7\xC8\xCA\xCB\xCC\xCD\xCE\xCF\xD0\xD1\xD2\xD4\xDE\xDF";
+constexpr char kInitials[] =
+    "АБВГДЕЗИКЛМНОПРСТФЮЯ";
 
 }  // namespace gencity

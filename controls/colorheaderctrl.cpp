@@ -5,6 +5,7 @@
 
 #include "controls/theme.h"
 #include "framework/gdi.h"
+#include "framework/windowdc.h"
 
 BEGIN_MESSAGE_MAP(CColorHeaderCtrl, CHeaderCtrl)
 ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)

@@ -6,6 +6,7 @@
 
 #include "controls/theme.h"
 #include "framework/gdi.h"
+#include "framework/windowdc.h"
 #include "framework/types.h"
 
 IMPLEMENT_DYNCREATE(CEditEx, CEdit)

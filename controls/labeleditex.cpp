@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/gdi.h"
+#include "framework/windowdc.h"
 
 BEGIN_MESSAGE_MAP(CLabelEditEx, CEditEx)
 ON_WM_PAINT()

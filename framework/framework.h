@@ -16,4 +16,5 @@
 #include "framework/msgbox.h"
 #include "framework/shell.h"
 #include "framework/syscalls.h"
+#include "framework/windowdc.h"
 #include "framework/wnd.h"

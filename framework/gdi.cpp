@@ -1,7 +1,6 @@
 #include "framework/gdi.h"
 
 #include "framework/internal.h"
-#include "framework/wnd.h"
 
 BOOL CGdiObject::Attach(HGDIOBJ object) {
   return fw_internal::AttachOwned(m_hObject, m_bOwns, object);
@@ -140,30 +139,3 @@ BOOL CDC::MoveTo(int x, int y) { return ::MoveToEx(m_hDC, x, y, nullptr); }
 BOOL CDC::LineTo(int x, int y) { return ::LineTo(m_hDC, x, y); }
 COLORREF CDC::GetPixel(int x, int y) const { return ::GetPixel(m_hDC, x, y); }
 int CDC::GetDeviceCaps(int index) const { return ::GetDeviceCaps(m_hDC, index); }
-
-CPaintDC::CPaintDC(CWnd* wnd) : m_ps{}, m_hWndPaint(wnd->m_hWnd) {
-  m_hDC = ::BeginPaint(m_hWndPaint, &m_ps);
-}
-
-CPaintDC::~CPaintDC() {
-  ::EndPaint(m_hWndPaint, &m_ps);
-  m_hDC = nullptr;
-}
-
-CClientDC::CClientDC(CWnd* wnd) : m_hWndDC(wnd ? wnd->m_hWnd : nullptr) {
-  m_hDC = ::GetDC(m_hWndDC);
-}
-
-CClientDC::~CClientDC() {
-  if (m_hDC) ::ReleaseDC(m_hWndDC, m_hDC);
-  m_hDC = nullptr;
-}
-
-CWindowDC::CWindowDC(CWnd* wnd) : m_hWndDC(wnd ? wnd->m_hWnd : nullptr) {
-  m_hDC = ::GetWindowDC(m_hWndDC);
-}
-
-CWindowDC::~CWindowDC() {
-  if (m_hDC) ::ReleaseDC(m_hWndDC, m_hDC);
-  m_hDC = nullptr;
-}

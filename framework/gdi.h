@@ -1,10 +1,10 @@
-// GDI wrappers: CGdiObject / CBrush / CPen / CFont, CDC, CPaintDC, CClientDC, CWindowDC.
+// GDI wrappers: CGdiObject / CBrush / CPen / CFont, CDC. The device contexts of a window are in
+// windowdc.h.
 //
 // RAII: an object that created or was given ownership of a handle (Create..., Attach) deletes it
 // in its destructor or in DeleteObject; Detach hands the handle back without deleting it. Stock
 // objects are never deleted. Device contexts: CDC made by CreateCompatibleDC owns its DC;
-// CDC(HDC) and FromHandle wrap a DC they do not own; CPaintDC, CClientDC and CWindowDC end the
-// paint or release the DC they took. Objects selected into a CDC are not tracked: a caller selects
+// CDC(HDC) and FromHandle wrap a DC they do not own. Objects selected into a CDC are not tracked: a caller selects
 // its previous object back before the object is deleted.
 #pragma once
 
@@ -14,8 +14,6 @@
 
 #include "framework/object.h"
 #include "framework/types.h"
-
-class CWnd;
 
 class CGdiObject : public CObject {
  public:
@@ -122,31 +120,3 @@ class CDC : public CObject {
   bool m_bOwns;
 };
 
-class CPaintDC : public CDC {
- public:
-  explicit CPaintDC(CWnd* wnd);
-  ~CPaintDC() override;
-  PAINTSTRUCT m_ps;
-
- private:
-  HWND m_hWndPaint;
-};
-
-class CClientDC : public CDC {
- public:
-  explicit CClientDC(CWnd* wnd);
-  ~CClientDC() override;
-
- private:
-  HWND m_hWndDC;
-};
-
-// The whole window, frame included; (0, 0) is the window rectangle's top-left corner.
-class CWindowDC : public CDC {
- public:
-  explicit CWindowDC(CWnd* wnd);
-  ~CWindowDC() override;
-
- private:
-  HWND m_hWndDC;
-};

@@ -1,7 +1,7 @@
 #include "framework/menu.h"
 
-#include "framework/app.h"
 #include "framework/internal.h"
+#include "framework/module.h"
 #include "framework/wnd.h"
 
 CMenu::~CMenu() { DestroyMenu(); }
@@ -48,4 +48,10 @@ UINT CMenu::EnableMenuItem(UINT item, UINT enable) {
 
 BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd, const RECT* rect) {
   return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, wnd ? wnd->m_hWnd : nullptr, rect);
+}
+
+// A window's system menu is a menu like any other: its wrapper lives here, so that windows need
+// not know menus.
+CMenu* CWnd::GetSystemMenu(BOOL revert) const {
+  return CMenu::FromHandle(::GetSystemMenu(m_hWnd, revert));
 }

@@ -10,7 +10,6 @@
 #include "framework/exception.h"
 #include "framework/gdi.h"
 #include "framework/internal.h"
-#include "framework/menu.h"
 #include "framework/module.h"
 #include "framework/msgbox.h"
 
@@ -654,9 +653,6 @@ HWND CWnd::GetSafeOwner(CWnd* parent) {
 }
 
 // Frame.
-CMenu* CWnd::GetSystemMenu(BOOL revert) const {
-  return CMenu::FromHandle(::GetSystemMenu(m_hWnd, revert));
-}
 HICON CWnd::SetIcon(HICON icon, BOOL bigIcon) {
   return reinterpret_cast<HICON>(::SendMessageA(m_hWnd, WM_SETICON, bigIcon ? ICON_BIG : ICON_SMALL,
                                                 reinterpret_cast<LPARAM>(icon)));

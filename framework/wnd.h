@@ -175,7 +175,7 @@ class CWnd : public CCmdTarget {
   static HWND GetSafeOwner(CWnd* parent);
 
   // Frame.
-  CMenu* GetSystemMenu(BOOL revert) const;
+  CMenu* GetSystemMenu(BOOL revert) const;  // defined beside the menu wrapper (menu.cpp)
   HICON SetIcon(HICON icon, BOOL bigIcon);
   HICON GetIcon(BOOL bigIcon) const;
   BOOL SetTimer(UINT_PTR id, UINT elapse);

@@ -11,6 +11,7 @@
 #include "data/directory_table.h"
 #include "framework/app.h"
 #include "framework/menu.h"
+#include "framework/windowdc.h"
 #include "res/resource.h"
 #include "ui/dao_report.h"
 #include "ui/dialogs/about_dlg.h"

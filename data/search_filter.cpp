@@ -1,6 +1,8 @@
 #include "data/search_filter.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "data/record/record.h"
 
@@ -29,6 +31,74 @@ unsigned char Capital(unsigned char c) {
   return c;
 }
 
+unsigned char Small(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c - 'A' + 'a');
+  if (c >= kCapitalA && c < kSmallA) return static_cast<unsigned char>(c - kCapitalA + kSmallA);
+  for (size_t i = 0; kOtherCapitals[i] != '\0'; ++i) {
+    if (static_cast<unsigned char>(kOtherCapitals[i]) == c) {
+      return static_cast<unsigned char>(kOtherSmall[i]);
+    }
+  }
+  return c;
+}
+
+// Appends the pattern of one byte that stands for itself: the wildcards and '[' as the
+// one-byte list of themselves; everything else, ']' '!' '-' included, means itself outside a
+// list.
+void AppendLiteralByte(std::string* pattern, char c) {
+  switch (c) {
+    case '[':
+    case '*':
+    case '?':
+    case '#':
+      *pattern += '[';
+      *pattern += c;
+      *pattern += ']';
+      break;
+    default:
+      *pattern += c;
+  }
+}
+
+// Appends the pattern of "a or b" (two different bytes, neither 0). A list is closed by the
+// first ']' in it, and one that starts with '!' is negated: so a list holding ']' is written as
+// the negation of every other byte, in ranges whose ends are never ']'; otherwise '!' is not put
+// first. Each range is written lo-hi, also a range of one byte, so a '-' cannot be misread.
+void AppendEitherByte(std::string* pattern, unsigned char a, unsigned char b) {
+  if (a > b) std::swap(a, b);
+  *pattern += '[';
+  if (a == ']' || b == ']') {
+    *pattern += '!';
+    const auto range = [pattern](unsigned lo, unsigned hi) {
+      if (lo > hi) return;
+      *pattern += static_cast<char>(lo);
+      *pattern += '-';
+      *pattern += static_cast<char>(hi);
+    };
+    range(1, a - 1u);
+    range(a + 1u, b - 1u);
+    range(b + 1u, 255);
+  } else if (a == '!') {
+    *pattern += static_cast<char>(b);
+    *pattern += static_cast<char>(a);
+  } else {
+    *pattern += static_cast<char>(a);
+    *pattern += static_cast<char>(b);
+  }
+  *pattern += ']';
+}
+
+// The pattern text in single quotes, every quote in it written twice.
+std::string Quoted(const std::string& pattern) {
+  std::string literal = "'";
+  for (char c : pattern) {
+    literal += c;
+    if (c == '\'') literal += c;
+  }
+  literal += '\'';
+  return literal;
+}
+
 }  // namespace
 
 void ToSearchCapitals(std::string& text) {
@@ -36,27 +106,36 @@ void ToSearchCapitals(std::string& text) {
 }
 
 std::string LikeContainsLiteral(const std::string& prepared) {
-  std::string literal = "'*";
+  std::string pattern = "*";
   for (char c : prepared) {
     if (c == '\0') break;
-    switch (c) {
-      case '\'':
-        literal += "''";
-        break;
-      case '[':
-      case '*':
-      case '?':
-      case '#':
-        literal += '[';
-        literal += c;
-        literal += ']';
-        break;
-      default:
-        literal += c;
+    AppendLiteralByte(&pattern, c);
+  }
+  pattern += '*';
+  return Quoted(pattern);
+}
+
+std::string CaseBlindContainsLiteral(const std::string& plain, bool scrambled) {
+  std::string pattern = "*";
+  for (char c : plain) {
+    // A letter with two forms stands for both; any other byte for itself.
+    const unsigned char upper = Capital(static_cast<unsigned char>(c));
+    const unsigned char lower = Small(upper);
+    std::string forms(1, c);
+    if (upper != lower) forms = {static_cast<char>(upper), static_cast<char>(lower)};
+    if (scrambled) ScrambleField(forms);
+    // A form stored as 0 cannot be in a stored value, which ends there.
+    forms.erase(std::remove(forms.begin(), forms.end(), '\0'), forms.end());
+    if (forms.empty()) break;
+    if (forms.size() == 1) {
+      AppendLiteralByte(&pattern, forms[0]);
+    } else {
+      AppendEitherByte(&pattern, static_cast<unsigned char>(forms[0]),
+                       static_cast<unsigned char>(forms[1]));
     }
   }
-  literal += "*'";
-  return literal;
+  pattern += '*';
+  return Quoted(pattern);
 }
 
 std::string BuildSearchFilter(const SearchTexts& typed, SearchTexts* remembered) {
@@ -67,13 +146,12 @@ std::string BuildSearchFilter(const SearchTexts& typed, SearchTexts* remembered)
     const DirectoryFieldSpec& spec = kDirectoryFields[field];
     if (spec.searchedInCapitals) ToSearchCapitals(text);
     (*remembered)[field] = text;
-    if (spec.scrambled) ScrambleField(text);
     if (!filter.empty()) filter += " AND ";
     for (const char* c = spec.name; *c != '\0'; ++c) {
       filter += (*c >= 'a' && *c <= 'z') ? static_cast<char>(*c - 'a' + 'A') : *c;
     }
     filter += " LIKE ";
-    filter += LikeContainsLiteral(text);
+    filter += CaseBlindContainsLiteral(text, spec.scrambled);
   }
   return filter;
 }

@@ -39,14 +39,24 @@ void ToSearchCapitals(std::string& text);
 // ends the literal. `prepared` ends at its first zero byte, as a zero-terminated value would.
 std::string LikeContainsLiteral(const std::string& prepared);
 
+// The text literal that makes LIKE match every value containing the plain text `plain` in
+// either letter case: each letter of Windows-1251 that has two forms (Latin, Russian with ё,
+// and the code page's other Cyrillic letters) becomes the one-byte list of both, such as [Лл],
+// and every other byte stands for itself, escaped as LikeContainsLiteral does. With
+// `scrambled` the bytes are those of the stored form (ScrambleField), lists included. A form
+// stored as a zero byte is left out of its list, and a byte that has no other form ends the
+// text there, as it ends a stored value. A list that would hold ']' is written as the negation
+// of all the other bytes, since a ']' in a list closes it.
+std::string CaseBlindContainsLiteral(const std::string& plain, bool scrambled);
+
 // Builds the filter from the texts read from the five search fields (each already cut to
 // kSearchTextLimit). An empty text adds nothing. For every other field:
-//   - name and street are upper-cased (ToSearchCapitals); telephone and name are then scrambled
-//     (ScrambleField), the stored form of those two fields;
-//   - its place in *remembered gets the text before scrambling (as typed; in capitals for name
-//     and street); the places of empty fields keep what they held;
+//   - name and street are upper-cased (ToSearchCapitals);
+//   - its place in *remembered gets that text (as typed; in capitals for name and street); the
+//     places of empty fields keep what they held;
 //   - the term "<COLUMN> LIKE <literal>" is appended, " AND " between terms, COLUMN being PHONES,
-//     USERS, STREET, HOUSE or ROOM.
+//     USERS, STREET, HOUSE or ROOM and the literal CaseBlindContainsLiteral's, scrambled for
+//     telephone and name: every field matches whatever the letter case of the stored value.
 // All five empty: an empty filter (every row).
 std::string BuildSearchFilter(const SearchTexts& typed, SearchTexts* remembered);
 

@@ -196,19 +196,23 @@ std::vector<std::string> StoredValues(const FavoriteRow& row) {
 
 std::vector<int> ModelHits(const std::vector<CityRow>& rows,
                            const std::vector<std::string>& typed) {
+  const auto upper = [](std::string text) {
+    CharUpperBuffA(&text[0], static_cast<DWORD>(text.size()));
+    return text;
+  };
   std::vector<std::string> wanted(5);
   for (int f = 0; f < 5; ++f) {
     std::string text = typed[f].substr(0, kSearchTextLimit);
-    if (f == 1 || f == 2) CharUpperBuffA(&text[0], static_cast<DWORD>(text.size()));
-    if (f < 2) text = Stored(text);
-    wanted[f] = text;
+    // A plain byte stored as 0 ends a stored text, and so the search text.
+    if (f < 2) text = text.substr(0, text.find(static_cast<char>(SCRAMBLE_SHIFT)));
+    wanted[f] = upper(text);
   }
   std::vector<int> hits;
   for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
     bool all = true;
     for (int f = 0; f < 5 && all; ++f) {
       if (typed[f].empty()) continue;
-      all = StoredField(rows[i], f).find(wanted[f]) != std::string::npos;
+      all = upper(ShownValue(rows[i], f)).find(wanted[f]) != std::string::npos;
     }
     if (all) hits.push_back(i);
   }

@@ -48,8 +48,8 @@ std::string Stored(const std::string& plain);
 std::string Cp1251(const char* utf8);
 
 // Indexes of the rows a search over the five texts (as typed, telephone to apartment) must find,
-// in table order: every non-empty text, prepared as the search prepares it (name and street in
-// capitals, telephone and name stored form), occurs literally in its field.
+// in table order: every non-empty text occurs in its field's plain value, letter case aside (as
+// the system upper-cases), a telephone or name text cut where a byte would be stored as 0.
 std::vector<int> ModelHits(const std::vector<CityRow>& rows, const std::vector<std::string>& typed);
 
 // `hits` ordered by one field (0 phones .. 4 room) as the engine sorts: by the stored bytes,

@@ -9,6 +9,7 @@
 
 #include "city_fixture.h"
 #include "data/record/record.h"
+#include "engine/src/like.h"
 
 namespace {
 
@@ -55,26 +56,29 @@ struct FilterCase {
 };
 
 TEST(SearchFilter, TermsInFieldOrder) {
-  const std::string lenina = Cp1251("ЛЕНИНА");
+  // The scrambled fields' lists are checked by what they match (below); here the terms, their
+  // order and the fields without scrambling are written out.
   const FilterCase cases[] = {
       {"nothing", {}, ""},
       {"telephone", {"25", "", "", "", ""}, "PHONES LIKE '*" + Stored("25") + "*'"},
-      {"name in capitals, stored form",
-       {"", Cp1251("иванов и.и."), "", "", ""},
-       "USERS LIKE '*" + Stored(Cp1251("ИВАНОВ И.И.")) + "*'"},
-      {"street in capitals", {"", "", Cp1251("ленина"), "", ""}, "STREET LIKE '*" + lenina + "*'"},
-      {"house as typed", {"", "", "", "12a", ""}, "HOUSE LIKE '*12a*'"},
-      {"apartment as typed", {"", "", "", "", "7"}, "ROOM LIKE '*7*'"},
+      {"street, either case",
+       {"", "", Cp1251("ленина"), "", ""},
+       Cp1251("STREET LIKE '*[Лл][Ее][Нн][Ии][Нн][Аа]*'")},
+      {"street with ё and a quote",
+       {"", "", Cp1251("Ёлкин'с 2"), "", ""},
+       Cp1251("STREET LIKE '*[Ёё][Лл][Кк][Ии][Нн]''[Сс] 2*'")},
+      {"house, Latin and Cyrillic letters", {"", "", "", "12a", ""}, "HOUSE LIKE '*12[Aa]*'"},
+      {"house with a wildcard character",
+       {"", "", "", Cp1251("7*б"), ""},
+       Cp1251("HOUSE LIKE '*7[*][Бб]*'")},
+      {"apartment", {"", "", "", "", "7"}, "ROOM LIKE '*7*'"},
       {"all five",
-       {"1", "a", "b", "2", "3"},
-       "PHONES LIKE '*" + Stored("1") + "*' AND USERS LIKE '*" + Stored("A") +
-           "*' AND STREET LIKE '*B*' AND HOUSE LIKE '*2*' AND ROOM LIKE '*3*'"},
+       {"1", "2", "b", "3", "4"},
+       "PHONES LIKE '*" + Stored("1") + "*' AND USERS LIKE '*" + Stored("2") +
+           "*' AND STREET LIKE '*[Bb]*' AND HOUSE LIKE '*3*' AND ROOM LIKE '*4*'"},
       {"gaps between fields",
-       {"", "x", "", "", "9"},
-       "USERS LIKE '*" + Stored("X") + "*' AND ROOM LIKE '*9*'"},
-      {"telephone with letters",
-       {"12ab", "", "", "", ""},
-       "PHONES LIKE '*" + Stored("12ab") + "*'"},
+       {"", "9", "", "", "x"},
+       "USERS LIKE '*" + Stored("9") + "*' AND ROOM LIKE '*[Xx]*'"},
   };
   for (const FilterCase& c : cases) {
     SearchTexts remembered;
@@ -82,20 +86,88 @@ TEST(SearchFilter, TermsInFieldOrder) {
   }
 }
 
-// Scrambling can turn a plain letter into a quote or a wildcard; the stored text must still be
-// matched byte for byte.
-TEST(SearchFilter, ScrambledBytesThatLookLikeSyntaxAreEscaped) {
-  for (char special : {'\'', '[', '*', '?', '#'}) {
-    std::string plain(1, static_cast<char>(static_cast<unsigned char>(special) + SCRAMBLE_SHIFT));
-    SearchTexts typed;
-    typed[kSearchPhone] = "1" + plain + "2";
-    SearchTexts remembered;
-    std::string filter = BuildSearchFilter(typed, &remembered);
-    std::string stored = Stored("1") + special + Stored("2");
-    EXPECT_EQ("PHONES LIKE " + LikeContainsLiteral(stored), filter) << special;
-    EXPECT_NE(std::string::npos,
-              filter.find(special == '\'' ? std::string("''") : std::string("[") + special + "]"))
-        << filter;
+// The pattern inside a LIKE term's literal, as the engine reads it: the quotes taken off and
+// every doubled quote made one again.
+std::string PatternOf(const std::string& literal) {
+  EXPECT_GE(literal.size(), 2u);
+  EXPECT_EQ(literal.front(), '\'');
+  EXPECT_EQ(literal.back(), '\'');
+  std::string pattern;
+  for (size_t i = 1; i + 1 < literal.size(); ++i) {
+    pattern += literal[i];
+    if (literal[i] == '\'') ++i;
+  }
+  return pattern;
+}
+
+std::string SystemCapitals(std::string text) {
+  CharUpperBuffA(&text[0], static_cast<DWORD>(text.size()));
+  return text;
+}
+
+// Every byte, as the only character searched for, plain and scrambled: the engine matches a
+// value holding it in either letter case (the system's case mapping decides) and no value
+// holding any other byte, whatever syntax the byte or its stored form looks like (quotes,
+// wildcards, '[', ']', '!', '-').
+TEST(CaseBlindLiteral, EveryByteMatchesItsTwoFormsAndNothingElse) {
+  for (bool scrambled : {false, true}) {
+    const auto store = [scrambled](const std::string& plain) {
+      return scrambled ? Stored(plain) : plain;
+    };
+    for (int b = 1; b < 256; ++b) {
+      const std::string typed(1, static_cast<char>(b));
+      if (store(typed)[0] == '\0') continue;  // such a byte is never in a stored value
+      SCOPED_TRACE(::testing::Message()
+                   << (scrambled ? "scrambled" : "plain") << " byte 0x" << std::hex << b);
+      tarvik::LikePattern pattern;
+      std::string why;
+      ASSERT_TRUE(pattern.Compile(PatternOf(CaseBlindContainsLiteral(typed, scrambled)), &why))
+          << why;
+      for (int x = 1; x < 256; ++x) {
+        const std::string value = store(std::string(1, static_cast<char>(x)));
+        if (value.find('\0') != std::string::npos) continue;
+        const bool expected =
+            x == b || SystemCapitals(std::string(1, static_cast<char>(x))) == SystemCapitals(typed);
+        ASSERT_EQ(pattern.Match(value.data(), value.size()), expected) << "value byte 0x" << x;
+      }
+    }
+  }
+}
+
+// Whole words, as a person types them: mixed case in the text and in the stored value.
+TEST(CaseBlindLiteral, WordsMatchWhateverTheirCase) {
+  struct Case {
+    const char* typed;
+    const char* value;
+    bool found;
+  } const cases[] = {
+      {"ленина", "ул. Ленина", true},
+      {"ЛЕНИНА", "ленина", true},
+      {"Пётр", "ПЁТР И.", true},
+      {"ёлка", "ЕЛКА", false},
+      {"ivanov i.i.", "IVANOV I.I.", true},
+      {"Ivanov", "Ivanova", true},
+      {"ьъ", "ЬЪ", true},
+      {"o'neil", "O'NEIL", true},
+      {"a*b", "AXB", false},
+      {"a*b", "A*B", true},
+      {"12[a]", "12[A]", true},
+      {"Сидоров", "Сидорова", true},
+      {"Сидоров", "Петров", false},
+  };
+  for (const Case& c : cases) {
+    for (bool scrambled : {false, true}) {
+      SCOPED_TRACE(::testing::Message()
+                   << c.typed << " in " << c.value << (scrambled ? " scrambled" : ""));
+      const std::string typed = Cp1251(c.typed);
+      std::string value = Cp1251(c.value);
+      if (scrambled) value = Stored(value);
+      tarvik::LikePattern pattern;
+      std::string why;
+      ASSERT_TRUE(pattern.Compile(PatternOf(CaseBlindContainsLiteral(typed, scrambled)), &why))
+          << why;
+      EXPECT_EQ(pattern.Match(value.data(), value.size()), c.found);
+    }
   }
 }
 

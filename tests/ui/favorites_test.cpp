@@ -284,7 +284,7 @@ TEST_F(FavoritesTest, RowsAddedOrEditedUnderASearchStayPutUntilTheNextSearch) {
     TypeSearchFields(dlg, typed);
     Click(dlg, IDC_SEARCH);
     std::vector<int> hits = ModelHits(AsCityRows(Favorites()), typed);
-    ASSERT_EQ(3u, hits.size());
+    ASSERT_EQ(4u, hits.size()) << "Иванов in mixed case among them";
     std::vector<FavoriteRow> shown = Pick(Favorites(), hits);
     ExpectFavoritesListShows(dlg, shown);
 
@@ -303,7 +303,7 @@ TEST_F(FavoritesTest, RowsAddedOrEditedUnderASearchStayPutUntilTheNextSearch) {
     ExpectFavoritesListShows(dlg, shown);
 
     Click(dlg, IDC_SEARCH);
-    ExpectFavoritesListShows(dlg, {shown[1], shown[2]});
+    ExpectFavoritesListShows(dlg, {shown[1], shown[2], shown[3]});
   });
 }
 

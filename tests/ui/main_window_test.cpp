@@ -120,8 +120,8 @@ TEST_F(MainWindowTest, StartsInTheCityView) {
     EXPECT_EQ(0x431u, ListView_GetExtendedListViewStyle(list));
     EXPECT_EQ(THEME_BACK, ListView_GetBkColor(list));
     // The telephone's header begins with a Latin "T" and "e".
-    const std::string names[5] = {Cp1251("Teлефон"), Cp1251("Имя"), Cp1251("Улица"),
-                                  Cp1251("Дом"), Cp1251("Кв")};
+    const std::string names[5] = {Cp1251("Teлефон"), Cp1251("Имя"), Cp1251("Улица"), Cp1251("Дом"),
+                                  Cp1251("Кв")};
     const int widths[5] = {70, 150, 160, 54, 30};
     for (int c = 0; c < 5; ++c) {
       char text[64] = {};
@@ -160,32 +160,42 @@ struct SearchCase {
 };
 
 std::vector<SearchCase> SearchCases() {
-  const std::string cut98(98, 'Q');
+  std::string cut98;
+  for (int i = 0; i < 98; ++i) cut98 += "[Qq]";
+  // Every letter is the list of its two forms, in the stored form for telephone and name: the
+  // stored forms of И and и are I and i, of A and a В and в, and so on.
   return {
       {"telephone", {"25", "", "", "", ""}, "PHONES LIKE '*" + Stored("25") + "*'"},
       {"name in lower case",
        {"", Cp1251("иванов"), "", "", ""},
-       "USERS LIKE '*" + Stored(Cp1251("ИВАНОВ")) + "*'"},
+       "USERS LIKE '*[Ii][Cc][Aa][Nn][Oo][Cc]*'"},
       {"name whose stored form holds a bracket",
        {"", Cp1251("объед"), "", "", ""},
-       "USERS LIKE '*" + Stored(Cp1251("ОБ")) + "[[]" + Stored(Cp1251("ЕД")) + "*'"},
-      {"street", {"", "", Cp1251("ленина"), "", ""}, "STREET LIKE '*" + Cp1251("ЛЕНИНА") + "*'"},
-      {"house", {"", "", "", "5a", ""}, "HOUSE LIKE '*5a*'"},
+       "USERS LIKE '*[Oo][Bb][[{][Ff][Ee]*'"},
+      {"street",
+       {"", "", Cp1251("ленина"), "", ""},
+       Cp1251("STREET LIKE '*[Лл][Ее][Нн][Ии][Нн][Аа]*'")},
+      {"house", {"", "", "", "5a", ""}, "HOUSE LIKE '*5[Aa]*'"},
       {"apartment", {"", "", "", "", "1"}, "ROOM LIKE '*1*'"},
       {"all five",
        {"2", Cp1251("ов"), "a", "1", "5"},
-       "PHONES LIKE '*" + Stored("2") + "*' AND USERS LIKE '*" + Stored(Cp1251("ОВ")) +
-           "*' AND STREET LIKE '*A*' AND HOUSE LIKE '*1*' AND ROOM LIKE '*5*'"},
+       "PHONES LIKE '*" + Stored("2") +
+           "*' AND USERS LIKE '*[Oo][Cc]*' AND STREET LIKE '*[Aa]*' AND HOUSE LIKE '*1*' AND "
+           "ROOM LIKE '*5*'"},
       {"every field empty", {"", "", "", "", ""}, ""},
-      {"quote in the street", {"", "", "o'h", "", ""}, "STREET LIKE '*O''H*'"},
-      {"asterisk in the street", {"", "", "a*b", "", ""}, "STREET LIKE '*A[*]B*'"},
-      {"question mark in the street", {"", "", "what?", "", ""}, "STREET LIKE '*WHAT[?]*'"},
-      {"hash in the street", {"", "", "no. #5", "", ""}, "STREET LIKE '*NO. [#]5*'"},
-      {"bracket in the street", {"", "", "[br", "", ""}, "STREET LIKE '*[[]BR*'"},
+      {"quote in the street", {"", "", "o'h", "", ""}, "STREET LIKE '*[Oo]''[Hh]*'"},
+      {"asterisk in the street", {"", "", "a*b", "", ""}, "STREET LIKE '*[Aa][*][Bb]*'"},
+      {"question mark in the street",
+       {"", "", "what?", "", ""},
+       "STREET LIKE '*[Ww][Hh][Aa][Tt][?]*'"},
+      {"hash in the street", {"", "", "no. #5", "", ""}, "STREET LIKE '*[Nn][Oo]. [#]5*'"},
+      {"bracket in the street", {"", "", "[br", "", ""}, "STREET LIKE '*[[][Bb][Rr]*'"},
       {"120 characters cut to 98",
        {"", "", std::string(120, 'Q'), "", ""},
        "STREET LIKE '*" + cut98 + "*'"},
-      {"telephone with letters", {"3ab", "", "", "", ""}, "PHONES LIKE '*" + Stored("3ab") + "*'"},
+      {"telephone with letters",
+       {"3ab", "", "", "", ""},
+       "PHONES LIKE '*" + Stored("3") + Cp1251("[Вв][Гг]") + "*'"},
   };
 }
 

@@ -132,6 +132,8 @@ class CDirectoryDlg : public CDialog {
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
+  // Notes which search field takes the focus (directory_dlg_search.cpp), then the usual routing.
+  bool OnCommand(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   // Frame (directory_dlg.cpp).
   void OnSysCommand(UINT nID, LPARAM lParam);
@@ -244,11 +246,16 @@ class CDirectoryDlg : public CDialog {
   // Gives `rows` to the list, shows the no-records box when it is 0, stores it in *count and
   // writes it into field 1001 when the list is shown.
   void ShowViewCount(CColorListCtrl& list, int rows, int* count);
-  // The search rule of both views over one set; the window is restored whatever happens, after
-  // any error has been shown.
-  void RunSearch(CDaoRecordset& set, std::string* filter, SearchTexts* criteria,
-                 int (CDirectoryDlg::*refresh)());
-  // The search's busy look (button disabled, animation, title) and its end.
+  // The search rule of both views over one set and its list; the window is restored whatever
+  // happens, after any error has been shown. A search the engine fails leaves the set's filter,
+  // *filter and *criteria as the last search left them, and the list counting the set's rows.
+  void RunSearch(CDaoRecordset& set, CColorListCtrl& list, std::string* filter,
+                 SearchTexts* criteria, int (CDirectoryDlg::*refresh)());
+  // After a failed search whose query had run: the set queried and counted again under its
+  // restored filter.
+  void RestoreRows(CDaoRecordset& set, CColorListCtrl& list, int (CDirectoryDlg::*refresh)());
+  // The search's busy look (button disabled, animation, title) and its end, which puts the
+  // caret back into the search field last focused.
   void BeginSearchLook();
   void EndSearchLook();
   // Opens folder `path` and `query` into db and set for one table (directory::OpenTable); on
@@ -264,6 +271,8 @@ class CDirectoryDlg : public CDialog {
   LRESULT ConvertWholeTable(CDaoRecordset* set, void (*convert)(std::string&));
 
   tarvik::Env* m_tableEnv = nullptr;
+  // The search field (IDC_PHONE to IDC_ROOM) that last had the focus; 0 before any had.
+  UINT m_lastSearchField = 0;
 };
 
 #endif  // TARVIK_UI_MAIN_WINDOW_DIRECTORY_DLG_H_

@@ -40,7 +40,7 @@ void CDirectoryDlg::SearchFavorites() {
     MessageBox(window_text::kFavoritesNotOpenText, window_text::kInfoCaption, MB_OK | MB_ICONWARNING);
     return;
   }
-  RunSearch(*m_favoritesSet, &m_favoritesFilter, &m_favoritesCriteria,
+  RunSearch(*m_favoritesSet, m_favoritesList, &m_favoritesFilter, &m_favoritesCriteria,
             &CDirectoryDlg::RefreshFavoritesCount);
 }
 

@@ -36,6 +36,13 @@ void CDirectoryDlg::WriteSearchFields(const SearchTexts& texts) {
   for (int i = 0; i < kSearchFieldCount; ++i) fields[i]->SetWindowText(texts[i]);
 }
 
+bool CDirectoryDlg::OnCommand(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  // The search field the user was last in, for the caret to come back to after a search.
+  const UINT id = LOWORD(wParam);
+  if (HIWORD(wParam) == EN_SETFOCUS && id >= IDC_PHONE && id <= IDC_ROOM) m_lastSearchField = id;
+  return CDialog::OnCommand(wParam, lParam, result);
+}
+
 void CDirectoryDlg::BeginSearchLook() {
   m_btnSearch.EnableWindow(FALSE);
   m_animate.Play(0, kWholeClip, kForever);
@@ -48,6 +55,11 @@ void CDirectoryDlg::EndSearchLook() {
   m_animate.Stop();
   // The rest of the window repaints itself as it changes; the shown list holds other rows now.
   (IsShown(m_cityList) ? m_cityList : m_favoritesList).Invalidate(TRUE);
+  // Whether the search came by Enter or by the button, the caret goes back to the field the
+  // user typed in, so that a search can be refined at once.
+  if (CWnd* field = m_lastSearchField != 0 ? GetDlgItem(m_lastSearchField) : nullptr) {
+    field->SetFocus();
+  }
 }
 
 int CDirectoryDlg::RefreshViewCount(CColorListCtrl& list, CDaoRecordset& set, int* count) {
@@ -58,25 +70,49 @@ int CDirectoryDlg::RefreshViewCount(CColorListCtrl& list, CDaoRecordset& set, in
 
 void CDirectoryDlg::ShowViewCount(CColorListCtrl& list, int rows, int* count) {
   list.SetItemCountEx(rows, LVSICF_NOINVALIDATEALL);
-  if (rows == 0) MessageBox(window_text::kNoRecordsText, window_text::kInfoCaption, MB_OK | MB_ICONERROR);
+  if (rows == 0)
+    MessageBox(window_text::kNoRecordsText, window_text::kInfoCaption, MB_OK | MB_ICONERROR);
   *count = rows;
   if (IsShown(list)) SetDlgItemText(IDC_TOTAL, std::to_string(rows));
 }
 
-void CDirectoryDlg::RunSearch(CDaoRecordset& set, std::string* filter, SearchTexts* criteria,
-                              int (CDirectoryDlg::*refresh)()) {
+void CDirectoryDlg::RunSearch(CDaoRecordset& set, CColorListCtrl& list, std::string* filter,
+                              SearchTexts* criteria, int (CDirectoryDlg::*refresh)()) {
+  const std::string previousFilter = set.m_strFilter;
+  const SearchTexts previousCriteria = *criteria;
   filter->clear();
   BeginSearchLook();
+  bool requeried = false;
   try {
     *filter = BuildSearchFilter(ReadSearchFields(), criteria);
     set.m_strFilter = *filter;
     set.Requery();
+    requeried = true;
     (this->*refresh)();
   } catch (const CDaoException& e) {
+    // The search did not happen: the set, its filter and the remembered texts are the last
+    // search's again, so that a later column click sorts those rows and the list counts them.
+    *filter = previousFilter;
+    *criteria = previousCriteria;
+    set.m_strFilter = previousFilter;
+    if (requeried) RestoreRows(set, list, refresh);
     // Shown before the window comes back to rest, so a failed search never leaves it busy.
     e.ReportError(MB_OK);
   } catch (...) {
     ReportCurrentException(m_hWnd);
   }
   EndSearchLook();
+}
+
+void CDirectoryDlg::RestoreRows(CDaoRecordset& set, CColorListCtrl& list,
+                                int (CDirectoryDlg::*refresh)()) {
+  // The new rows are in the set: it is queried and counted again under the restored filter.
+  // Should that fail as well, it fails as the search did, whose error is being shown; the list
+  // then counts what the set holds, whatever that is.
+  try {
+    set.Requery();
+    (this->*refresh)();
+  } catch (const CDaoException&) {
+    list.SetItemCountEx(static_cast<int>(set.GetRecordCount()), LVSICF_NOINVALIDATEALL);
+  }
 }

@@ -1,0 +1,177 @@
+// The search form as a person uses it: the caret after a search, letter case, and a search that
+// the engine fails.
+#include <string>
+#include <vector>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include "city_fixture.h"
+#include "framework/msgbox.h"
+#include "main_window_util.h"
+#include "res/resource.h"
+
+namespace {
+
+// Names and streets as people save them: in capitals, as typed, in small letters, with ё.
+const std::vector<CityRow>& MixedCity() {
+  static const std::vector<CityRow> rows = {
+      {"2345671", Cp1251("ИВАНОВ И.И."), Cp1251("ЛЕНИНА"), "12", "5"},
+      {"251100", Cp1251("Иванова А."), Cp1251("Ленина"), Cp1251("12а"), "2"},
+      {"772500", Cp1251("иванчук"), Cp1251("ленинградская"), Cp1251("12А"), ""},
+      {"123450", Cp1251("Пётр Ёлкин"), "Lenin st", "4", "1"},
+      {"999990", "Petrov P.", Cp1251("Садовая"), "5a", "12"},
+      {"250000", Cp1251("СИДОРОВ С."), Cp1251("ЗАРЕЧНАЯ"), "7", "3"},
+  };
+  return rows;
+}
+
+std::vector<FavoriteRow> AsFavorites(const std::vector<CityRow>& rows) {
+  std::vector<FavoriteRow> favorites;
+  for (const CityRow& r : rows)
+    favorites.push_back({r.phones, r.users, r.street, r.house, r.room, ""});
+  return favorites;
+}
+
+class SearchFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override { StartWithTablesBesideExe(MixedCity(), AsFavorites(MixedCity())); }
+  void TearDown() override {
+    PutCityTableBesideExe(nullptr);
+    PutFavoritesTableBesideExe(nullptr);
+  }
+};
+
+std::vector<int> ShownPhones(HWND list, const std::vector<CityRow>& rows) {
+  std::vector<int> shown;
+  for (int item = 0; item < ItemCount(list); ++item) {
+    const std::string phone = CellText(list, item, 0);
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+      if (rows[i].phones == phone) shown.push_back(i);
+    }
+  }
+  return shown;
+}
+
+// Rows saved in any letter case are found whatever case is typed, in every field, in both views.
+TEST_F(SearchFormTest, MixedCaseRowsAreFoundInBothViews) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> typed;
+    std::vector<int> rows;
+  } const cases[] = {
+      {"name in small letters", {"", Cp1251("иван"), "", "", ""}, {0, 1, 2}},
+      {"name in capitals", {"", Cp1251("ИВАНОВ"), "", "", ""}, {0, 1}},
+      {"name with ё in capitals", {"", Cp1251("ПЁТР ЁЛ"), "", "", ""}, {3}},
+      {"Latin name", {"", "PETROV", "", "", ""}, {4}},
+      {"street in mixed case", {"", "", Cp1251("лЕнИн"), "", ""}, {0, 1, 2}},
+      {"Latin street", {"", "", "LENIN", "", ""}, {3}},
+      {"house with a Cyrillic letter", {"", "", "", Cp1251("12а"), ""}, {1, 2}},
+      {"house with a Latin letter", {"", "", "", "5A", ""}, {4}},
+      {"two fields", {"", Cp1251("ИВАНОВА"), Cp1251("ЛЕНИНА"), "", ""}, {1}},
+  };
+  CMessageBoxRecorder boxes;
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    for (bool favorites : {false, true}) {
+      Click(dlg, favorites ? IDC_SHOW_FAVORITES : IDC_SHOW_CITY);
+      HWND list = favorites ? dlg.m_favoritesList.m_hWnd : dlg.m_cityList.m_hWnd;
+      for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.what << (favorites ? " in the favourites" : ""));
+        TypeSearchFields(dlg, c.typed);
+        Click(dlg, IDC_SEARCH);
+        EXPECT_EQ(ShownPhones(list, MixedCity()), c.rows);
+        EXPECT_EQ(ControlText(dlg.m_hWnd, IDC_TOTAL), std::to_string(c.rows.size()));
+        // The model of the search agrees.
+        EXPECT_EQ(ModelHits(MixedCity(), c.typed), c.rows);
+      }
+    }
+    // Remembered as the search form keeps them: name and street in capitals.
+    EXPECT_EQ(dlg.m_favoritesCriteria[kSearchName], Cp1251("ИВАНОВА"));
+    EXPECT_EQ(dlg.m_favoritesCriteria[kSearchHouse], "5A");
+  });
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// After a search, by Enter or by the button, with hits or with the no-records box, the caret is
+// in the field the user typed in.
+TEST_F(SearchFormTest, TheCaretComesBackToTheFieldTypedIn) {
+  struct Case {
+    const char* what;
+    int field;
+    const char* text;
+    bool byEnter;
+  } const cases[] = {
+      {"telephone, Enter", IDC_PHONE, "25", true},
+      {"telephone, button", IDC_PHONE, "25", false},
+      {"name, Enter", IDC_NAME, "IVANOV-NOBODY", true},  // no hits: the box comes first
+      {"street, button", IDC_STREET, "LENIN", false},
+      {"house, Enter", IDC_HOUSE, "12", true},
+      {"apartment, button", IDC_ROOM, "1", false},
+  };
+  CMessageBoxRecorder boxes;
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    for (bool favorites : {false, true}) {
+      Click(dlg, favorites ? IDC_SHOW_FAVORITES : IDC_SHOW_CITY);
+      for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.what << (favorites ? " in the favourites" : ""));
+        std::vector<std::string> typed(5);
+        typed[c.field - IDC_PHONE] = c.text;
+        TypeSearchFields(dlg, typed);
+        HWND field = ::GetDlgItem(dlg.m_hWnd, c.field);
+        ::SetFocus(field);
+        Pump(dlg.m_hWnd);
+        if (c.byEnter) {
+          PressKey(dlg, c.field, VK_RETURN);
+        } else {
+          Click(dlg, IDC_SEARCH);
+        }
+        EXPECT_EQ(::GetFocus(), field);
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dlg.m_hWnd, IDC_SEARCH)));
+      }
+    }
+  });
+}
+
+// A search whose query the engine refuses leaves everything as the last search left it: the
+// filter on the set and in the window, the remembered texts, and a list that counts the set's
+// rows; a column click afterwards sorts those rows.
+TEST_F(SearchFormTest, AFailedSearchRestoresTheLastFilterAndCriteria) {
+  CMessageBoxRecorder boxes;
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    HWND list = dlg.m_cityList.m_hWnd;
+    TypeSearchFields(dlg, {"", Cp1251("иван"), "", "", ""});
+    Click(dlg, IDC_SEARCH);
+    const std::string filter = dlg.m_cityFilter;
+    const SearchTexts criteria = dlg.m_cityCriteria;
+    ASSERT_EQ(ItemCount(list), 3);
+
+    // The engine refuses the next query: a sort on a field the table lacks.
+    dlg.m_citySet->m_strSort = "[nosuch]";
+    TypeSearchFields(dlg, {"7", "", Cp1251("садовая"), "", ""});
+    Click(dlg, IDC_SEARCH);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(dlg.m_cityFilter, filter);
+    EXPECT_EQ(dlg.m_citySet->m_strFilter, filter);
+    EXPECT_EQ(dlg.m_cityCriteria, criteria);
+    EXPECT_EQ(ItemCount(list), 3);
+    EXPECT_EQ(dlg.m_cityCount, 3);
+    EXPECT_EQ(ControlText(dlg.m_hWnd, IDC_TOTAL), "3");
+    EXPECT_EQ(ShownPhones(list, MixedCity()), (std::vector<int>{0, 1, 2}));
+
+    // A column click replaces the bad sort and sorts the last search's rows by street.
+    boxes.Clear();
+    ClickHeader(dlg.m_hWnd, list, 2);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(ItemCount(list), 3);
+    EXPECT_EQ(ShownPhones(list, MixedCity()), ModelSorted(MixedCity(), {0, 1, 2}, 2));
+    // The tab button refills the fields with the remembered texts.
+    Click(dlg, IDC_SHOW_FAVORITES);
+    Click(dlg, IDC_SHOW_CITY);
+    EXPECT_EQ(ControlText(dlg.m_hWnd, IDC_NAME), Cp1251("ИВАН"));
+    EXPECT_EQ(ControlText(dlg.m_hWnd, IDC_STREET), "");
+  });
+}
+
+}  // namespace

@@ -65,31 +65,4 @@ void Keyset::ShrinkToFit() {
   }
 }
 
-uint64_t* Keyset::Widen() {
-  if (size_ == 0) return nullptr;
-  unsigned char* wide = static_cast<unsigned char*>(::operator new(size_ * sizeof(uint64_t)));
-  for (size_t i = 0; i < size_; ++i) {
-    uint64_t w = rows_[i];
-    std::memcpy(wide + 8 * i, &w, 8);
-  }
-  ::operator delete(rows_);
-  rows_ = reinterpret_cast<uint32_t*>(wide);
-  capacity_ = size_ * 2;
-  return reinterpret_cast<uint64_t*>(wide);
-}
-
-void Keyset::Narrow(uint64_t* wide, uint32_t row_mask_bits) {
-  if (size_ == 0) return;
-  const uint64_t mask = row_mask_bits >= 64 ? ~uint64_t{0} : ((uint64_t{1} << row_mask_bits) - 1);
-  unsigned char* b = reinterpret_cast<unsigned char*>(wide);
-  // Forwards: row i's 4 bytes land at or before where its 8 bytes began.
-  for (size_t i = 0; i < size_; ++i) {
-    uint64_t w;
-    std::memcpy(&w, b + 8 * i, 8);
-    uint32_t r = static_cast<uint32_t>(w & mask);
-    std::memcpy(b + 4 * i, &r, 4);
-  }
-  ShrinkToFit();
-}
-
 }  // namespace tarvik

@@ -36,13 +36,6 @@ class Keyset {
   // can be had. Never throws.
   void ShrinkToFit();
 
-  // Hands the block over as 8 bytes per row for sorting (see sort.cpp) and
-  // takes it back. Between the two the keyset must not be used. Widen may
-  // throw std::bad_alloc and then leaves the keyset as it was; Narrow never
-  // throws.
-  uint64_t* Widen();
-  void Narrow(uint64_t* wide, uint32_t row_mask_bits);
-
  private:
   // Moves the rows into a block of capacity_bytes (bad_alloc leaves them).
   void Resize(size_t capacity_bytes);

@@ -1,9 +1,9 @@
 #include "engine/src/select.h"
 
 #include <algorithm>
-#include <exception>
-#include <thread>
 #include <vector>
+
+#include "engine/src/parallel.h"
 
 namespace tarvik {
 
@@ -14,7 +14,6 @@ struct Stretch {
   uint32_t begin = 0;
   uint32_t end = 0;
   std::vector<uint32_t> rows;
-  std::exception_ptr error;
 };
 
 class Scanner {
@@ -25,14 +24,10 @@ class Scanner {
   }
 
   void Run(Stretch* s) const {
-    try {
-      if (has_needle_) {
-        ScanFor(s);
-      } else {
-        ScanAll(s);
-      }
-    } catch (...) {
-      s->error = std::current_exception();
+    if (has_needle_) {
+      ScanFor(s);
+    } else {
+      ScanAll(s);
     }
   }
 
@@ -90,64 +85,24 @@ class Scanner {
   Needle needle_;
 };
 
-unsigned ThreadCount(const Table& table, const ScanOptions& options) {
-  unsigned want = options.threads;
-  if (want == 0) want = std::thread::hardware_concurrency();
-  want = std::max(1u, std::min(want, ScanOptions::kMaxThreads));
-  const uint64_t bytes = uint64_t{table.record_count()} * table.record_length();
-  const uint64_t per = std::max<uint64_t>(options.min_bytes_per_thread, 1);
-  const uint64_t fit = bytes / per;
-  if (fit < want) want = static_cast<unsigned>(std::max<uint64_t>(fit, 1));
-  return std::min<unsigned>(want, std::max<uint32_t>(table.record_count(), 1));
-}
-
-// Joins every started thread when the scan ends, however it ends.
-class Workers {
- public:
-  ~Workers() {
-    for (std::thread& t : threads_) t.join();
-  }
-  std::vector<std::thread>& threads() { return threads_; }
-
- private:
-  std::vector<std::thread> threads_;
-};
-
 }  // namespace
 
 void SelectRows(const Table& table, const Condition& condition, Keyset* rows,
                 const ScanOptions& options) {
   const Scanner scanner(table, condition, options.method);
   const uint32_t n = table.record_count();
-  const unsigned count = ThreadCount(table, options);
+  const uint64_t per_row = std::max<uint32_t>(table.record_length(), 1);
+  const unsigned count =
+      ShareCount(n, static_cast<size_t>((options.min_bytes_per_thread + per_row - 1) / per_row),
+                 options.threads);
   std::vector<Stretch> parts(count);
   for (unsigned k = 0; k < count; ++k) {
-    parts[k].begin = static_cast<uint32_t>(uint64_t{n} * k / count);
-    parts[k].end = static_cast<uint32_t>(uint64_t{n} * (k + 1) / count);
+    parts[k].begin = static_cast<uint32_t>(ShareBegin(n, count, k));
+    parts[k].end = static_cast<uint32_t>(ShareBegin(n, count, k + 1));
   }
-  {
-    Workers workers;
-    std::vector<bool> started(count, false);
-    if (count > 1) {
-      workers.threads().reserve(count - 1);
-      for (unsigned k = 1; k < count; ++k) {
-        try {
-          workers.threads().emplace_back([&scanner, &parts, k] { scanner.Run(&parts[k]); });
-          started[k] = true;
-        } catch (...) {
-          break;  // the calling thread scans what no thread took
-        }
-      }
-    }
-    for (unsigned k = 0; k < count; ++k) {
-      if (!started[k]) scanner.Run(&parts[k]);
-    }
-  }
+  ForEachShare(count, [&](unsigned k) { scanner.Run(&parts[k]); });
   size_t total = 0;
-  for (const Stretch& s : parts) {
-    if (s.error) std::rethrow_exception(s.error);
-    total += s.rows.size();
-  }
+  for (const Stretch& s : parts) total += s.rows.size();
   Keyset chosen;
   chosen.Reserve(total);
   for (const Stretch& s : parts) chosen.Append(s.rows.data(), s.rows.size());

@@ -19,14 +19,12 @@
 namespace tarvik {
 
 struct ScanOptions {
-  // 0: as many as the machine runs at once, up to kMaxThreads.
+  // 0: as many as the machine runs at once (see parallel.h).
   unsigned threads = 0;
   // A thread gets at least this many bytes of records; smaller tables are
   // scanned by fewer threads, the smallest by the calling one alone.
   uint64_t min_bytes_per_thread = uint64_t{4} << 20;
   ScanMethod method = ScanMethod::kBest;
-
-  static constexpr unsigned kMaxThreads = 16;
 };
 
 // Replaces *rows by the chosen rows. Throws std::bad_alloc when memory runs

@@ -1,12 +1,15 @@
 #include "engine/src/sort.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/dao_errors.h"
 #include "engine/messages.h"
 #include "engine/src/lexer.h"
+#include "engine/src/parallel.h"
 
 namespace tarvik {
 
@@ -28,8 +31,8 @@ const unsigned char* ValueOf(const char* record, const FieldDesc& f, size_t* len
 // The sort works on 64-bit words: the low row_bits hold the record number,
 // the bits above a key for the row. Sorting the words orders by that key,
 // ties by record number, so the order is stable whatever sorts the words;
-// they are sorted in place by their bits (see RadixSort), in time linear in
-// their number.
+// they are sorted by counting passes over their key bits (see KeySort), in
+// time linear in their number.
 //
 // A key with few distinct values (street, house, a surname) is sorted by
 // the rank of its value: one pass in table order gives each distinct value
@@ -40,11 +43,13 @@ const unsigned char* ValueOf(const char* record, const FieldDesc& f, size_t* len
 // each run of equal keys is refined by the characters after them. Runs of
 // equal keys go on to the next key.
 //
-// Memory beyond the words: a few kilobytes of counts on the stack, and, for
-// a ranked key, about 12 bytes plus the field's width per distinct value.
+// Memory beyond the keyset: the words (8 bytes a row), a scratch array of
+// as many, 2 KB of counts per thread, and for a ranked key about 12 bytes
+// plus the field's width per distinct value, per thread (at most 64K
+// values): 16 bytes a row, plus at most 16 x 64K x (12 + width) bytes.
 
 // Sorts words shorter than this by insertion.
-constexpr size_t kSmallSort = 32;
+constexpr size_t kSmallSort = 48;
 
 void InsertionSort(uint64_t* w, size_t n) {
   for (size_t i = 1; i < n; ++i) {
@@ -55,55 +60,89 @@ void InsertionSort(uint64_t* w, size_t n) {
   }
 }
 
-// Sorts w ascending, in place: the highest 8 bits in which the words differ
-// split them into 256 buckets (the words move by cycles, American-flag
-// style), and each bucket is sorted the same way by the bits below.
-void RadixSort(uint64_t* w, size_t n) {
+// Below this many words a share of a pass is not worth a thread.
+constexpr size_t kWordsPerShare = 1 << 16;
+
+// Sorts w by the bits above row_bits, stably, with scratch room for n
+// words: a counting pass per 8 bits of key, from the lowest, skipping the
+// bits in which all the words agree. Words of equal key are in ascending
+// record number when this is called (a query's rows are in table order,
+// and a run of equal keys out of a sort is too), so the result is the order
+// of the whole words, and small runs are sorted as such. Big passes are
+// split into shares, each counting and then moving its own stretch of
+// words to where the counts of the shares before it say.
+void KeySort(uint64_t* w, size_t n, uint32_t row_bits, uint64_t* scratch) {
   if (n <= kSmallSort) {
     InsertionSort(w, n);
     return;
   }
-  uint64_t diff = 0;
-  for (size_t i = 1; i < n; ++i) diff |= w[i] ^ w[0];
-  if (diff == 0) return;
-  const int top = 63 - __builtin_clzll(diff);
-  const int shift = top >= 7 ? top - 7 : 0;
-  uint32_t count[256] = {};
-  for (size_t i = 0; i < n; ++i) ++count[(w[i] >> shift) & 0xFF];
-  size_t next[256], end[256];
-  size_t at = 0;
-  for (int b = 0; b < 256; ++b) {
-    next[b] = at;
-    at += count[b];
-    end[b] = at;
-  }
-  for (int b = 0; b < 256; ++b) {
-    while (next[b] < end[b]) {
-      uint64_t v = w[next[b]];
-      unsigned d = static_cast<unsigned>((v >> shift) & 0xFF);
-      while (d != static_cast<unsigned>(b)) {
-        std::swap(v, w[next[d]++]);
-        d = static_cast<unsigned>((v >> shift) & 0xFF);
-      }
-      w[next[b]++] = v;
+  const unsigned shares = ShareCount(n, kWordsPerShare);
+  std::vector<uint64_t> used_by(shares, 0);
+  ForEachShare(shares, [&](unsigned k) {
+    uint64_t used = 0;
+    for (size_t i = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); i < e; ++i) {
+      used |= w[i] >> row_bits;
     }
+    used_by[k] = used;
+  });
+  uint64_t used = 0;
+  for (uint64_t u : used_by) used |= u;
+  if (used == 0) return;
+  const int digits = (64 - __builtin_clzll(used) + 7) / 8;
+  // count[k][b]: the words of share k whose current digit is b.
+  std::vector<std::array<size_t, 256>> count(shares);
+  uint64_t* from = w;
+  uint64_t* to = scratch;
+  for (int d = 0; d < digits; ++d) {
+    const unsigned shift = row_bits + 8 * static_cast<unsigned>(d);
+    if (((used >> (8 * d)) & 0xFF) == 0) continue;  // all zero here
+    ForEachShare(shares, [&](unsigned k) {
+      std::array<size_t, 256>& c = count[k];
+      c.fill(0);
+      for (size_t i = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); i < e; ++i) {
+        ++c[(from[i] >> shift) & 0xFF];
+      }
+    });
+    // Where each share's words of each digit go.
+    size_t at = 0;
+    bool moves = true;
+    for (int b = 0; b < 256; ++b) {
+      size_t total = 0;
+      for (unsigned k = 0; k < shares; ++k) {
+        const size_t c = count[k][b];
+        count[k][b] = at;
+        at += c;
+        total += c;
+      }
+      if (total == n) moves = false;  // one digit for all: nothing moves
+    }
+    if (!moves) continue;
+    ForEachShare(shares, [&](unsigned k) {
+      std::array<size_t, 256>& next = count[k];
+      for (size_t i = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); i < e; ++i) {
+        to[next[(from[i] >> shift) & 0xFF]++] = from[i];
+      }
+    });
+    std::swap(from, to);
   }
-  if (shift == 0) return;
-  size_t start = 0;
-  for (int b = 0; b < 256; ++b) {
-    if (count[b] > 1) RadixSort(w + start, count[b]);
-    start += count[b];
+  if (from != w) {
+    ForEachShare(shares, [&](unsigned k) {
+      const size_t b = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1);
+      std::memcpy(w + b, from + b, (e - b) * sizeof(uint64_t));
+    });
   }
 }
 
 class Sorter {
  public:
-  Sorter(const Table& table, const std::vector<SortKey>& keys, uint32_t row_bits)
-      : table_(table), keys_(keys), row_bits_(row_bits) {
+  Sorter(const Table& table, const std::vector<SortKey>& keys, uint32_t row_bits,
+         uint64_t* scratch)
+      : table_(table), keys_(keys), row_bits_(row_bits), scratch_(scratch) {
     row_mask_ = (uint64_t{1} << row_bits) - 1;
   }
 
   void Sort(uint64_t* w, size_t n, size_t key) {
+    if (base_ == nullptr) base_ = w;
     if (ByRank(w, n, key)) return;
     ByBytes(w, n, key, 0);
   }
@@ -112,50 +151,87 @@ class Sorter {
   uint32_t Row(uint64_t word) const { return static_cast<uint32_t>(word & row_mask_); }
   const FieldDesc& Field(size_t key) const { return table_.fields()[keys_[key].field]; }
 
-  // Sorts by the rank of each value among the distinct values; false,
-  // leaving the words' record numbers intact, when there are too many
-  // distinct values for that to pay.
-  bool ByRank(uint64_t* w, size_t n, size_t key) {
-    const FieldDesc& f = Field(key);
-    const size_t width = f.length;
-    const size_t limit = std::max<size_t>(n / 8, 64);
-    // Open addressing over the stored field bytes: equal values have equal
-    // bytes, since the padding is blanks. A slot holds an id + 1; the
-    // distinct values lie back to back in values, so that comparing with
-    // them stays in memory of their own rather than across the file.
-    std::vector<uint32_t> slots(256, 0);
+  // The distinct values of one share of the words, by open addressing
+  // over the stored field bytes: equal values have equal bytes, since the
+  // padding is blanks. A slot holds an id + 1; the values lie back to back,
+  // so that comparing with them stays in memory of their own rather than
+  // across the file.
+  struct Distinct {
+    explicit Distinct(size_t w) : width(w) {}
+    size_t width;
+    std::vector<uint32_t> slots = std::vector<uint32_t>(256, 0);
     std::vector<uint32_t> hashes;  // by id
     std::string values;
-    size_t mask = slots.size() - 1;
-    for (size_t i = 0; i < n; ++i) {
-      const uint32_t row = Row(w[i]);
-      const char* p = table_.Record(row) + f.offset;
-      const uint32_t h = Hash(p, width);
+
+    // The id of the value at p, added if new; -1 when that would make more
+    // than limit.
+    long Id(const char* p, uint32_t h, size_t limit) {
+      size_t mask = slots.size() - 1;
       size_t s = h & mask;
-      uint32_t id;
       while (true) {
         if (slots[s] == 0) {
-          if (hashes.size() >= limit) return false;
-          id = static_cast<uint32_t>(hashes.size());
+          if (hashes.size() >= limit) return -1;
+          const uint32_t id = static_cast<uint32_t>(hashes.size());
           hashes.push_back(h);
           values.append(p, width);
           slots[s] = id + 1;
-          if (2 * hashes.size() > slots.size()) {
-            Grow(&slots, hashes);
-            mask = slots.size() - 1;
-          }
-          break;
+          if (2 * hashes.size() > slots.size()) Grow(&slots, hashes);
+          return id;
         }
-        id = slots[s] - 1;
-        if (hashes[id] == h && std::memcmp(&values[id * width], p, width) == 0) break;
+        const uint32_t id = slots[s] - 1;
+        if (hashes[id] == h && std::memcmp(&values[id * width], p, width) == 0) return id;
         s = (s + 1) & mask;
       }
-      w[i] = (uint64_t{id} << row_bits_) | row;
     }
-    const size_t d = hashes.size();
+  };
+
+  // Sorts by the rank of each value among the distinct values; false,
+  // leaving the words' record numbers intact, when there are too many
+  // distinct values for that to pay. Big sets are split into shares, each
+  // with its own distinct values, merged afterwards.
+  bool ByRank(uint64_t* w, size_t n, size_t key) {
+    const FieldDesc& f = Field(key);
+    const size_t width = f.length;
+    // Ranks pay while there are few values: at most one in 8 rows, and no
+    // more than 64K, beyond which a share gives up early.
+    const size_t limit = std::min<size_t>(std::max<size_t>(n / 8, 64), 1 << 16);
+    const unsigned shares = ShareCount(n, kRowsPerShare);
+    std::vector<Distinct> local(shares, Distinct(width));
+    std::vector<char> over(shares, 0);
+    ForEachShare(shares, [&](unsigned k) {
+      Distinct& d = local[k];
+      for (size_t i = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); i < e; ++i) {
+        const uint32_t row = Row(w[i]);
+        const char* p = table_.Record(row) + f.offset;
+        const long id = d.Id(p, Hash(p, width), limit);
+        if (id < 0) {
+          over[k] = 1;
+          return;
+        }
+        w[i] = (uint64_t(id) << row_bits_) | row;
+      }
+    });
+    for (char o : over) {
+      if (o) return false;
+    }
+    // Every share's ids as ids of one table of all the values.
+    Distinct all(width);
+    std::vector<std::vector<uint32_t>> to_all(shares);
+    for (unsigned k = 0; k < shares; ++k) {
+      const Distinct& d = local[k];
+      to_all[k].resize(d.hashes.size());
+      for (size_t id = 0; id < d.hashes.size(); ++id) {
+        const long g = all.Id(&d.values[id * width], d.hashes[id], limit);
+        if (g < 0) return false;
+        to_all[k][id] = static_cast<uint32_t>(g);
+      }
+    }
+    local.clear();
+    const size_t d = all.hashes.size();
     std::vector<uint32_t> order(d);
     for (size_t id = 0; id < d; ++id) order[id] = static_cast<uint32_t>(id);
     const bool desc = keys_[key].descending;
+    const std::string& values = all.values;
     auto trimmed = [&](uint32_t id, size_t* len) {
       const char* v = &values[id * width];
       size_t m = width;
@@ -171,12 +247,18 @@ class Sorter {
       if (c == 0) c = an < bn ? -1 : (an > bn ? 1 : 0);
       return desc ? c > 0 : c < 0;
     });
-    std::vector<uint32_t>& rank = hashes;  // the hashes are done with
+    std::vector<uint32_t>& rank = all.hashes;  // the hashes are done with
     for (size_t r = 0; r < d; ++r) rank[order[r]] = static_cast<uint32_t>(r);
-    for (size_t i = 0; i < n; ++i) {
-      w[i] = (uint64_t{rank[w[i] >> row_bits_]} << row_bits_) | Row(w[i]);
+    for (unsigned k = 0; k < shares; ++k) {
+      for (uint32_t& g : to_all[k]) g = rank[g];
     }
-    RadixSort(w, n);
+    ForEachShare(shares, [&](unsigned k) {
+      const std::vector<uint32_t>& ranks = to_all[k];
+      for (size_t i = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); i < e; ++i) {
+        w[i] = (uint64_t{ranks[w[i] >> row_bits_]} << row_bits_) | Row(w[i]);
+      }
+    });
+    KeySort(w, n, row_bits_, scratch_ + (w - base_));
     NextKey(w, n, key);
     return true;
   }
@@ -196,6 +278,9 @@ class Sorter {
     return static_cast<uint32_t>(h ^ (h >> 29));
   }
 
+  // Below this many rows a share is not worth a thread.
+  static constexpr size_t kRowsPerShare = 1 << 16;
+
   static void Grow(std::vector<uint32_t>* slots, const std::vector<uint32_t>& hashes) {
     std::vector<uint32_t> bigger(slots->size() * 2, 0);
     const size_t mask = bigger.size() - 1;
@@ -211,17 +296,32 @@ class Sorter {
   void ByBytes(uint64_t* w, size_t n, size_t key, size_t offset) {
     const FieldDesc& f = Field(key);
     const bool desc = keys_[key].descending;
-    bool seen[256] = {};
+    // The bytes that occur from offset on, and the longest value, share by
+    // share.
+    const unsigned shares = ShareCount(n, kRowsPerShare);
+    std::vector<std::array<bool, 256>> seen_by(shares);
+    std::vector<size_t> longest_by(shares, 0);
+    ForEachShare(shares, [&](unsigned k) {
+      std::array<bool, 256>& seen = seen_by[k];
+      seen.fill(false);
+      size_t longest = 0;
+      for (size_t i = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); i < e; ++i) {
+        size_t len;
+        const unsigned char* p = ValueOf(table_.Record(Row(w[i])), f, &len);
+        for (size_t b = offset; b < len; ++b) seen[p[b]] = true;
+        longest = std::max(longest, len);
+      }
+      longest_by[k] = longest;
+    });
     size_t longest = 0;
-    for (size_t i = 0; i < n; ++i) {
-      size_t len;
-      const unsigned char* p = ValueOf(table_.Record(Row(w[i])), f, &len);
-      for (size_t b = offset; b < len; ++b) seen[p[b]] = true;
-      longest = std::max(longest, len);
-    }
     uint64_t code[256];
     uint64_t base = 1;  // codes 1.., 0 past the end
-    for (int v = 0; v < 256; ++v) code[v] = seen[v] ? base++ : 0;
+    for (int v = 0; v < 256; ++v) {
+      bool any = false;
+      for (unsigned k = 0; k < shares; ++k) any = any || seen_by[k][v];
+      code[v] = any ? base++ : 0;
+    }
+    for (size_t l : longest_by) longest = std::max(longest, l);
     // As many characters as fit: base^chars - 1 must fit the key bits.
     const uint64_t room = uint64_t{1} << (64 - row_bits_);
     size_t chars = 0;
@@ -230,18 +330,20 @@ class Sorter {
       span *= base;
       ++chars;
     }
-    for (size_t i = 0; i < n; ++i) {
-      const uint32_t row = Row(w[i]);
-      size_t len;
-      const unsigned char* p = ValueOf(table_.Record(row), f, &len);
-      uint64_t k = 0;
-      for (size_t c = 0; c < chars; ++c) {
-        k = k * base + (offset + c < len ? code[p[offset + c]] : 0);
+    ForEachShare(shares, [&](unsigned k) {
+      for (size_t i = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); i < e; ++i) {
+        const uint32_t row = Row(w[i]);
+        size_t len;
+        const unsigned char* p = ValueOf(table_.Record(row), f, &len);
+        uint64_t key_bits = 0;
+        for (size_t c = 0; c < chars; ++c) {
+          key_bits = key_bits * base + (offset + c < len ? code[p[offset + c]] : 0);
+        }
+        if (desc) key_bits = span - 1 - key_bits;
+        w[i] = (key_bits << row_bits_) | row;
       }
-      if (desc) k = span - 1 - k;
-      w[i] = (k << row_bits_) | row;
-    }
-    RadixSort(w, n);
+    });
+    KeySort(w, n, row_bits_, scratch_ + (w - base_));
     const bool longer = longest > offset + chars;
     ForEachRun(w, n, [&](uint64_t* run, size_t m) {
       if (longer) {
@@ -253,16 +355,28 @@ class Sorter {
   }
 
   // Calls fn for every run of more than one word with equal bits above the
-  // record number.
+  // record number. Runs are independent, so big sets hand them to threads:
+  // each share starts at the first run that begins in its stretch (found
+  // before any share starts, as fn changes the words of its runs).
   template <typename Fn>
   void ForEachRun(uint64_t* w, size_t n, Fn fn) {
-    size_t start = 0;
-    for (size_t i = 1; i <= n; ++i) {
-      if (i == n || (w[i] >> row_bits_) != (w[start] >> row_bits_)) {
-        if (i - start > 1) fn(w + start, i - start);
-        start = i;
-      }
+    const unsigned shares = ShareCount(n, kRowsPerShare);
+    std::vector<size_t> bounds(shares + 1, n);
+    for (unsigned k = 0; k < shares; ++k) {
+      size_t p = ShareBegin(n, shares, k);
+      while (p > 0 && p < n && (w[p] >> row_bits_) == (w[p - 1] >> row_bits_)) ++p;
+      bounds[k] = p;
     }
+    ForEachShare(shares, [&](unsigned k) {
+      const size_t begin = bounds[k], end = std::max(bounds[k], bounds[k + 1]);
+      size_t start = begin;
+      for (size_t i = begin + 1; i <= end; ++i) {
+        if (i == end || (w[i] >> row_bits_) != (w[start] >> row_bits_)) {
+          if (i - start > 1) fn(w + start, i - start);
+          start = i;
+        }
+      }
+    });
   }
 
   // Words whose values are equal go on to the next key, if there is one.
@@ -275,6 +389,8 @@ class Sorter {
   const std::vector<SortKey>& keys_;
   uint32_t row_bits_;
   uint64_t row_mask_;
+  uint64_t* scratch_;  // room for as many words as the sort has
+  uint64_t* base_ = nullptr;  // the first word: w's scratch is at scratch_ + (w - base_)
 };
 
 }  // namespace
@@ -314,9 +430,23 @@ void SortRows(const Table& table, const std::vector<SortKey>& keys, Keyset* rows
   for (size_t i = 0; i < n; ++i) max_row = std::max(max_row, (*rows)[i]);
   uint32_t row_bits = 1;
   while (row_bits < 32 && (max_row >> row_bits) != 0) ++row_bits;
-  uint64_t* w = rows->Widen();
-  Sorter(table, keys, row_bits).Sort(w, n, 0);
-  rows->Narrow(w, row_bits);
+  // Everything the sort needs is had before the rows change, so that a
+  // failure leaves them as they were.
+  std::unique_ptr<uint64_t[]> words(new uint64_t[n]);
+  std::unique_ptr<uint64_t[]> scratch(new uint64_t[n]);
+  uint32_t* r = rows->data();
+  uint64_t* w = words.get();
+  const unsigned shares = ShareCount(n, kWordsPerShare);
+  ForEachShare(shares, [&](unsigned k) {
+    for (size_t i = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); i < e; ++i) w[i] = r[i];
+  });
+  Sorter(table, keys, row_bits, scratch.get()).Sort(w, n, 0);
+  const uint64_t mask = (uint64_t{1} << row_bits) - 1;
+  ForEachShare(shares, [&](unsigned k) {
+    for (size_t i = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); i < e; ++i) {
+      r[i] = static_cast<uint32_t>(w[i] & mask);
+    }
+  });
 }
 
 }  // namespace tarvik

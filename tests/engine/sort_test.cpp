@@ -34,7 +34,11 @@ struct Column {
   size_t alphabet_size;
 };
 
-TEST(SortTest, EveryColumnSortsLikeAStableSortOfItsValues) {
+// 20,000 rows sort on the calling thread; 300,000 split every pass, the
+// ranking and the runs of equal keys over threads.
+class SortTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(SortTest, EveryColumnSortsLikeAStableSortOfItsValues) {
   static const char kDigits[] = "0123456789";
   static const char kMixed[] = {'A', 'B', '\0', ' ', '\xC0', '\xFF', 'z', '\x01'};
   const Column cols[] = {
@@ -45,7 +49,7 @@ TEST(SortTest, EveryColumnSortsLikeAStableSortOfItsValues) {
       {"CODE", 16, 0, kMixed, 8},         // one character more than a key holds
   };
   std::mt19937 rng(5);
-  const int kRows = 20000;
+  const uint32_t kRows = static_cast<uint32_t>(GetParam());
   std::vector<std::vector<std::string>> values(kRows);
   std::vector<std::vector<std::string>> pools(5);
   for (size_t c = 0; c < 5; ++c) {
@@ -59,14 +63,17 @@ TEST(SortTest, EveryColumnSortsLikeAStableSortOfItsValues) {
       return v;
     };
     for (size_t p = 0; p < cols[c].pool; ++p) pools[c].push_back(draw());
-    for (int r = 0; r < kRows; ++r) {
+    for (uint32_t r = 0; r < kRows; ++r) {
       values[r].push_back(cols[c].pool ? pools[c][rng() % cols[c].pool] : draw());
     }
   }
   // Long shared prefixes, so that refining by later characters matters.
-  for (int r = 0; r < kRows; r += 3) {
+  for (uint32_t r = 0; r < kRows; r += 3) {
     values[r][1] = std::string(20, 'A') + values[r][1].substr(0, 10);
     values[r][4] = std::string(15, 'B') + values[r][3];
+    for (int c : {1, 4}) {
+      while (!values[r][c].empty() && values[r][c].back() == ' ') values[r][c].pop_back();
+    }
   }
   MemEnv env;
   env.PutFile("/db/t.dbf",
@@ -100,6 +107,8 @@ TEST(SortTest, EveryColumnSortsLikeAStableSortOfItsValues) {
     ASSERT_EQ(std::vector<uint32_t>(rows.data(), rows.data() + rows.size()), want) << text;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, SortTest, ::testing::Values(20000, 300000));
 
 }  // namespace
 }  // namespace tarvik

@@ -1,221 +1,80 @@
+// The engine's texts, written as themselves. This file is not compiled as it
+// stands: the build turns every Russian letter into its Windows-1251 byte as
+// an octal escape (engine/Cp1251Source.cmake), so that every compiler,
+// clang included, gives the same bytes.
+
 #include "engine/messages.h"
 
 namespace tarvik {
 namespace msg {
 
-// Нет текущей записи.
-const char kNoCurrentRecord[] =
-    "\xCD\xE5\xF2 \xF2\xE5\xEA\xF3\xF9\xE5\xE9 \xE7\xE0\xEF\xE8\xF1\xE8.";
-// Вызов Update или SetFieldValue без предварительного вызова AddNew или Edit.
-const char kUpdateWithoutEdit[] =
-    "\xC2\xFB\xE7\xEE\xE2 Update \xE8\xEB\xE8 SetFieldValue \xE1\xE5\xE7 "
-    "\xEF\xF0\xE5\xE4\xE2\xE0\xF0\xE8\xF2\xE5\xEB\xFC\xED\xEE\xE3\xEE \xE2\xFB\xE7\xEE\xE2\xE0 "
-    "AddNew \xE8\xEB\xE8 Edit.";
-// Запись удалена.
-const char kRecordDeleted[] = "\xC7\xE0\xEF\xE8\xF1\xFC \xF3\xE4\xE0\xEB\xE5\xED\xE0.";
-// Объект не открыт.
-const char kNotOpen[] = "\xCE\xE1\xFA\xE5\xEA\xF2 \xED\xE5 \xEE\xF2\xEA\xF0\xFB\xF2.";
-// Объект уже открыт.
-const char kAlreadyOpen[] = "\xCE\xE1\xFA\xE5\xEA\xF2 \xF3\xE6\xE5 \xEE\xF2\xEA\xF0\xFB\xF2.";
-// Невозможно изменить данные: база данных открыта только для чтения.
-const char kReadOnlyDb[] =
-    "\xCD\xE5\xE2\xEE\xE7\xEC\xEE\xE6\xED\xEE \xE8\xE7\xEC\xE5\xED\xE8\xF2\xFC "
-    "\xE4\xE0\xED\xED\xFB\xE5: \xE1\xE0\xE7\xE0 \xE4\xE0\xED\xED\xFB\xF5 "
-    "\xEE\xF2\xEA\xF0\xFB\xF2\xE0 \xF2\xEE\xEB\xFC\xEA\xEE \xE4\xEB\xFF \xF7\xF2\xE5\xED\xE8\xFF.";
-// Не указана папка базы данных.
-const char kEmptyFolderName[] =
-    "\xCD\xE5 \xF3\xEA\xE0\xE7\xE0\xED\xE0 \xEF\xE0\xEF\xEA\xE0 \xE1\xE0\xE7\xFB "
-    "\xE4\xE0\xED\xED\xFB\xF5.";
-// Папка базы данных '%s' не найдена.
-const char kFolderMissing[] =
-    "\xCF\xE0\xEF\xEA\xE0 \xE1\xE0\xE7\xFB \xE4\xE0\xED\xED\xFB\xF5 '%s' \xED\xE5 "
-    "\xED\xE0\xE9\xE4\xE5\xED\xE0.";
-// В папке '%s' нет ни одной таблицы (.dbf).
-const char kFolderNoTables[] =
-    "\xC2 \xEF\xE0\xEF\xEA\xE5 '%s' \xED\xE5\xF2 \xED\xE8 \xEE\xE4\xED\xEE\xE9 "
-    "\xF2\xE0\xE1\xEB\xE8\xF6\xFB (.dbf).";
-// Не удается найти устанавливаемый драйвер ISAM для строки подключения '%s'.
-const char kUnknownConnect[] =
-    "\xCD\xE5 \xF3\xE4\xE0\xE5\xF2\xF1\xFF \xED\xE0\xE9\xF2\xE8 "
-    "\xF3\xF1\xF2\xE0\xED\xE0\xE2\xEB\xE8\xE2\xE0\xE5\xEC\xFB\xE9 \xE4\xF0\xE0\xE9\xE2\xE5\xF0 "
-    "ISAM \xE4\xEB\xFF \xF1\xF2\xF0\xEE\xEA\xE8 \xEF\xEE\xE4\xEA\xEB\xFE\xF7\xE5\xED\xE8\xFF '%s'.";
-// Неверная инструкция SQL '%s': ожидается SELECT * FROM <таблица>.
-const char kBadSql[] =
-    "\xCD\xE5\xE2\xE5\xF0\xED\xE0\xFF \xE8\xED\xF1\xF2\xF0\xF3\xEA\xF6\xE8\xFF SQL '%s': "
-    "\xEE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF SELECT * FROM <\xF2\xE0\xE1\xEB\xE8\xF6\xE0>.";
-// Поддерживается только открытие в режиме dbOpenDynaset.
-const char kBadOpenType[] =
-    "\xCF\xEE\xE4\xE4\xE5\xF0\xE6\xE8\xE2\xE0\xE5\xF2\xF1\xFF \xF2\xEE\xEB\xFC\xEA\xEE "
-    "\xEE\xF2\xEA\xF0\xFB\xF2\xE8\xE5 \xE2 \xF0\xE5\xE6\xE8\xEC\xE5 dbOpenDynaset.";
-// Таблица '%s' не найдена в папке '%s'.
-const char kTableNotFound[] =
-    "\xD2\xE0\xE1\xEB\xE8\xF6\xE0 '%s' \xED\xE5 \xED\xE0\xE9\xE4\xE5\xED\xE0 \xE2 "
-    "\xEF\xE0\xEF\xEA\xE5 '%s'.";
-// Поле '%s' не найдено в таблице.
-const char kFieldNotFound[] =
-    "\xCF\xEE\xEB\xE5 '%s' \xED\xE5 \xED\xE0\xE9\xE4\xE5\xED\xEE \xE2 "
-    "\xF2\xE0\xE1\xEB\xE8\xF6\xE5.";
-// Поле '%s' слишком мало для принимаемых данных: длина текста %s, размер поля %s.
-const char kFieldTooSmall[] =
-    "\xCF\xEE\xEB\xE5 '%s' \xF1\xEB\xE8\xF8\xEA\xEE\xEC \xEC\xE0\xEB\xEE \xE4\xEB\xFF "
-    "\xEF\xF0\xE8\xED\xE8\xEC\xE0\xE5\xEC\xFB\xF5 \xE4\xE0\xED\xED\xFB\xF5: \xE4\xEB\xE8\xED\xE0 "
-    "\xF2\xE5\xEA\xF1\xF2\xE0 %s, \xF0\xE0\xE7\xEC\xE5\xF0 \xEF\xEE\xEB\xFF %s.";
-// Поле '%s' нельзя изменить: тип поля '%s' не является текстовым.
-const char kFieldNotUpdatable[] =
-    "\xCF\xEE\xEB\xE5 '%s' \xED\xE5\xEB\xFC\xE7\xFF \xE8\xE7\xEC\xE5\xED\xE8\xF2\xFC: \xF2\xE8\xEF "
-    "\xEF\xEE\xEB\xFF '%s' \xED\xE5 \xFF\xE2\xEB\xFF\xE5\xF2\xF1\xFF "
-    "\xF2\xE5\xEA\xF1\xF2\xEE\xE2\xFB\xEC.";
-// Ошибка в условии отбора на позиции %s: %s.
-const char kBadFilter[] =
-    "\xCE\xF8\xE8\xE1\xEA\xE0 \xE2 \xF3\xF1\xEB\xEE\xE2\xE8\xE8 \xEE\xF2\xE1\xEE\xF0\xE0 \xED\xE0 "
-    "\xEF\xEE\xE7\xE8\xF6\xE8\xE8 %s: %s.";
-// Ошибка в ключе сортировки на позиции %s: %s.
-const char kBadSort[] =
-    "\xCE\xF8\xE8\xE1\xEA\xE0 \xE2 \xEA\xEB\xFE\xF7\xE5 \xF1\xEE\xF0\xF2\xE8\xF0\xEE\xE2\xEA\xE8 "
-    "\xED\xE0 \xEF\xEE\xE7\xE8\xF6\xE8\xE8 %s: %s.";
-// Файл '%s' не является таблицей или поврежден: %s.
-const char kCorrupt[] =
-    "\xD4\xE0\xE9\xEB '%s' \xED\xE5 \xFF\xE2\xEB\xFF\xE5\xF2\xF1\xFF "
-    "\xF2\xE0\xE1\xEB\xE8\xF6\xE5\xE9 \xE8\xEB\xE8 \xEF\xEE\xE2\xF0\xE5\xE6\xE4\xE5\xED: %s.";
-// Не удается открыть файл '%s': %s.
-const char kOpenFailed[] =
-    "\xCD\xE5 \xF3\xE4\xE0\xE5\xF2\xF1\xFF \xEE\xF2\xEA\xF0\xFB\xF2\xFC \xF4\xE0\xE9\xEB '%s': %s.";
-// Ошибка чтения файла '%s': %s.
-const char kReadFailed[] =
-    "\xCE\xF8\xE8\xE1\xEA\xE0 \xF7\xF2\xE5\xED\xE8\xFF \xF4\xE0\xE9\xEB\xE0 '%s': %s.";
-// Ошибка записи в файл '%s': %s.
-const char kWriteFailed[] =
-    "\xCE\xF8\xE8\xE1\xEA\xE0 \xE7\xE0\xEF\xE8\xF1\xE8 \xE2 \xF4\xE0\xE9\xEB '%s': %s.";
-// Не удается сбросить на диск файл '%s': %s.
-const char kFlushFailed[] =
-    "\xCD\xE5 \xF3\xE4\xE0\xE5\xF2\xF1\xFF \xF1\xE1\xF0\xEE\xF1\xE8\xF2\xFC \xED\xE0 "
-    "\xE4\xE8\xF1\xEA \xF4\xE0\xE9\xEB '%s': %s.";
-// Не удается прочитать содержимое папки '%s': %s.
-const char kListFailed[] =
-    "\xCD\xE5 \xF3\xE4\xE0\xE5\xF2\xF1\xFF \xEF\xF0\xEE\xF7\xE8\xF2\xE0\xF2\xFC "
-    "\xF1\xEE\xE4\xE5\xF0\xE6\xE8\xEC\xEE\xE5 \xEF\xE0\xEF\xEA\xE8 '%s': %s.";
-// Не удается создать файл '%s': %s.
-const char kCreateFailed[] =
-    "\xCD\xE5 \xF3\xE4\xE0\xE5\xF2\xF1\xFF \xF1\xEE\xE7\xE4\xE0\xF2\xFC \xF4\xE0\xE9\xEB '%s': %s.";
-// файл не найден
-const char kWhyNotFound[] = "\xF4\xE0\xE9\xEB \xED\xE5 \xED\xE0\xE9\xE4\xE5\xED";
-// файл уже используется другим приложением или другим объектом базы данных
-const char kWhyInUse[] =
-    "\xF4\xE0\xE9\xEB \xF3\xE6\xE5 \xE8\xF1\xEF\xEE\xEB\xFC\xE7\xF3\xE5\xF2\xF1\xFF "
-    "\xE4\xF0\xF3\xE3\xE8\xEC \xEF\xF0\xE8\xEB\xEE\xE6\xE5\xED\xE8\xE5\xEC \xE8\xEB\xE8 "
-    "\xE4\xF0\xF3\xE3\xE8\xEC \xEE\xE1\xFA\xE5\xEA\xF2\xEE\xEC \xE1\xE0\xE7\xFB "
-    "\xE4\xE0\xED\xED\xFB\xF5";
-// нет доступа
-const char kWhyAccess[] = "\xED\xE5\xF2 \xE4\xEE\xF1\xF2\xF3\xEF\xE0";
-// недостаточно места на диске
-const char kWhyDiskFull[] =
-    "\xED\xE5\xE4\xEE\xF1\xF2\xE0\xF2\xEE\xF7\xED\xEE \xEC\xE5\xF1\xF2\xE0 \xED\xE0 "
-    "\xE4\xE8\xF1\xEA\xE5";
-// носитель доступен только для чтения
-const char kWhyReadOnlyFs[] =
-    "\xED\xEE\xF1\xE8\xF2\xE5\xEB\xFC \xE4\xEE\xF1\xF2\xF3\xEF\xE5\xED \xF2\xEE\xEB\xFC\xEA\xEE "
-    "\xE4\xEB\xFF \xF7\xF2\xE5\xED\xE8\xFF";
-// файл уже существует
-const char kWhyExists[] = "\xF4\xE0\xE9\xEB \xF3\xE6\xE5 \xF1\xF3\xF9\xE5\xF1\xF2\xE2\xF3\xE5\xF2";
-// записана только часть данных
-const char kWhyShortWrite[] =
-    "\xE7\xE0\xEF\xE8\xF1\xE0\xED\xE0 \xF2\xEE\xEB\xFC\xEA\xEE \xF7\xE0\xF1\xF2\xFC "
-    "\xE4\xE0\xED\xED\xFB\xF5";
-// файл слишком велик
-const char kWhyTooLarge[] = "\xF4\xE0\xE9\xEB \xF1\xEB\xE8\xF8\xEA\xEE\xEC \xE2\xE5\xEB\xE8\xEA";
-// системная ошибка %s
-const char kWhySystem[] = "\xF1\xE8\xF1\xF2\xE5\xEC\xED\xE0\xFF \xEE\xF8\xE8\xE1\xEA\xE0 %s";
-// заголовок короче 32 байт
-const char kWhyShortHeader[] =
-    "\xE7\xE0\xE3\xEE\xEB\xEE\xE2\xEE\xEA \xEA\xEE\xF0\xEE\xF7\xE5 32 \xE1\xE0\xE9\xF2";
-// неизвестная версия формата 0x%s
-const char kWhyVersion[] =
-    "\xED\xE5\xE8\xE7\xE2\xE5\xF1\xF2\xED\xE0\xFF \xE2\xE5\xF0\xF1\xE8\xFF "
-    "\xF4\xEE\xF0\xEC\xE0\xF2\xE0 0x%s";
-// неверный размер заголовка %s
-const char kWhyHeaderSize[] =
-    "\xED\xE5\xE2\xE5\xF0\xED\xFB\xE9 \xF0\xE0\xE7\xEC\xE5\xF0 "
-    "\xE7\xE0\xE3\xEE\xEB\xEE\xE2\xEA\xE0 %s";
-// нет конца описания полей
-const char kWhyNoTerminator[] =
-    "\xED\xE5\xF2 \xEA\xEE\xED\xF6\xE0 \xEE\xEF\xE8\xF1\xE0\xED\xE8\xFF \xEF\xEE\xEB\xE5\xE9";
-// нет ни одного поля
-const char kWhyNoFields[] = "\xED\xE5\xF2 \xED\xE8 \xEE\xE4\xED\xEE\xE3\xEE \xEF\xEE\xEB\xFF";
-// поле '%s' имеет неверную длину
-const char kWhyFieldLength[] =
-    "\xEF\xEE\xEB\xE5 '%s' \xE8\xEC\xE5\xE5\xF2 \xED\xE5\xE2\xE5\xF0\xED\xF3\xFE "
-    "\xE4\xEB\xE8\xED\xF3";
-// поле номер %s без имени
-const char kWhyFieldName[] =
-    "\xEF\xEE\xEB\xE5 \xED\xEE\xEC\xE5\xF0 %s \xE1\xE5\xE7 \xE8\xEC\xE5\xED\xE8";
-// длина записи %s не совпадает с суммой длин полей %s
-const char kWhyRecordLength[] =
-    "\xE4\xEB\xE8\xED\xE0 \xE7\xE0\xEF\xE8\xF1\xE8 %s \xED\xE5 "
-    "\xF1\xEE\xE2\xEF\xE0\xE4\xE0\xE5\xF2 \xF1 \xF1\xF3\xEC\xEC\xEE\xE9 \xE4\xEB\xE8\xED "
-    "\xEF\xEE\xEB\xE5\xE9 %s";
-// число записей в заголовке (%s) больше, чем помещается в файле (%s)
-const char kWhyRecordCount[] =
-    "\xF7\xE8\xF1\xEB\xEE \xE7\xE0\xEF\xE8\xF1\xE5\xE9 \xE2 \xE7\xE0\xE3\xEE\xEB\xEE\xE2\xEA\xE5 "
-    "(%s) \xE1\xEE\xEB\xFC\xF8\xE5, \xF7\xE5\xEC \xEF\xEE\xEC\xE5\xF9\xE0\xE5\xF2\xF1\xFF \xE2 "
-    "\xF4\xE0\xE9\xEB\xE5 (%s)";
-// начало данных за пределами файла
-const char kWhyDataStart[] =
-    "\xED\xE0\xF7\xE0\xEB\xEE \xE4\xE0\xED\xED\xFB\xF5 \xE7\xE0 "
-    "\xEF\xF0\xE5\xE4\xE5\xEB\xE0\xEC\xE8 \xF4\xE0\xE9\xEB\xE0";
-// не закрыта кавычка текста
-const char kWhyUnclosedQuote[] =
-    "\xED\xE5 \xE7\xE0\xEA\xF0\xFB\xF2\xE0 \xEA\xE0\xE2\xFB\xF7\xEA\xE0 \xF2\xE5\xEA\xF1\xF2\xE0";
-// не закрыта скобка '['
-const char kWhyUnclosedBracket[] =
-    "\xED\xE5 \xE7\xE0\xEA\xF0\xFB\xF2\xE0 \xF1\xEA\xEE\xE1\xEA\xE0 '['";
-// пустое имя поля в скобках
-const char kWhyEmptyName[] =
-    "\xEF\xF3\xF1\xF2\xEE\xE5 \xE8\xEC\xFF \xEF\xEE\xEB\xFF \xE2 \xF1\xEA\xEE\xE1\xEA\xE0\xF5";
-// неизвестное поле '%s'
-const char kWhyUnknownField[] =
-    "\xED\xE5\xE8\xE7\xE2\xE5\xF1\xF2\xED\xEE\xE5 \xEF\xEE\xEB\xE5 '%s'";
-// ожидается имя поля или текст в кавычках
-const char kWhyExpectedOperand[] =
-    "\xEE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF \xE8\xEC\xFF \xEF\xEE\xEB\xFF \xE8\xEB\xE8 "
-    "\xF2\xE5\xEA\xF1\xF2 \xE2 \xEA\xE0\xE2\xFB\xF7\xEA\xE0\xF5";
-// ожидается оператор сравнения, LIKE или IS
-const char kWhyExpectedOperator[] =
-    "\xEE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF \xEE\xEF\xE5\xF0\xE0\xF2\xEE\xF0 "
-    "\xF1\xF0\xE0\xE2\xED\xE5\xED\xE8\xFF, LIKE \xE8\xEB\xE8 IS";
-// ожидается ')'
-const char kWhyExpectedParen[] = "\xEE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF ')'";
-// ожидается NULL
-const char kWhyExpectedNull[] = "\xEE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF NULL";
-// после LIKE ожидается шаблон в кавычках
-const char kWhyExpectedPattern[] =
-    "\xEF\xEE\xF1\xEB\xE5 LIKE \xEE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF \xF8\xE0\xE1\xEB\xEE\xED \xE2 "
-    "\xEA\xE0\xE2\xFB\xF7\xEA\xE0\xF5";
-// лишний текст '%s'
-const char kWhyTrailing[] = "\xEB\xE8\xF8\xED\xE8\xE9 \xF2\xE5\xEA\xF1\xF2 '%s'";
-// недопустимый символ '%s'
-const char kWhyUnexpectedChar[] =
-    "\xED\xE5\xE4\xEE\xEF\xF3\xF1\xF2\xE8\xEC\xFB\xE9 \xF1\xE8\xEC\xE2\xEE\xEB '%s'";
-// в шаблоне '%s' не закрыта скобка '['
-const char kWhyPatternBracket[] =
-    "\xE2 \xF8\xE0\xE1\xEB\xEE\xED\xE5 '%s' \xED\xE5 \xE7\xE0\xEA\xF0\xFB\xF2\xE0 "
-    "\xF1\xEA\xEE\xE1\xEA\xE0 '['";
-// в шаблоне '%s' обратный диапазон '%s'
-const char kWhyPatternRange[] =
-    "\xE2 \xF8\xE0\xE1\xEB\xEE\xED\xE5 '%s' \xEE\xE1\xF0\xE0\xF2\xED\xFB\xE9 "
-    "\xE4\xE8\xE0\xEF\xE0\xE7\xEE\xED '%s'";
-// в шаблоне '%s' пустой список '[]'
-const char kWhyPatternEmptyList[] =
-    "\xE2 \xF8\xE0\xE1\xEB\xEE\xED\xE5 '%s' \xEF\xF3\xF1\xF2\xEE\xE9 \xF1\xEF\xE8\xF1\xEE\xEA '[]'";
-// ожидается имя поля
-const char kWhyExpectedField[] =
-    "\xEE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF \xE8\xEC\xFF \xEF\xEE\xEB\xFF";
-// ожидается запятая, ASC или DESC
-const char kWhyExpectedComma[] =
-    "\xEE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF \xE7\xE0\xEF\xFF\xF2\xE0\xFF, ASC \xE8\xEB\xE8 DESC";
-// слишком глубокая вложенность
-const char kWhyTooDeep[] =
-    "\xF1\xEB\xE8\xF8\xEA\xEE\xEC \xE3\xEB\xF3\xE1\xEE\xEA\xE0\xFF "
-    "\xE2\xEB\xEE\xE6\xE5\xED\xED\xEE\xF1\xF2\xFC";
+constexpr char kNoCurrentRecord[] = "Нет текущей записи.";
+constexpr char kUpdateWithoutEdit[] =
+    "Вызов Update или SetFieldValue без предварительного вызова AddNew или Edit.";
+constexpr char kRecordDeleted[] = "Запись удалена.";
+constexpr char kNotOpen[] = "Объект не открыт.";
+constexpr char kAlreadyOpen[] = "Объект уже открыт.";
+constexpr char kReadOnlyDb[] = "Невозможно изменить данные: база данных открыта только для чтения.";
+constexpr char kEmptyFolderName[] = "Не указана папка базы данных.";
+constexpr char kFolderMissing[] = "Папка базы данных '%s' не найдена.";
+constexpr char kFolderNoTables[] = "В папке '%s' нет ни одной таблицы (.dbf).";
+constexpr char kUnknownConnect[] =
+    "Не удается найти устанавливаемый драйвер ISAM для строки подключения '%s'.";
+constexpr char kBadSql[] = "Неверная инструкция SQL '%s': ожидается SELECT * FROM <таблица>.";
+constexpr char kBadOpenType[] = "Поддерживается только открытие в режиме dbOpenDynaset.";
+constexpr char kTableNotFound[] = "Таблица '%s' не найдена в папке '%s'.";
+constexpr char kFieldNotFound[] = "Поле '%s' не найдено в таблице.";
+constexpr char kFieldTooSmall[] =
+    "Поле '%s' слишком мало для принимаемых данных: длина текста %s, размер поля %s.";
+constexpr char kFieldNotUpdatable[] =
+    "Поле '%s' нельзя изменить: тип поля '%s' не является текстовым.";
+constexpr char kBadFilter[] = "Ошибка в условии отбора на позиции %s: %s.";
+constexpr char kBadSort[] = "Ошибка в ключе сортировки на позиции %s: %s.";
+constexpr char kCorrupt[] = "Файл '%s' не является таблицей или поврежден: %s.";
+constexpr char kOpenFailed[] = "Не удается открыть файл '%s': %s.";
+constexpr char kReadFailed[] = "Ошибка чтения файла '%s': %s.";
+constexpr char kWriteFailed[] = "Ошибка записи в файл '%s': %s.";
+constexpr char kFlushFailed[] = "Не удается сбросить на диск файл '%s': %s.";
+constexpr char kListFailed[] = "Не удается прочитать содержимое папки '%s': %s.";
+constexpr char kCreateFailed[] = "Не удается создать файл '%s': %s.";
+constexpr char kWhyNotFound[] = "файл не найден";
+constexpr char kWhyInUse[] =
+    "файл уже используется другим приложением или другим объектом базы данных";
+constexpr char kWhyAccess[] = "нет доступа";
+constexpr char kWhyDiskFull[] = "недостаточно места на диске";
+constexpr char kWhyReadOnlyFs[] = "носитель доступен только для чтения";
+constexpr char kWhyExists[] = "файл уже существует";
+constexpr char kWhyShortWrite[] = "записана только часть данных";
+constexpr char kWhyTooLarge[] = "файл слишком велик";
+constexpr char kWhySystem[] = "системная ошибка %s";
+constexpr char kWhyShortHeader[] = "заголовок короче 32 байт";
+constexpr char kWhyVersion[] = "неизвестная версия формата 0x%s";
+constexpr char kWhyHeaderSize[] = "неверный размер заголовка %s";
+constexpr char kWhyNoTerminator[] = "нет конца описания полей";
+constexpr char kWhyNoFields[] = "нет ни одного поля";
+constexpr char kWhyFieldLength[] = "поле '%s' имеет неверную длину";
+constexpr char kWhyFieldName[] = "поле номер %s без имени";
+constexpr char kWhyRecordLength[] = "длина записи %s не совпадает с суммой длин полей %s";
+constexpr char kWhyRecordCount[] =
+    "число записей в заголовке (%s) больше, чем помещается в файле (%s)";
+constexpr char kWhyDataStart[] = "начало данных за пределами файла";
+constexpr char kWhyUnclosedQuote[] = "не закрыта кавычка текста";
+constexpr char kWhyUnclosedBracket[] = "не закрыта скобка '['";
+constexpr char kWhyEmptyName[] = "пустое имя поля в скобках";
+constexpr char kWhyUnknownField[] = "неизвестное поле '%s'";
+constexpr char kWhyExpectedOperand[] = "ожидается имя поля или текст в кавычках";
+constexpr char kWhyExpectedOperator[] = "ожидается оператор сравнения, LIKE или IS";
+constexpr char kWhyExpectedParen[] = "ожидается ')'";
+constexpr char kWhyExpectedNull[] = "ожидается NULL";
+constexpr char kWhyExpectedPattern[] = "после LIKE ожидается шаблон в кавычках";
+constexpr char kWhyTrailing[] = "лишний текст '%s'";
+constexpr char kWhyUnexpectedChar[] = "недопустимый символ '%s'";
+constexpr char kWhyPatternBracket[] = "в шаблоне '%s' не закрыта скобка '['";
+constexpr char kWhyPatternRange[] = "в шаблоне '%s' обратный диапазон '%s'";
+constexpr char kWhyPatternEmptyList[] = "в шаблоне '%s' пустой список '[]'";
+constexpr char kWhyExpectedField[] = "ожидается имя поля";
+constexpr char kWhyExpectedComma[] = "ожидается запятая, ASC или DESC";
+constexpr char kWhyTooDeep[] = "слишком глубокая вложенность";
 
 std::string Format(const char* tmpl, std::initializer_list<std::string> args) {
   std::string out;

@@ -1,16 +1,28 @@
 // bench: the engine side by side with its peers on generated city tables.
 //
-//   bench [--rows N]... [--dir DIR] [--quick]
+//   bench [--rows N]... [--dir DIR] [--runs R | --quick] [--wine-child EXE]
+//         [--limit ROWS,ROWS,...]
 //
 // For each size (default 1000000 and 5000000) it makes the table with
-// gencity (once, kept in DIR, default /tmp/tarvik-bench), imports the same
-// rows into sqlite, and measures, warm, best of several runs:
-//   open + counting walk; a one-term LIKE search on street; a three-term
-//   search (phones AND users AND street); a sort by street; random cell
-//   reads; 10,000 appends; the result set's memory per row;
-// against ogrinfo -ro -sql and sqlite3 with the same condition, and a
-// memmem scan of the file's bytes (in this process, and as a process of its
-// own like the two peers). Every figure and every ratio is printed.
+// gencity (once, kept in DIR, default /tmp/tarvik-bench) and imports the
+// same rows into sqlite. Caches are warm: the table is read once before
+// anything is timed, and every figure is the median of R runs (default 7,
+// 3 with --quick)
+// in which the contenders take turns, the order rotating from run to run.
+//
+// Searches: one street term, a two-byte telephone term, three short terms,
+// a term with no hits, all rows and the street term in either case.
+//   - in process: the engine's Requery against this program's own
+//     single-core SSE2 scan of the same bytes and the all-cores read of them
+//     (the bound no scan can beat);
+//   - whole processes: the engine (bench_child) against sqlite3 and ogrinfo.
+// Every contender's hit count is compared; any difference fails the run.
+// Sorts: by each column, the engine in process with its peak extra heap,
+// and as a whole process against sqlite3's ORDER BY; the engine's order is
+// checked row by row.
+// With --wine-child (bench_child.exe of the Windows build), the street
+// search of the 32-bit program under Wine against the native engine; with
+// --limit, which of the given table sizes the 32-bit program opens.
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -21,14 +33,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>
 #include <fstream>
 #include <functional>
-#include <random>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/record/record.h"
@@ -37,27 +52,74 @@
 
 extern char** environ;
 
+// The heap in use and its peak, for the sorts' extra memory.
+namespace {
+std::atomic<size_t> g_heap{0};
+std::atomic<size_t> g_peak{0};
+
+void* Track(std::size_t n) {
+  void* p = std::malloc(n == 0 ? 1 : n);
+  if (p == nullptr) throw std::bad_alloc();
+  const size_t now = g_heap += malloc_usable_size(p);
+  size_t peak = g_peak.load();
+  while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+  }
+  return p;
+}
+
+void Untrack(void* p) {
+  if (p == nullptr) return;
+  g_heap -= malloc_usable_size(p);
+  std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return Track(n); }
+void* operator new[](std::size_t n) { return Track(n); }
+void operator delete(void* p) noexcept { Untrack(p); }
+void operator delete[](void* p) noexcept { Untrack(p); }
+void operator delete(void* p, std::size_t) noexcept { Untrack(p); }
+void operator delete[](void* p, std::size_t) noexcept { Untrack(p); }
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Keeps the cell reads from being optimised away.
-volatile size_t g_sink;
+bool g_failed = false;
 
-double Seconds(const std::function<void()>& fn) {
-  auto start = Clock::now();
-  fn();
-  return std::chrono::duration<double>(Clock::now() - start).count();
+void Fail(const std::string& why) {
+  std::printf("  FAIL: %s\n", why.c_str());
+  g_failed = true;
 }
 
-double Best(int runs, const std::function<void()>& fn) {
-  double best = 1e30;
-  for (int i = 0; i < runs; ++i) best = std::min(best, Seconds(fn));
-  return best;
+double Median(std::vector<double> v) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-// Runs argv as a process of its own, output to out_path (or /dev/null);
-// returns its wall time, or -1 when it failed.
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
+// Runs args as a process of its own, stdout to out_path; returns its wall
+// time in seconds, or -1 when it failed.
 double RunProcess(const std::vector<std::string>& args, const std::string& out_path = "/dev/null") {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -77,30 +139,14 @@ double RunProcess(const std::vector<std::string>& args, const std::string& out_p
   return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ? t : -1;
 }
 
-double BestProcess(int runs, const std::vector<std::string>& args, const std::string& out_path) {
-  double best = 1e30;
-  for (int i = 0; i < runs; ++i) {
-    double t = RunProcess(args, out_path);
-    if (t < 0) return -1;
-    best = std::min(best, t);
-  }
-  return best;
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
-// Small blocks and the large ones malloc maps on its own.
-size_t HeapInUse() {
-  struct mallinfo2 m = mallinfo2();
-  return m.uordblks + m.hblkhd;
+// The first number after " = " (ogrinfo) or at the start (sqlite3, the
+// child), or -1.
+long FirstNumber(const std::string& text) {
+  size_t eq = text.find(" = ");
+  std::string tail = eq == std::string::npos ? text : text.substr(eq + 3);
+  size_t b = tail.find_first_of("0123456789");
+  if (b == std::string::npos) return -1;
+  return std::atol(tail.c_str() + b);
 }
 
 std::string Scrambled(std::string plain) {
@@ -108,301 +154,449 @@ std::string Scrambled(std::string plain) {
   return plain;
 }
 
-// The engine's own terms (cp1251, stored form for phones and users).
-struct Terms {
-  std::string street = "\xCB\xC5\xCD\xC8\xCD\xC0";  // ЛЕНИНА
-  std::string phone = Scrambled("25");
-  std::string name = Scrambled("\xC8\xC2\xC0\xCD");  // ИВАН
+// A contender: runs once and returns its hit count (or -1 on failure).
+struct Contender {
+  Contender(std::string n, std::function<long()> r, bool c = true)
+      : name(std::move(n)), run(std::move(r)), counts(c) {}
+  std::string name;
+  std::function<long()> run;
+  bool counts;  // whether its hits are compared
+  std::vector<double> times;
+  long hits = -2;
 };
 
-// Counts memmem hits of term over the file's bytes, one per record at most
-// being impossible to know here: this is the raw bound, the bytes read once.
-long MemmemScan(const std::string& path, const std::string& term) {
-  int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return -1;
-  struct stat st;
-  fstat(fd, &st);
-  const char* p = static_cast<const char*>(
-      mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_SHARED, fd, 0));
-  long hits = 0;
-  const char* at = p;
-  const char* end = p + st.st_size;
-  while (at < end) {
-    const char* hit = static_cast<const char*>(
-        memmem(at, static_cast<size_t>(end - at), term.data(), term.size()));
-    if (hit == nullptr) break;
-    ++hits;
-    at = hit + term.size();
+// Runs every contender runs times, taking turns, and checks that each
+// gives the same hits every time and, among those that count, the same as
+// the others.
+void Race(const std::string& what, std::vector<Contender>* cs, int runs) {
+  const size_t n = cs->size();
+  for (int r = 0; r < runs; ++r) {
+    for (size_t j = 0; j < n; ++j) {
+      Contender& c = (*cs)[(j + static_cast<size_t>(r)) % n];
+      auto start = Clock::now();
+      long hits = c.run();
+      c.times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+      if (hits < 0) {
+        Fail(what + ": " + c.name + " failed");
+      } else if (c.hits != -2 && c.hits != hits) {
+        Fail(what + ": " + c.name + " gave " + std::to_string(c.hits) + " and then " +
+             std::to_string(hits) + " hits");
+      }
+      c.hits = hits;
+    }
   }
-  munmap(const_cast<char*>(p), static_cast<size_t>(st.st_size));
-  close(fd);
+  long agreed = -2;
+  std::string first;
+  for (const Contender& c : *cs) {
+    if (!c.counts) continue;
+    if (agreed == -2) {
+      agreed = c.hits;
+      first = c.name;
+    } else if (c.hits != agreed) {
+      Fail(what + ": " + c.name + " found " + std::to_string(c.hits) + " rows, " + first +
+           " " + std::to_string(agreed));
+    }
+  }
+}
+
+void Print(const std::string& what, const Contender& c) {
+  std::printf("  %-34s %-26s %10.2f ms  %9ld hits\n", what.c_str(), c.name.c_str(),
+              Median(c.times) * 1e3, c.hits);
+}
+
+// The table's bytes, mapped.
+struct Mapped {
+  const char* data = nullptr;
+  size_t size = 0;
+  size_t header = 0, reclen = 0, count = 0;
+  explicit Mapped(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    struct stat st;
+    fstat(fd, &st);
+    size = static_cast<size_t>(st.st_size);
+    data = static_cast<const char*>(mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0));
+    close(fd);
+    const unsigned char* h = reinterpret_cast<const unsigned char*>(data);
+    count = h[4] | h[5] << 8 | h[6] << 16 | static_cast<size_t>(h[7]) << 24;
+    header = h[8] | h[9] << 8;
+    reclen = h[10] | h[11] << 8;
+  }
+  ~Mapped() {
+    if (data != nullptr) munmap(const_cast<char*>(data), size);
+  }
+};
+
+// The reference scan: one core, SSE2, the first and last bytes of term
+// compared across 16 bytes, each candidate confirmed; counts the live rows
+// whose field [off, off + len) holds term.
+long ReferenceScan(const Mapped& t, size_t off, size_t len, const std::string& term) {
+  const char* base = t.data + t.header;
+  const size_t total = t.count * t.reclen;
+  const size_t m = term.size();
+  const __m128i first = _mm_set1_epi8(term[0]), last = _mm_set1_epi8(term[m - 1]);
+  long hits = 0;
+  size_t next_row = 0;  // rows before this one are done
+  auto consider = [&](size_t pos) {
+    const size_t row = pos / t.reclen, in = pos % t.reclen;
+    if (row < next_row || in < off || in + m > off + len) return;
+    if (std::memcmp(base + pos, term.data(), m) != 0) return;
+    if (base[row * t.reclen] != '*') ++hits;
+    next_row = row + 1;
+  };
+  size_t i = 0;
+  for (; i + 16 + m - 1 <= total; i += 16) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + m - 1));
+    unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+    while (mask != 0) {
+      consider(i + static_cast<size_t>(__builtin_ctz(mask)));
+      mask &= mask - 1;
+    }
+  }
+  for (; i + m <= total; ++i) consider(i);
   return hits;
 }
 
-long CountWalk(CDaoRecordset& set) {
-  long n = 0;
-  if (set.GetRecordCount() == 0) return 0;
-  for (set.MoveFirst(); !set.IsEOF(); set.MoveNext()) ++n;
-  return n;
-}
-
-void Line(const char* what, double seconds, const char* unit = "ms") {
-  double v = std::strcmp(unit, "us") == 0
-                 ? seconds * 1e6
-                 : (std::strcmp(unit, "ns") == 0 ? seconds * 1e9 : seconds * 1e3);
-  std::printf("  %-44s %12.3f %s\n", what, v, unit);
-}
-
-void Ratio(const char* what, double a, double b, const char* target) {
-  if (a < 0 || b < 0) {
-    std::printf("  %-44s %12s   (%s)\n", what, "n/a", target);
-    return;
-  }
-  std::printf("  %-44s %12.2fx  (%s)\n", what, a / b, target);
-}
-
-std::string ReadFirstNumber(const std::string& path) {
-  std::string s = Slurp(path);
-  size_t eq = s.find(" = ");
-  std::string tail = eq == std::string::npos ? s : s.substr(eq + 3);
-  size_t b = tail.find_first_of("0123456789");
-  if (b == std::string::npos) return "?";
-  size_t e = tail.find_first_not_of("0123456789", b);
-  return tail.substr(b, e - b);
-}
-
-void Bench(const std::string& dir, long rows, bool quick) {
-  std::printf("\n== %ld rows ==\n", rows);
-  std::string folder = dir + "/" + std::to_string(rows);
-  mkdir(folder.c_str(), 0755);
-  std::string table = folder + "/phones.dbf";
-  if (!Exists(table)) {
-    if (RunProcess({GENCITY, "--rows", std::to_string(rows), "--seed", "2007", "--out", folder}) <
-        0) {
-      std::fprintf(stderr, "bench: gencity failed\n");
-      std::exit(1);
-    }
-  }
-  std::string sqlite_db = folder + "/phones.sqlite";
-  if (!Exists(sqlite_db)) {
-    // The same rows, as UTF-8 text (the form both peers compare in).
-    std::string tsv = folder + "/phones.tsv";
-    {
-      CDaoDatabase db;
-      db.Open(folder.c_str(), true, true, "FoxPro 2.6;");
-      CDaoRecordset set(&db);
-      set.Open(dbOpenDynaset, "SELECT * FROM PHONES");
-      std::ofstream out(tsv, std::ios::binary);
-      out << "phones\tusers\tstreet\thouse\troom\n";
-      for (set.MoveFirst(); !set.IsEOF(); set.MoveNext()) {
-        const char* names[] = {"phones", "users", "street", "house", "room"};
-        for (int i = 0; i < 5; ++i)
-          out << (i ? "\t" : "") << cp1251::ToUtf8(set.GetFieldValue(names[i]).text);
-        out << '\n';
+// The all-cores read: every thread ORs its share of the record area; no
+// scan of these bytes can be faster. Returns the row count, for the table.
+long ReadBound(const Mapped& t, unsigned threads) {
+  const char* base = t.data + t.header;
+  const size_t total = t.count * t.reclen;
+  std::vector<std::thread> pool;
+  std::vector<unsigned> sinks(threads, 0);
+  for (unsigned k = 0; k < threads; ++k) {
+    pool.emplace_back([&, k] {
+      size_t b = total * k / threads & ~size_t{63}, e = total * (k + 1) / threads & ~size_t{63};
+      if (k + 1 == threads) e = total & ~size_t{63};
+      __m128i acc = _mm_setzero_si128();
+      for (size_t i = b; i < e; i += 64) {
+        const __m128i* p = reinterpret_cast<const __m128i*>(base + i);
+        acc = _mm_or_si128(acc, _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                             _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3))));
       }
-    }
-    std::string tmp = sqlite_db + ".tmp";
-    std::remove(tmp.c_str());
-    if (RunProcess({"sqlite3", tmp, "-cmd", ".mode tabs", ".import '" + tsv + "' phones"}) < 0 ||
-        std::rename(tmp.c_str(), sqlite_db.c_str()) != 0) {
-      std::fprintf(stderr, "bench: the sqlite import failed\n");
-      std::exit(1);
-    }
-    std::remove(tsv.c_str());
-  }
-  Terms t;
-  const std::string one = "STREET LIKE '*" + t.street + "*'";
-  const std::string three = "PHONES LIKE '*" + t.phone + "*' AND USERS LIKE '*" + t.name +
-                            "*' AND STREET LIKE '*" + t.street + "*'";
-  const std::string u_street = cp1251::ToUtf8(t.street), u_phone = cp1251::ToUtf8(t.phone),
-                    u_name = cp1251::ToUtf8(t.name);
-  const std::string where1 = "street LIKE '%" + u_street + "%'";
-  const std::string where3 = "phones LIKE '%" + u_phone + "%' AND users LIKE '%" + u_name +
-                             "%' AND street LIKE '%" + u_street + "%'";
-  const int runs = quick ? 1 : 5, peer_runs = quick ? 1 : 3;
-  Slurp(table);  // warm the page cache
-
-  CDaoDatabase db;
-  db.Open(folder.c_str(), true, false, "FoxPro 2.6;");
-  CDaoRecordset set(&db);
-  long all = 0, hits1 = 0, hits3 = 0;
-  double open_walk = Best(runs, [&] {
-    if (set.IsOpen()) set.Close();
-    set.m_strFilter.clear();
-    set.m_strSort.clear();
-    size_t before = HeapInUse();
-    set.Open(dbOpenDynaset, "SELECT * FROM PHONES");
-    (void)before;
-    all = CountWalk(set);
-  });
-  set.Close();
-  size_t heap0 = HeapInUse();
-  set.Open(dbOpenDynaset, "SELECT * FROM PHONES");
-  double bytes_per_row = static_cast<double>(HeapInUse() - heap0) / static_cast<double>(all);
-
-  set.m_strFilter = one;
-  double search1 = Best(runs, [&] {
-    set.Requery();
-    hits1 = CountWalk(set);
-  });
-  set.m_strFilter = three;
-  double search3 = Best(runs, [&] {
-    set.Requery();
-    hits3 = CountWalk(set);
-  });
-  set.m_strFilter.clear();
-  set.m_strSort = "[street]";
-  double sort = Best(runs, [&] { set.Requery(); });
-  double bytes_per_row_sorted = static_cast<double>(HeapInUse() - heap0) / static_cast<double>(all);
-  set.m_strSort.clear();
-  set.Requery();
-
-  std::mt19937 rng(1);
-  const int reads = 200000;
-  std::vector<long> where(reads);
-  std::uniform_int_distribution<long> any(0, all - 1);
-  for (long& n : where) n = any(rng);
-  size_t sink = 0;
-  double cell = Best(runs,
-                     [&] {
-                       for (long n : where) {
-                         set.MoveFirst();
-                         set.Move(n);
-                         sink += set.GetFieldValue("street").text.size();
-                       }
-                     }) /
-                reads;
-  double cell_end = Best(runs,
-                         [&] {
-                           for (int i = 0; i < reads; ++i) {
-                             set.MoveFirst();
-                             set.Move(all - 1 - (i % 1000));
-                             sink += set.GetFieldValue("street").text.size();
-                           }
-                         }) /
-                    reads;
-  set.Close();
-  db.Close();
-
-  // 10,000 appends on a copy, so that the table stays as generated.
-  std::string copy_dir = folder + "/append";
-  mkdir(copy_dir.c_str(), 0755);
-  { std::ofstream(copy_dir + "/phones.dbf", std::ios::binary) << Slurp(table); }
-  double append;
-  {
-    CDaoDatabase adb;
-    adb.Open(copy_dir.c_str(), true, false, "FoxPro 2.6;");
-    CDaoRecordset aset(&adb);
-    aset.Open(dbOpenDynaset, "SELECT * FROM PHONES");
-    std::string phone = Scrambled("2500000"),
-                name = Scrambled("\xC8\xC2\xC0\xCD\xCE\xC2 \xC8.\xC8.");
-    append = Seconds([&] {
-      for (int i = 0; i < 10000; ++i) {
-        aset.AddNew();
-        aset.SetFieldValue("phones", phone.c_str());
-        aset.SetFieldValue("users", name.c_str());
-        aset.SetFieldValue("street", t.street.c_str());
-        aset.SetFieldValue("house", "1");
-        aset.SetFieldValue("room", std::to_string(i % 100).c_str());
-        aset.Update();
-      }
+      sinks[k] = static_cast<unsigned>(_mm_movemask_epi8(acc));
     });
   }
-  std::remove((copy_dir + "/phones.dbf").c_str());
-  rmdir(copy_dir.c_str());
+  for (std::thread& th : pool) th.join();
+  unsigned all = 0;
+  for (unsigned s : sinks) all |= s;
+  return static_cast<long>(t.count) + (all == 0x12345 ? 1 : 0);
+}
 
-  long raw_hits = 0;
-  double raw = Best(runs, [&] { raw_hits = MemmemScan(table, t.street); });
-  std::string self = "/proc/self/exe";
+std::string Self() {
   char exe[4096];
-  ssize_t n = readlink(self.c_str(), exe, sizeof exe - 1);
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
   exe[n > 0 ? n : 0] = 0;
-  double raw_proc = BestProcess(peer_runs, {exe, "--memmem", table, t.street}, "/dev/null");
-  double engine_proc = BestProcess(peer_runs, {exe, "--search", folder, one}, "/dev/null");
+  return exe;
+}
 
-  std::string out = folder + "/peer.out";
-  double ogr1 = BestProcess(
-      peer_runs,
-      {"ogrinfo", "-ro", "-q", "-sql", "SELECT COUNT(*) FROM phones WHERE " + where1, table}, out);
-  std::string ogr1_count = ReadFirstNumber(out);
-  double ogr3 = BestProcess(
-      peer_runs,
-      {"ogrinfo", "-ro", "-q", "-sql", "SELECT COUNT(*) FROM phones WHERE " + where3, table}, out);
-  std::string ogr3_count = ReadFirstNumber(out);
-  double sql1 = BestProcess(
-      peer_runs, {"sqlite3", sqlite_db, "SELECT count(*) FROM phones WHERE " + where1}, out);
-  std::string sql1_count = ReadFirstNumber(out);
-  double sql3 = BestProcess(
-      peer_runs, {"sqlite3", sqlite_db, "SELECT count(*) FROM phones WHERE " + where3}, out);
-  std::string sql3_count = ReadFirstNumber(out);
-  double sql_sort = BestProcess(
-      peer_runs,
-      {"sqlite3", sqlite_db, "SELECT count(*) FROM (SELECT rowid FROM phones ORDER BY street)"},
-      out);
+std::string Child() {
+  std::string self = Self();
+  return self.substr(0, self.rfind('/') + 1) + "bench_child";
+}
+
+// A whole process whose stdout starts with (or holds, for ogrinfo) the
+// hit count.
+std::function<long()> Process(std::vector<std::string> args, const std::string& out) {
+  return [args, out] {
+    if (RunProcess(args, out) < 0) return -1L;
+    return FirstNumber(Slurp(out));
+  };
+}
+
+struct Query {
+  const char* what;
+  std::string engine;  // the engine's filter
+  std::string sql;     // sqlite3's WHERE (UTF-8), "" for none
+  std::string ogr;     // ogrinfo's WHERE, "" to leave ogrinfo out
+  int field = -1;      // for the reference scan: the field the term is in
+  std::string term;    // and the term, cp1251 as stored
+};
+
+const char* const kFields[] = {"PHONES", "USERS", "STREET", "HOUSE", "ROOM"};
+const size_t kOffsets[] = {1, 9, 23, 53, 60};
+const size_t kWidths[] = {8, 14, 30, 7, 6};
+
+void MakeTables(const std::string& folder, long rows) {
+  mkdir(folder.c_str(), 0755);
+  const std::string table = folder + "/phones.dbf";
+  if (!Exists(table) &&
+      RunProcess({GENCITY, "--rows", std::to_string(rows), "--seed", "2007", "--out", folder}) < 0) {
+    std::fprintf(stderr, "bench: gencity failed\n");
+    std::exit(1);
+  }
+  const std::string sqlite_db = folder + "/phones.sqlite";
+  if (Exists(sqlite_db)) return;
+  // The same rows, as UTF-8 text (the form both peers compare in).
+  const std::string tsv = folder + "/phones.tsv";
+  {
+    CDaoDatabase db;
+    db.Open(folder.c_str(), true, true, "FoxPro 2.6;");
+    CDaoRecordset set(&db);
+    set.Open(dbOpenDynaset, "SELECT * FROM PHONES");
+    std::ofstream out(tsv, std::ios::binary);
+    out << "phones\tusers\tstreet\thouse\troom\n";
+    for (set.MoveFirst(); !set.IsEOF(); set.MoveNext()) {
+      for (int i = 0; i < 5; ++i)
+        out << (i ? "\t" : "") << cp1251::ToUtf8(set.GetFieldValue(kFields[i]).text);
+      out << '\n';
+    }
+  }
+  const std::string tmp = sqlite_db + ".tmp";
+  std::remove(tmp.c_str());
+  if (RunProcess({"sqlite3", tmp, "-cmd", ".mode tabs", ".import '" + tsv + "' phones"}) < 0 ||
+      std::rename(tmp.c_str(), sqlite_db.c_str()) != 0) {
+    std::fprintf(stderr, "bench: the sqlite import failed\n");
+    std::exit(1);
+  }
+  std::remove(tsv.c_str());
+}
+
+// Wraps each byte of a cp1251 text as a list of its two case forms.
+std::string EitherCase(const std::string& upper) {
+  std::string out;
+  for (char c : upper) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 0xC0 && u <= 0xDF) {
+      out += std::string("[") + c + static_cast<char>(u + 0x20) + "]";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void Bench(const std::string& dir, long rows, int runs, const std::string& wine_child) {
+  const std::string folder = dir + "/" + std::to_string(rows);
+  MakeTables(folder, rows);
+  const std::string table = folder + "/phones.dbf", sqlite_db = folder + "/phones.sqlite";
+  const std::string out = folder + "/peer.out";
+  Slurp(table);  // warm: every byte in the page cache before anything is timed
+  const Mapped mapped(table);
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  std::printf("\n== %ld rows, %.0f MB, %u cores; warm page cache, medians of %d runs ==\n", rows,
+              static_cast<double>(mapped.size) / 1e6, cores, runs);
+
+  const std::string street = "\xCB\xC5\xCD\xC8\xCD\xC0";  // ЛЕНИНА
+  const std::string phone = Scrambled("25");
+  const std::string u_street = cp1251::ToUtf8(street);
+  const std::string u_phone = cp1251::ToUtf8(phone);
+  const std::string name3 = Scrambled("\xC8\xC2\xC0"), street3 = "\xCB\xC5\xCD";  // ИВА, ЛЕН
+  const std::string nothing = "\xDF\xDF\xDF";                                     // ЯЯЯ
+  const std::string ci = EitherCase(street);
+  const std::vector<Query> queries = {
+      {"one street term", "STREET LIKE '*" + street + "*'", "street LIKE '%" + u_street + "%'",
+       "street LIKE '%" + u_street + "%'", 2, street},
+      {"two-byte telephone term", "PHONES LIKE '*" + phone + "*'",
+       "phones LIKE '%" + u_phone + "%'", "phones LIKE '%" + u_phone + "%'", 0, phone},
+      {"three short terms",
+       "PHONES LIKE '*" + phone + "*' AND USERS LIKE '*" + name3 + "*' AND STREET LIKE '*" +
+           street3 + "*'",
+       "phones LIKE '%" + u_phone + "%' AND users LIKE '%" + cp1251::ToUtf8(name3) +
+           "%' AND street LIKE '%" + cp1251::ToUtf8(street3) + "%'",
+       "phones LIKE '%" + u_phone + "%' AND users LIKE '%" + cp1251::ToUtf8(name3) +
+           "%' AND street LIKE '%" + cp1251::ToUtf8(street3) + "%'",
+       -1, ""},
+      {"no hits", "STREET LIKE '*" + nothing + "*'",
+       "street LIKE '%" + cp1251::ToUtf8(nothing) + "%'",
+       "street LIKE '%" + cp1251::ToUtf8(nothing) + "%'", 2, nothing},
+      {"all rows", "", "", "1 = 1", -1, ""},
+      // sqlite's GLOB lists take UTF-8 letters; ogrinfo has no such lists.
+      {"street term, either case", "STREET LIKE '*" + ci + "*'",
+       "street GLOB '*" + cp1251::ToUtf8(ci) + "*'", "", -1, ""},
+  };
+
+  CDaoDatabase db;
+  db.Open(folder.c_str(), true, true, "FoxPro 2.6;");
+  CDaoRecordset set(&db);
+  set.Open(dbOpenDynaset, "SELECT * FROM PHONES");
+
+  std::printf("\n  -- searches, in process --\n");
+  double street_ms = 0, ci_ms = 0, phone_ms = 0, phone_ref_ms = 0;
+  for (const Query& q : queries) {
+    std::vector<Contender> cs;
+    cs.push_back({"engine Requery", [&] {
+                    set.m_strFilter = q.engine;
+                    set.Requery();
+                    return set.GetRecordCount();
+                  }});
+    if (q.field >= 0) {
+      cs.push_back({"SSE2 scan, one core",
+                    [&] { return ReferenceScan(mapped, kOffsets[q.field], kWidths[q.field], q.term); }});
+    }
+    cs.push_back({"read bound, all cores", [&] { return ReadBound(mapped, cores); }, false});
+    Race(q.what, &cs, runs);
+    for (const Contender& c : cs) Print(q.what, c);
+    if (q.what == queries[0].what) street_ms = Median(cs[0].times) * 1e3;
+    if (q.what == queries[1].what) {
+      phone_ms = Median(cs[0].times) * 1e3;
+      phone_ref_ms = Median(cs[1].times) * 1e3;
+    }
+    if (q.what == queries[5].what) ci_ms = Median(cs[0].times) * 1e3;
+  }
+
+  // The table is held exclusively while a result set has it open.
+  set.Close();
+  std::printf("\n  -- searches, whole processes --\n");
+  for (const Query& q : queries) {
+    std::vector<Contender> cs;
+    cs.push_back({"engine (bench_child)", Process({Child(), "count", folder, Hex(q.engine)}, out)});
+    cs.push_back({"sqlite3", Process({"sqlite3", sqlite_db, "SELECT count(*) FROM phones" +
+                                                                (q.sql.empty() ? "" : " WHERE " + q.sql)},
+                                     out)});
+    if (!q.ogr.empty()) {
+      cs.push_back({"ogrinfo -sql", Process({"ogrinfo", "-ro", "-q", "-sql",
+                                             "SELECT COUNT(*) FROM phones WHERE " + q.ogr, table},
+                                            out)});
+    }
+    Race(q.what, &cs, std::max(3, runs / 2));
+    for (const Contender& c : cs) Print(q.what, c);
+  }
+
+  std::printf("\n  -- sorts of every row, in process --\n");
+  set.m_strFilter.clear();
+  set.Open(dbOpenDynaset, "SELECT * FROM PHONES");
+  double worst_sort_ms = 0;
+  for (const char* field : kFields) {
+    std::vector<Contender> cs;
+    size_t peak = 0;
+    cs.push_back({"engine Requery", [&] {
+                    set.m_strSort = field;
+                    const size_t before = g_heap.load();
+                    g_peak = before;
+                    set.Requery();
+                    peak = std::max(peak, g_peak.load() - before);
+                    return set.GetRecordCount();
+                  }});
+    Race(std::string("sort by ") + field, &cs, runs);
+    // The order itself: each value at or after the one before.
+    std::string prev;
+    long n = 0;
+    for (set.MoveFirst(); !set.IsEOF(); set.MoveNext(), ++n) {
+      std::string v = set.GetFieldValue(field).text;
+      if (n > 0 && v < prev) {
+        Fail(std::string("sort by ") + field + ": row " + std::to_string(n) + " out of order");
+        break;
+      }
+      prev.swap(v);
+    }
+    Print(std::string("sort by ") + field, cs[0]);
+    std::printf("  %-34s %-26s %10.1f MB  (%.2f bytes a row)\n", "", "peak extra heap",
+                static_cast<double>(peak) / 1e6, static_cast<double>(peak) / rows);
+    worst_sort_ms = std::max(worst_sort_ms, Median(cs[0].times) * 1e3);
+  }
+  set.m_strSort.clear();
+  set.Close();
+
+  std::printf("\n  -- sorts of every row, whole processes --\n");
+  for (const char* field : kFields) {
+    std::vector<Contender> cs;
+    cs.push_back({"engine (bench_child)", Process({Child(), "sort", folder, field}, out)});
+    cs.push_back({"sqlite3 ORDER BY",
+                  Process({"sqlite3", sqlite_db,
+                           std::string("SELECT count(*) FROM (SELECT rowid FROM phones ORDER BY ") +
+                               field + ")"},
+                          out)});
+    Race(std::string("sort by ") + field, &cs, std::max(3, runs / 2));
+    for (const Contender& c : cs) Print(std::string("sort by ") + field, c);
+  }
+  set.Open(dbOpenDynaset, "SELECT * FROM PHONES");
+
+  double wine_ms = -1;
+  if (!wine_child.empty()) {
+    std::printf("\n  -- the street search in the 32-bit program under Wine, in process --\n");
+    std::vector<double> native, wine;
+    long wine_hits = -1;
+    for (int r = 0; r < std::max(3, runs / 2); ++r) {
+      // Each Wine process times its own Requery runs after one warm-up.
+      std::string win_dir = "Z:" + folder;
+      for (char& c : win_dir) c = c == '/' ? '\\' : c;
+      if (RunProcess({WINE_RUN, wine_child, "time", win_dir, Hex(queries[0].engine), "5"}, out) < 0) {
+        Fail("the 32-bit child failed");
+        break;
+      }
+      std::vector<std::string> lines;
+      std::string text = Slurp(out), line;
+      for (char c : text) {
+        if (c == '\n') {
+          lines.push_back(line);
+          line.clear();
+        } else if (c != '\r') {
+          line += c;
+        }
+      }
+      for (size_t i = 2; i < lines.size(); ++i) wine.push_back(std::atof(lines[i].c_str()));
+      if (!lines.empty()) wine_hits = std::atol(lines[0].c_str());
+      for (int i = 0; i < 5; ++i) {
+        set.m_strFilter = queries[0].engine;
+        auto start = Clock::now();
+        set.Requery();
+        native.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      }
+    }
+    if (wine_hits != set.GetRecordCount()) {
+      Fail("32-bit hits " + std::to_string(wine_hits) + ", native " +
+           std::to_string(set.GetRecordCount()));
+    }
+    wine_ms = Median(wine);
+    std::printf("  %-34s %-26s %10.2f ms  %9ld hits\n", "one street term", "engine, native 64-bit",
+                Median(native), set.GetRecordCount());
+    std::printf("  %-34s %-26s %10.2f ms  %9ld hits\n", "one street term", "engine, 32-bit, Wine",
+                wine_ms, wine_hits);
+    wine_ms /= Median(native);
+  }
+
+  std::printf("\n  -- targets --\n");
+  auto target = [](const char* what, double value, double limit, const char* unit) {
+    std::printf("  %-50s %10.2f %-3s (target %s %.2f) %s\n", what, value, unit,
+                "<", limit, value < limit ? "ok" : "MISSED");
+  };
+  if (rows == 5000000) target("street term at 5M", street_ms, 40, "ms");
+  if (rows == 5000000) target("slowest sort of 5M rows by one column", worst_sort_ms, 400, "ms");
+  target("telephone term / single-core SSE2 scan", phone_ms / phone_ref_ms, 1.0001, "x");
+  target("either case / case-sensitive street term", ci_ms / street_ms, 1.2, "x");
+  if (wine_ms > 0) target("32-bit under Wine / native, street term", wine_ms, 1.5, "x");
   std::remove(out.c_str());
+}
 
-  std::printf("  rows %ld; one-term hits: engine %ld, ogrinfo %s, sqlite %s, memmem %ld\n", all,
-              hits1, ogr1_count.c_str(), sql1_count.c_str(), raw_hits);
-  std::printf("  three-term hits: engine %ld, ogrinfo %s, sqlite %s\n", hits3, ogr3_count.c_str(),
-              sql3_count.c_str());
-  Line("open + counting walk", open_walk);
-  Line("search, one LIKE term (street)", search1);
-  Line("search, three terms", search3);
-  Line("sort by street", sort);
-  Line("cell read, random n (MoveFirst+Move+Get)", cell, "ns");
-  Line("cell read, n near the end", cell_end, "ns");
-  Line("10,000 appends (each flushed)", append);
-  std::printf("  %-44s %12.2f bytes (after sort %.2f)\n", "result set memory per row",
-              bytes_per_row, bytes_per_row_sorted);
-  Line("memmem scan of the file, in process", raw);
-  Line("memmem scan, whole process", raw_proc);
-  Line("engine search, whole process", engine_proc);
-  Line("ogrinfo -sql, one term", ogr1);
-  Line("ogrinfo -sql, three terms", ogr3);
-  Line("sqlite3, one term", sql1);
-  Line("sqlite3, three terms", sql3);
-  Line("sqlite3, ORDER BY street", sql_sort);
-  Ratio("search / memmem (in process)", search1, raw, "target <= 2");
-  Ratio("search / memmem (whole process)", engine_proc, raw_proc, "target <= 2");
-  Ratio("ogrinfo / search, one term", ogr1, search1, "target >= 10");
-  Ratio("ogrinfo / search, three terms", ogr3, search3, "target >= 10");
-  Ratio("ogrinfo / engine, whole process", ogr1, engine_proc, "target >= 10");
-  Ratio("sqlite3 / search, one term", sql1, search1, "target >= 3");
-  Ratio("sqlite3 / search, three terms", sql3, search3, "target >= 3");
-  Ratio("sqlite3 / engine, whole process", sql1, engine_proc, "target >= 3");
-  Ratio("sqlite3 ORDER BY / sort", sql_sort, sort, "for reference");
-  if (rows == 1000000) {
-    std::printf("  %-44s %12s   (target < 500 ms at 1M rows)\n", "sort",
-                sort < 0.5 ? "ok" : "SLOW");
+// Which of the tables of the given row counts the 32-bit program opens.
+void Limit(const std::string& dir, const std::string& wine_child, const std::string& sizes) {
+  std::printf("\n== the 32-bit program under Wine: which tables it opens ==\n");
+  size_t at = 0;
+  while (at < sizes.size()) {
+    size_t comma = sizes.find(',', at);
+    if (comma == std::string::npos) comma = sizes.size();
+    const long rows = std::atol(sizes.substr(at, comma - at).c_str());
+    at = comma + 1;
+    const std::string folder = dir + "/limit-" + std::to_string(rows);
+    mkdir(folder.c_str(), 0755);
+    if (!Exists(folder + "/phones.dbf") &&
+        RunProcess({GENCITY, "--rows", std::to_string(rows), "--seed", "2007", "--out", folder}) < 0) {
+      Fail("gencity failed");
+      return;
+    }
+    std::string win_dir = "Z:" + folder;
+    for (char& c : win_dir) c = c == '/' ? '\\' : c;
+    const std::string out = folder + "/open.out";
+    const double t = RunProcess({WINE_RUN, wine_child, "open", win_dir}, out);
+    std::string text = Slurp(out);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    struct stat st;
+    stat((folder + "/phones.dbf").c_str(), &st);
+    std::printf("  %10ld rows, %5.0f MB: %s %s\n", rows, static_cast<double>(st.st_size) / 1e6,
+                t < 0 ? "refused:" : "opened,", cp1251::ToUtf8(text).c_str());
+    std::remove(out.c_str());
   }
-  if (rows == 5000000) {
-    std::printf("  %-44s %12s   (target < 1 us at 5M rows)\n", "cell read",
-                cell < 1e-6 ? "ok" : "SLOW");
-  }
-  std::printf("  %-44s %12s   (target <= 8)\n", "memory per row",
-              bytes_per_row <= 8 && bytes_per_row_sorted <= 8 ? "ok" : "OVER");
-  g_sink = sink;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Child modes, timed from outside as whole processes.
-  if (argc == 4 && std::strcmp(argv[1], "--memmem") == 0) {
-    return MemmemScan(argv[2], argv[3]) >= 0 ? 0 : 1;
-  }
-  if (argc == 4 && std::strcmp(argv[1], "--search") == 0) {
-    CDaoDatabase db;
-    db.Open(argv[2], true, true, "FoxPro 2.6;");
-    CDaoRecordset set(&db);
-    set.m_strFilter = argv[3];
-    set.Open(dbOpenDynaset, "SELECT * FROM PHONES");
-    std::printf("%ld\n", CountWalk(set));
-    return 0;
-  }
   std::vector<long> sizes;
-  std::string dir = "/tmp/tarvik-bench";
-  bool quick = false;
+  std::string dir = "/tmp/tarvik-bench", wine_child, limit;
+  int runs = 7;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--rows" && i + 1 < argc) {
@@ -414,18 +608,37 @@ int main(int argc, char** argv) {
     } else if (a == "--dir" && i + 1 < argc) {
       dir = argv[++i];
     } else if (a == "--quick") {
-      quick = true;
+      runs = 3;
+    } else if (a == "--runs" && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--wine-child" && i + 1 < argc) {
+      wine_child = argv[++i];
+    } else if (a == "--limit" && i + 1 < argc) {
+      limit = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: bench [--rows N]... [--dir DIR] [--quick]\n");
+      std::fprintf(stderr,
+                   "usage: bench [--rows N]... [--dir DIR] [--runs R | --quick] [--wine-child EXE] "
+                   "[--limit ROWS,...]\n");
       return 2;
     }
   }
-  if (sizes.empty()) sizes = {1000000, 5000000};
+  if (sizes.empty() && limit.empty()) sizes = {1000000, 5000000};
   mkdir(dir.c_str(), 0755);
   try {
-    for (long rows : sizes) Bench(dir, rows, quick);
+    for (long rows : sizes) Bench(dir, rows, runs, wine_child);
+    if (!limit.empty()) {
+      if (wine_child.empty()) {
+        std::fprintf(stderr, "bench: --limit needs --wine-child\n");
+        return 2;
+      }
+      Limit(dir, wine_child, limit);
+    }
   } catch (const CDaoException& e) {
     std::fprintf(stderr, "bench: %s\n", cp1251::ToUtf8(e.m_strDescription).c_str());
+    return 1;
+  }
+  if (g_failed) {
+    std::printf("\nbench: FAILED (see above)\n");
     return 1;
   }
   return 0;

@@ -57,7 +57,6 @@ BEGIN_MESSAGE_MAP(CDirectoryDlg, CDialog)
   ON_BN_CLICKED(IDC_SEARCH, OnSearch)
   ON_BN_CLICKED(IDC_SETTINGS, OnSettings)
   ON_WM_DESTROY()
-  ON_WM_CTLCOLOR()
   ON_WM_CONTEXTMENU()
   ON_BN_CLICKED(IDC_SHOW_FAVORITES, OnShowFavorites)
   ON_BN_CLICKED(IDC_SHOW_CITY, OnShowCity)
@@ -95,7 +94,7 @@ BOOL CDirectoryDlg::OnInitDialog() {
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
 
-  m_brush.CreateSolidBrush(THEME_BACK);
+  SetBackgroundColor(THEME_BACK);
 
   m_animate.SubclassDlgItem(IDC_ANIMATE, this);
   m_animate.SetBackColor(THEME_BACK);
@@ -187,12 +186,6 @@ void CDirectoryDlg::OnContextMenu(CWnd* /*pWnd*/, CPoint point) {
   if (popup != nullptr)
     popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
   menu.DestroyMenu();
-}
-
-HBRUSH CDirectoryDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
-  // The control's own answer has set its colours on the device context; the brush is ours.
-  CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
-  return m_brush;
 }
 
 void CDirectoryDlg::OnSysCommand(UINT nID, LPARAM lParam) {

@@ -142,7 +142,6 @@ class CDirectoryDlg : public CDialog {
   void OnSearch();
   void OnSettings();
   void OnDestroy();
-  HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   void OnContextMenu(CWnd* pWnd, CPoint point);
   void OnShowFavorites();
   void OnShowCity();
@@ -197,7 +196,6 @@ class CDirectoryDlg : public CDialog {
   HICON m_hIcon;
   int m_favoritesCount;
   int m_cityCount;
-  CBrush m_brush;
   CEditEx m_editPhone;
   CEditEx m_editName;
   CEditEx m_editStreet;

@@ -10,7 +10,7 @@
 #include "data/settings_names.h"
 #include "framework/app.h"
 #include "framework/syserror.h"
-#include "ui/main_window/busy_cursor.h"
+#include "framework/waitcursor.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ void CDirectoryDlg::OpenTable(const std::string& path, const char* query,
 
 void CDirectoryDlg::SortByColumn(CDaoRecordset* set, int column) {
   if (set != nullptr) {
-    CBusyCursor busy;  // a sort of millions of rows takes a moment
+    CWaitCursor busy;  // a sort of millions of rows takes a moment
     directory::SortByColumn(*set, column);
   }
   Invalidate(TRUE);

@@ -9,6 +9,7 @@
 
 #include "data/record/record.h"
 #include "data/search_filter.h"
+#include "tools/cp1251/cp1251.h"
 
 namespace {
 
@@ -53,14 +54,9 @@ std::string Stored(const std::string& plain) {
 }
 
 std::string Cp1251(const char* utf8) {
-  int wide = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-  std::wstring w(wide, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &w[0], wide);
-  int narrow = WideCharToMultiByte(1251, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string s(narrow, '\0');
-  WideCharToMultiByte(1251, 0, w.c_str(), -1, &s[0], narrow, nullptr, nullptr);
-  s.resize(narrow - 1);
-  return s;
+  std::string out, error;
+  if (!cp1251::FromUtf8(utf8, &out, &error)) throw std::invalid_argument(error);
+  return out;
 }
 
 namespace {

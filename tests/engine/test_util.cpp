@@ -4,42 +4,14 @@
 #include <stdexcept>
 
 #include "engine/dao.h"
+#include "tools/cp1251/cp1251.h"
 
 namespace tarvik {
 namespace test {
 
 std::string Cp1251(const std::string& utf8) {
-  std::string out;
-  for (size_t i = 0; i < utf8.size();) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    if (i + 1 >= utf8.size()) throw std::invalid_argument("bad UTF-8");
-    uint32_t cp;
-    if ((c & 0xE0) == 0xC0) {
-      cp = ((c & 0x1F) << 6) | (utf8[i + 1] & 0x3F);
-      i += 2;
-    } else if ((c & 0xF0) == 0xE0 && i + 2 < utf8.size()) {
-      cp = ((c & 0x0F) << 12) | ((utf8[i + 1] & 0x3F) << 6) | (utf8[i + 2] & 0x3F);
-      i += 3;
-    } else {
-      throw std::invalid_argument("unsupported UTF-8");
-    }
-    if (cp >= 0x410 && cp <= 0x44F) {
-      out += static_cast<char>(0xC0 + (cp - 0x410));
-    } else if (cp == 0x401) {
-      out += static_cast<char>(0xA8);
-    } else if (cp == 0x451) {
-      out += static_cast<char>(0xB8);
-    } else if (cp == 0x2116) {
-      out += static_cast<char>(0xB9);
-    } else {
-      throw std::invalid_argument("no cp1251 byte for a character");
-    }
-  }
+  std::string out, error;
+  if (!cp1251::FromUtf8(utf8, &out, &error)) throw std::invalid_argument(error);
   return out;
 }
 

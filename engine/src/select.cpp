@@ -48,21 +48,22 @@ class Scanner {
   // stretch's bytes are all a search needs.
   void ScanFor(Stretch* s) const {
     const FieldDesc& field = table_.fields()[field_];
-    const uint64_t len = table_.record_length();
+    // A stretch is mapped, so its size fits size_t: no 64-bit division on
+    // 32-bit machines.
+    const size_t len = table_.record_length();
     const size_t m = needle_.size();
     if (m > field.length) return;
     const char* base = table_.Record(s->begin);
-    const uint64_t total = uint64_t{s->end - s->begin} * len;
-    const uint64_t lo = field.offset;
-    const uint64_t hi = field.offset + field.length;  // the match must end by hi
-    uint64_t at = lo;
+    const size_t total = size_t{s->end - s->begin} * len;
+    const size_t lo = field.offset;
+    const size_t hi = field.offset + field.length;  // the match must end by hi
+    size_t at = lo;
     while (at + m <= total) {
-      const char* hit =
-          FindNeedle(base + at, static_cast<size_t>(total - at), needle_, method_);
+      const char* hit = FindNeedle(base + at, total - at, needle_, method_);
       if (hit == nullptr) return;
-      const uint64_t pos = static_cast<uint64_t>(hit - base);
-      const uint64_t row = pos / len;
-      const uint64_t in = pos % len;
+      const size_t pos = static_cast<size_t>(hit - base);
+      const size_t row = pos / len;
+      const size_t in = pos - row * len;
       if (in < lo) {
         at = row * len + lo;
         continue;

@@ -1,55 +1,26 @@
-// The texts of transactions, journals and damaged tables.
+// The texts of transactions, journals and damaged tables, written as
+// themselves; compiled from a copy with Windows-1251 escapes, as
+// messages.cpp is.
 
 #include "engine/messages.h"
 
 namespace tarvik {
 namespace msg {
 
-// Не удается удалить файл '%s': %s.
-const char kRemoveFailed[] =
-    "\xCD\xE5 \xF3\xE4\xE0\xE5\xF2\xF1\xFF \xF3\xE4\xE0\xEB\xE8\xF2\xFC "
-    "\xF4\xE0\xE9\xEB '%s': %s.";
-// Транзакция уже начата: вложенные транзакции не поддерживаются.
-const char kTransactionActive[] =
-    "\xD2\xF0\xE0\xED\xE7\xE0\xEA\xF6\xE8\xFF \xF3\xE6\xE5 \xED\xE0\xF7\xE0\xF2\xE0: "
-    "\xE2\xEB\xEE\xE6\xE5\xED\xED\xFB\xE5 \xF2\xF0\xE0\xED\xE7\xE0\xEA\xF6\xE8\xE8 "
-    "\xED\xE5 \xEF\xEE\xE4\xE4\xE5\xF0\xE6\xE8\xE2\xE0\xFE\xF2\xF1\xFF.";
-// Транзакция не начата: нечего подтверждать или откатывать.
-const char kNoTransaction[] =
-    "\xD2\xF0\xE0\xED\xE7\xE0\xEA\xF6\xE8\xFF \xED\xE5 \xED\xE0\xF7\xE0\xF2\xE0: "
-    "\xED\xE5\xF7\xE5\xE3\xEE \xEF\xEE\xE4\xF2\xE2\xE5\xF0\xE6\xE4\xE0\xF2\xFC "
-    "\xE8\xEB\xE8 \xEE\xF2\xEA\xE0\xF2\xFB\xE2\xE0\xF2\xFC.";
-// Таблица '%s' больше недоступна, закройте базу данных и откройте ее снова. Причина: %s
-const char kTableFailed[] =
-    "\xD2\xE0\xE1\xEB\xE8\xF6\xE0 '%s' \xE1\xEE\xEB\xFC\xF8\xE5 "
-    "\xED\xE5\xE4\xEE\xF1\xF2\xF3\xEF\xED\xE0, \xE7\xE0\xEA\xF0\xEE\xE9\xF2\xE5 "
-    "\xE1\xE0\xE7\xF3 \xE4\xE0\xED\xED\xFB\xF5 \xE8 \xEE\xF2\xEA\xF0\xEE\xE9\xF2\xE5 "
-    "\xE5\xE5 \xF1\xED\xEE\xE2\xE0. \xCF\xF0\xE8\xF7\xE8\xED\xE0: %s";
-// Не удается восстановить таблицу '%s' по журналу '%s', оставшемуся после сбоя: %s
-const char kRecoveryFailed[] =
-    "\xCD\xE5 \xF3\xE4\xE0\xE5\xF2\xF1\xFF "
-    "\xE2\xEE\xF1\xF1\xF2\xE0\xED\xEE\xE2\xE8\xF2\xFC \xF2\xE0\xE1\xEB\xE8\xF6\xF3 "
-    "'%s' \xEF\xEE \xE6\xF3\xF0\xED\xE0\xEB\xF3 '%s', "
-    "\xEE\xF1\xF2\xE0\xE2\xF8\xE5\xEC\xF3\xF1\xFF \xEF\xEE\xF1\xEB\xE5 "
-    "\xF1\xE1\xEE\xFF: %s";
-// число записей в заголовке (%s) меньше, чем записей в файле (%s)
-const char kWhyRecordCountShort[] =
-    "\xF7\xE8\xF1\xEB\xEE \xE7\xE0\xEF\xE8\xF1\xE5\xE9 \xE2 "
-    "\xE7\xE0\xE3\xEE\xEB\xEE\xE2\xEA\xE5 (%s) \xEC\xE5\xED\xFC\xF8\xE5, \xF7\xE5\xEC "
-    "\xE7\xE0\xEF\xE8\xF1\xE5\xE9 \xE2 \xF4\xE0\xE9\xEB\xE5 (%s)";
-// версия 0x%s хранит поля примечаний в отдельном файле, такие таблицы не поддерживаются
-const char kWhyMemoVersion[] =
-    "\xE2\xE5\xF0\xF1\xE8\xFF 0x%s \xF5\xF0\xE0\xED\xE8\xF2 \xEF\xEE\xEB\xFF "
-    "\xEF\xF0\xE8\xEC\xE5\xF7\xE0\xED\xE8\xE9 \xE2 "
-    "\xEE\xF2\xE4\xE5\xEB\xFC\xED\xEE\xEC \xF4\xE0\xE9\xEB\xE5, \xF2\xE0\xEA\xE8\xE5 "
-    "\xF2\xE0\xE1\xEB\xE8\xF6\xFB \xED\xE5 "
-    "\xEF\xEE\xE4\xE4\xE5\xF0\xE6\xE8\xE2\xE0\xFE\xF2\xF1\xFF";
-// журнал не подходит к таблице
-const char kWhyJournalMismatch[] =
-    "\xE6\xF3\xF0\xED\xE0\xEB \xED\xE5 \xEF\xEE\xE4\xF5\xEE\xE4\xE8\xF2 \xEA "
-    "\xF2\xE0\xE1\xEB\xE8\xF6\xE5";
-// это не обычный файл
-const char kWhyNotAFile[] = "\xFD\xF2\xEE \xED\xE5 \xEE\xE1\xFB\xF7\xED\xFB\xE9 \xF4\xE0\xE9\xEB";
+constexpr char kRemoveFailed[] = "Не удается удалить файл '%s': %s.";
+constexpr char kTransactionActive[] =
+    "Транзакция уже начата: вложенные транзакции не поддерживаются.";
+constexpr char kNoTransaction[] = "Транзакция не начата: нечего подтверждать или откатывать.";
+constexpr char kTableFailed[] =
+    "Таблица '%s' больше недоступна, закройте базу данных и откройте ее снова. Причина: %s";
+constexpr char kRecoveryFailed[] =
+    "Не удается восстановить таблицу '%s' по журналу '%s', оставшемуся после сбоя: %s";
+constexpr char kWhyRecordCountShort[] =
+    "число записей в заголовке (%s) меньше, чем записей в файле (%s)";
+constexpr char kWhyMemoVersion[] =
+    "версия 0x%s хранит поля примечаний в отдельном файле, такие таблицы не поддерживаются";
+constexpr char kWhyJournalMismatch[] = "журнал не подходит к таблице";
+constexpr char kWhyNotAFile[] = "это не обычный файл";
 
 }  // namespace msg
 }  // namespace tarvik

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The kill test: a writer that edits rows spanning the file's pages (one
+# Update at a time and eight rows to a transaction) is killed (SIGKILL) at a
+# random moment, again and again; after each kill the checker opens the
+# table, which applies the journal the kill left, and counts torn and lost
+# rows. Not part of the default test run.
+#
+#   tests/kill/run.sh [KILLS]      (default 200)
+#
+# Runs twice: the native writer on tmpfs (/dev/shm), and the Windows writer
+# under Wine on the disk. Needs build/host and build/windows (tools/test
+# builds both). Exits 1 when any row was torn or lost.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+kills=${1:-200}
+cmake --build "$root/build/host" --target kill_writer >/dev/null
+cmake --build "$root/build/windows" --target kill_writer >/dev/null
+checker="$root/build/host/tests/kill/kill_writer"
+
+run() {  # name folder writer-command...
+  local name=$1 dir=$2
+  shift 2
+  rm -rf "$dir" && mkdir -p "$dir"
+  "$checker" init "$dir"
+  local bad=0 journals=0 i
+  for ((i = 1; i <= kills; i++)); do
+    rm -f "$dir/ready"
+    "$@" write "$(native_or_wine_path "$dir")" "$i" >/dev/null 2>&1 &
+    local pid=$!
+    local waited=0
+    until [ -f "$dir/ready" ]; do
+      sleep 0.01
+      waited=$((waited + 1))
+      if [ $waited -gt 6000 ]; then echo "$name: the writer never started" >&2; exit 1; fi
+    done
+    # A random moment in the next quarter second.
+    sleep "0.$(printf '%03d' $((RANDOM % 250)))"
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    [ -e "$dir/phones.dbf-journal" ] && journals=$((journals + 1))
+    if ! result=$("$checker" check "$dir"); then
+      bad=$((bad + 1))
+      echo "$name kill $i: $result"
+    fi
+  done
+  echo "$name: $kills kills, $journals left a journal, $bad with torn or lost rows; last check: $result"
+  [ $bad -eq 0 ]
+}
+
+native_or_wine_path() { echo "$1"; }
+status=0
+run "native on tmpfs" "/dev/shm/tarvik-kill-$$" "$checker" || status=1
+rm -rf "/dev/shm/tarvik-kill-$$"
+
+native_or_wine_path() { echo "Z:${1//\//\\}"; }
+wine_dir="$root/build/windows/kill-test"
+run "Windows under Wine on disk" "$wine_dir" "$root/cmake/wine-run" "$root/build/windows/tests/kill/kill_writer.exe" || status=1
+rm -rf "$wine_dir"
+exit $status

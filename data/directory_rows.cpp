@@ -70,27 +70,77 @@ RowStop ReadRecord(CDaoRecordset& set, int row, DirectoryRecord* record) {
   });
 }
 
-void SetRowFields(CDaoRecordset& set, const RowTexts& texts, bool withInfo) {
+namespace {
+
+// SetRowFields, with *field following the field being set (-1 once all are).
+void SetRowFieldsAt(CDaoRecordset& set, const RowTexts& texts, bool withInfo, int* field) {
   const int count = withInfo ? kFavoritesFieldCount : kDirectoryFieldCount;
-  for (int field = 0; field < count; ++field) {
-    const DirectoryFieldSpec& spec = kDirectoryFields[field];
+  for (*field = 0; *field < count; ++*field) {
+    const DirectoryFieldSpec& spec = kDirectoryFields[*field];
     std::string text = texts.*spec.text;
     if (spec.scrambled) ScrambleField(text);
     set.SetFieldValue(spec.name, text.c_str());
   }
+  *field = -1;
+}
+
+}  // namespace
+
+void SetRowFields(CDaoRecordset& set, const RowTexts& texts, bool withInfo) {
+  int field = -1;
+  SetRowFieldsAt(set, texts, withInfo, &field);
+}
+
+RowStop CheckStorable(const RowTexts& texts, bool withInfo) {
+  const int count = withInfo ? kFavoritesFieldCount : kDirectoryFieldCount;
+  const char lostLast = static_cast<char>(0x20 + SCRAMBLE_SHIFT);
+  for (int field = 0; field < count; ++field) {
+    const DirectoryFieldSpec& spec = kDirectoryFields[field];
+    if (!spec.scrambled) continue;
+    const std::string& text = texts.*spec.text;
+    RowStop stop;
+    stop.field = field;
+    if (text.find(static_cast<char>(SCRAMBLE_SHIFT)) != std::string::npos) {
+      stop.why = RowStop::kWouldCut;
+      return stop;
+    }
+    if (!text.empty() && text.back() == lostLast) {
+      stop.why = RowStop::kWouldLoseLast;
+      return stop;
+    }
+  }
+  return RowStop();
+}
+
+RowStop TryWriteRowTexts(CDaoRecordset& set, int row, const RowTexts& texts, bool withInfo) {
+  int field = -1;
+  return Guarded(row, &field, [&] {
+    MoveToRow(set, row);
+    set.Edit();
+    SetRowFieldsAt(set, texts, withInfo, &field);
+    set.Update();
+    return RowStop();
+  });
+}
+
+RowStop TryAddRow(CDaoRecordset& set, const RowTexts& texts) {
+  int field = -1;
+  return Guarded(-1, &field, [&] {
+    set.AddNew();
+    SetRowFieldsAt(set, texts, true, &field);
+    set.Update();
+    return RowStop();
+  });
 }
 
 void WriteRowTexts(CDaoRecordset& set, int row, const RowTexts& texts, bool withInfo) {
-  MoveToRow(set, row);
-  set.Edit();
-  SetRowFields(set, texts, withInfo);
-  set.Update();
+  RowStop stop = TryWriteRowTexts(set, row, texts, withInfo);
+  if (stop.stopped()) stop.Rethrow();
 }
 
 void AddRow(CDaoRecordset& set, const RowTexts& texts) {
-  set.AddNew();
-  SetRowFields(set, texts, true);
-  set.Update();
+  RowStop stop = TryAddRow(set, texts);
+  if (stop.stopped()) stop.Rethrow();
 }
 
 void AddRecord(CDaoRecordset& set, const DirectoryRecord& record) {

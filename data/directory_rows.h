@@ -15,10 +15,11 @@ struct DirectoryRecord;
 // Where and why a row operation stopped before its end.
 struct RowStop {
   enum Why {
-    kFinished,     // it did not stop
-    kTooLong,      // the field's value does not fit its DirectoryRecord slot; nothing was taken
-    kWouldCut,     // the converted value would hold a zero byte, which ends a stored text
-    kEngineError,  // the engine failed: `error` says how
+    kFinished,       // it did not stop
+    kTooLong,        // the field's value does not fit its DirectoryRecord slot; nothing was taken
+    kWouldCut,       // the converted value would hold a zero byte, which ends a stored text
+    kWouldLoseLast,  // the stored value would end in a blank, which the table drops
+    kEngineError,    // the engine failed: `error` says how
   };
   Why why = kFinished;
   int row = -1;      // the row it stopped at, from 0 in the set's order
@@ -53,9 +54,20 @@ RowStop ReadRowTexts(CDaoRecordset& set, int row, bool withInfo, RowTexts* texts
 // subscriber's.
 RowStop ReadRecord(CDaoRecordset& set, int row, DirectoryRecord* record);
 
+// Whether the plain texts can be stored as they are: the first scrambled field (telephone,
+// name) holding a byte whose stored form is 0, which would end the stored value there
+// (kWouldCut), or ending in the byte whose stored form is a blank (0x20 + SCRAMBLE_SHIFT),
+// which the table would drop (kWouldLoseLast); kFinished when every field can be stored.
+RowStop CheckStorable(const RowTexts& texts, bool withInfo);
+
 // Edits row `row` (reached as MoveToRow does), sets its fields as SetRowFields does and commits.
 // Engine errors are thrown; nothing of a failed edit is written.
 void WriteRowTexts(CDaoRecordset& set, int row, const RowTexts& texts, bool withInfo);
+// The same, and AddRow's append, with an engine error returned as the stop: at the field whose
+// value the engine refused (`field`), or at no field (-1) for moving and committing. Nothing of
+// a stopped write is written.
+RowStop TryWriteRowTexts(CDaoRecordset& set, int row, const RowTexts& texts, bool withInfo);
+RowStop TryAddRow(CDaoRecordset& set, const RowTexts& texts);
 
 // Sets the fields of the pending Edit or AddNew from plain texts, in field order (notes last,
 // with `withInfo`), telephone and name scrambled, the rest as they are.

@@ -13,8 +13,10 @@ constexpr char kFoxPro[] = "FoxPro 2.6;";
 
 }  // namespace
 
-const TableSpec kCityTable = {"phones.dbf", kPhonesPathEntry, "SELECT * FROM PHONES"};
-const TableSpec kFavoritesTable = {"users.dbf", kFavoritesPathEntry, "SELECT * FROM USERS"};
+const TableSpec kCityTable = {"phones.dbf", kPhonesPathEntry, "SELECT * FROM PHONES",
+                              kDirectoryFieldCount};
+const TableSpec kFavoritesTable = {"users.dbf", kFavoritesPathEntry, "SELECT * FROM USERS",
+                                   kFavoritesFieldCount};
 
 std::string ChooseTableFolder(const std::string& modulePath, const char* file,
                               const std::function<bool(const std::string& path)>& opensUnshared,
@@ -27,7 +29,8 @@ std::string ChooseTableFolder(const std::string& modulePath, const char* file,
 }
 
 TableOpening OpenTable(tarvik::Env* env, const std::string& folder, const char* query,
-                       std::unique_ptr<CDaoDatabase>* db, std::unique_ptr<CDaoRecordset>* set) {
+                       std::unique_ptr<CDaoDatabase>* db, std::unique_ptr<CDaoRecordset>* set,
+                       int fieldCount) {
   set->reset();
   db->reset();
   TableOpening opening;
@@ -36,6 +39,10 @@ TableOpening OpenTable(tarvik::Env* env, const std::string& folder, const char* 
     (*db)->Open(folder.c_str(), true, false, kFoxPro);
     *set = std::make_unique<CDaoRecordset>(db->get());
     (*set)->Open(dbOpenDynaset, query, 0);
+    for (int field = 0; field < fieldCount; ++field) {
+      CDaoFieldInfo info;
+      (*set)->GetFieldInfo(kDirectoryFields[field].name, info);
+    }
     if ((*set)->GetRecordCount() > 0) opening.rows = CountRows(**set);
   } catch (const CDaoException& e) {
     opening.outcome = TableOpening::kEngineError;

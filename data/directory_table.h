@@ -19,11 +19,13 @@ class Env;
 namespace directory {
 
 // One of the two tables: its file, the profile value naming its folder when it is not beside the
-// program, and the query its result set is opened with.
+// program, the query its result set is opened with, and how many of kDirectoryFields it has
+// (the first ones: the five, or the five and the notes).
 struct TableSpec {
   const char* file;
   const char* profileEntry;
   const char* query;
+  int fieldCount;
 };
 extern const TableSpec kCityTable;
 extern const TableSpec kFavoritesTable;
@@ -52,12 +54,15 @@ struct TableOpening {
 };
 
 // Opens folder `folder` (FoxPro 2.6, exclusive) through `env` (null: the platform's files) into
-// *db and a dynaset over `query` into *set, then counts the rows when the set has any. Whatever
-// was in *db and *set is freed first. On success both are set; on any failure they are left as
-// far as they came, for the caller to free with CloseTablePair once it has read the system's
-// last error (kOtherFailure) and told the user.
+// *db and a dynaset over `query` into *set, checks that the table has the first `fieldCount`
+// fields of kDirectoryFields, then counts the rows when the set has any. A missing field is the
+// engine's error for it (3265, naming the field), so such a table is refused once, at the open,
+// rather than at every cell. Whatever was in *db and *set is freed first. On success both are
+// set; on any failure they are left as far as they came, for the caller to free with
+// CloseTablePair once it has read the system's last error (kOtherFailure) and told the user.
 TableOpening OpenTable(tarvik::Env* env, const std::string& folder, const char* query,
-                       std::unique_ptr<CDaoDatabase>* db, std::unique_ptr<CDaoRecordset>* set);
+                       std::unique_ptr<CDaoDatabase>* db, std::unique_ptr<CDaoRecordset>* set,
+                       int fieldCount = kDirectoryFieldCount);
 
 // Closes a table's database (when open), then its result set (when still open), and frees both,
 // result set first; both pointers are empty afterwards. Either may be empty already.

@@ -100,6 +100,13 @@ class CDaoDatabase {
   friend class CDaoRecordset;
 };
 
+// One field of a result set's table, as GetFieldInfo describes it.
+struct CDaoFieldInfo {
+  std::string m_strName;  // as the table stores it
+  char m_type = 'C';      // the field's type letter (C text, N number, ...)
+  long m_lSize = 0;       // its width in bytes: the most a value of it holds
+};
+
 // An updatable keyset over one table: the rows are record numbers chosen and
 // ordered by m_strFilter and m_strSort when Open or Requery runs. No row is
 // copied; positioning is constant time.
@@ -149,6 +156,9 @@ class CDaoRecordset {
   // longer than the field) throws, naming the field, and abandons the whole
   // pending edit: nothing of it is written.
   void SetFieldValue(const char* field, const char* value);
+  // Describes a field of the table (names are case-insensitive). Throws 3265,
+  // naming the field, when the table has none such.
+  void GetFieldInfo(const char* field, CDaoFieldInfo& info);
 
   void Edit();          // needs a current row
   void AddNew();        // starts a blank row

@@ -204,6 +204,14 @@ COleVariant CDaoRecordset::GetFieldValue(const char* field) {
   return COleVariant::Text(std::string(text, len));
 }
 
+void CDaoRecordset::GetFieldInfo(const char* field, CDaoFieldInfo& info) {
+  NeedOpen(*impl_);
+  const tarvik::FieldDesc& desc = Field(*impl_, field);
+  info.m_strName = desc.name;
+  info.m_type = desc.type;
+  info.m_lSize = static_cast<long>(desc.length);
+}
+
 void CDaoRecordset::SetFieldValue(const char* field, const char* value) {
   NeedOpen(*impl_);
   if (impl_->pending == Impl::kNone) {

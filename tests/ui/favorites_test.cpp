@@ -416,15 +416,15 @@ TEST_F(FavoritesTest, EditingACityRowWritesAllFiveFieldsInPlace) {
   for (size_t i = 0; i < model.size(); ++i) EXPECT_EQ(StoredValues(model[i]), stored[i].values);
 }
 
-TEST_F(FavoritesTest, CommandsWithNoMarkedRowEndInTheEnginesError) {
+// Delete with no current row has nothing to ask about; the other commands end in the engine's
+// error.
+TEST_F(FavoritesTest, CommandsWithNoMarkedRowAskNothingOrEndInTheEnginesError) {
   CMessageBoxRecorder boxes(IDYES);
   RunMainWindow([&](CDirectoryDlg& dlg) {
     Click(dlg, IDC_SHOW_FAVORITES);
     ASSERT_EQ(-1, dlg.m_favoritesList.GetSelectionMark());
     Command(dlg, ID_FAVORITES_DELETE);
-    ASSERT_EQ(2u, boxes.Boxes().size()) << "the question, then the error";
-    EXPECT_EQ(Cp1251("Удалить эту запись?"), boxes.Boxes()[0].text);
-    EXPECT_EQ(kNoCurrentRecord, boxes.Boxes()[1].text);
+    EXPECT_TRUE(boxes.Boxes().empty()) << "no question, no error";
     ExpectFavoritesListShows(dlg, Favorites());
 
     // No dialog opens: NoUnexpectedDialog fails the test if one does.
@@ -441,6 +441,9 @@ TEST_F(FavoritesTest, CommandsWithNoMarkedRowEndInTheEnginesError) {
     Command(dlg, ID_FAVORITES_EDIT);
     ASSERT_EQ(1u, boxes.Boxes().size());
     EXPECT_EQ(kNoCurrentRecord, boxes.Boxes()[0].text);
+    boxes.Clear();
+    Command(dlg, ID_FAVORITES_DELETE);
+    EXPECT_TRUE(boxes.Boxes().empty()) << "a mark past the rows is no current row either";
 
     Click(dlg, IDC_SHOW_CITY);
     ASSERT_EQ(-1, dlg.m_cityList.GetSelectionMark());

@@ -42,6 +42,7 @@
 #include "controls/hoverbutton.h"
 #include "data/directory_fields.h"
 #include "data/directory_rows.h"
+#include "data/directory_table.h"
 #include "data/search_filter.h"
 #include "engine/dao.h"
 #include "framework/dialog.h"
@@ -256,11 +257,13 @@ class CDirectoryDlg : public CDialog {
   // caret back into the search field last focused.
   void BeginSearchLook();
   void EndSearchLook();
-  // Opens folder `path` and `query` into db and set for one table (directory::OpenTable); on
-  // failure reports it (the engine's text, or the system error box) and leaves both empty. When
-  // the set has rows, `list` gets their count and *count holds it (ShowViewCount).
-  void OpenTable(const std::string& path, const char* query, std::unique_ptr<CDaoDatabase>* db,
-                 std::unique_ptr<CDaoRecordset>* set, CColorListCtrl& list, int* count);
+  // Opens folder `path` with `table`'s query into db and set (directory::OpenTable, which also
+  // refuses a table that lacks one of its fields); on failure reports it (the engine's text, or
+  // the system error box) and leaves both empty. When the set has rows, `list` gets their count
+  // and *count holds it (ShowViewCount).
+  void OpenTable(const std::string& path, const directory::TableSpec& table,
+                 std::unique_ptr<CDaoDatabase>* db, std::unique_ptr<CDaoRecordset>* set,
+                 CColorListCtrl& list, int* count);
   // A column click on a list: sorts `set` (when there is one) by the column's field and runs
   // the query again; columns without a field change nothing. Repaints in every case.
   void SortByColumn(CDaoRecordset* set, int column);

@@ -28,8 +28,7 @@ void CDirectoryDlg::InitCityList() {
 }
 
 void CDirectoryDlg::OpenCityBase() {
-  OpenTable(m_cityPath, directory::kCityTable.query, &m_cityDb, &m_citySet, m_cityList,
-            &m_cityCount);
+  OpenTable(m_cityPath, directory::kCityTable, &m_cityDb, &m_citySet, m_cityList, &m_cityCount);
 }
 
 int CDirectoryDlg::RefreshCityCount() {
@@ -42,7 +41,8 @@ void CDirectoryDlg::SearchCity() {
     MessageBox(window_text::kCityNotOpenText, window_text::kInfoCaption, MB_OK | MB_ICONWARNING);
     return;
   }
-  RunSearch(*m_citySet, m_cityList, &m_cityFilter, &m_cityCriteria, &CDirectoryDlg::RefreshCityCount);
+  RunSearch(*m_citySet, m_cityList, &m_cityFilter, &m_cityCriteria,
+            &CDirectoryDlg::RefreshCityCount);
 }
 
 void CDirectoryDlg::OnCityGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult) {

@@ -22,7 +22,7 @@ void CDirectoryDlg::ResolveFavoritesFolder() {
 }
 
 void CDirectoryDlg::OpenFavoritesBase() {
-  OpenTable(m_favoritesPath, directory::kFavoritesTable.query, &m_favoritesDb, &m_favoritesSet,
+  OpenTable(m_favoritesPath, directory::kFavoritesTable, &m_favoritesDb, &m_favoritesSet,
             m_favoritesList, &m_favoritesCount);
 }
 
@@ -37,7 +37,8 @@ int CDirectoryDlg::RefreshFavoritesCount() {
 
 void CDirectoryDlg::SearchFavorites() {
   if (!IsFavoritesOpen()) {
-    MessageBox(window_text::kFavoritesNotOpenText, window_text::kInfoCaption, MB_OK | MB_ICONWARNING);
+    MessageBox(window_text::kFavoritesNotOpenText, window_text::kInfoCaption,
+               MB_OK | MB_ICONWARNING);
     return;
   }
   RunSearch(*m_favoritesSet, m_favoritesList, &m_favoritesFilter, &m_favoritesCriteria,

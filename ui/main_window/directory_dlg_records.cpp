@@ -5,6 +5,7 @@
 #include "ui/main_window/directory_dlg.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "data/directory_table.h"
@@ -24,6 +25,35 @@ void FillEditDialog(CRecordEditDlg* edit, const RowTexts& texts) {
 
 RowTexts EditedTexts(const CRecordEditDlg& edit, const std::string& info = std::string()) {
   return {edit.m_strPhone, edit.m_strName, edit.m_strStreet, edit.m_strHouse, edit.m_strRoom, info};
+}
+
+// Each field of the dialog takes at most its field's width in the open table.
+void LimitFields(CRecordEditDlg* edit, CDaoRecordset& set, int fieldCount) {
+  for (int field = 0; field < fieldCount; ++field) {
+    CDaoFieldInfo info;
+    set.GetFieldInfo(kDirectoryFields[field].name, info);
+    edit->SetFieldLimit(field, static_cast<int>(info.m_lSize));
+  }
+}
+
+// The commit of an edit dialog: texts that could not be stored as typed are refused, naming
+// the field, and so is a value the engine refuses; `write` stores the texts. Any other engine
+// error (the row gone, the commit failing) is thrown, for the dialog to report; either way the
+// dialog stays open with everything typed.
+CRecordEditDlg::Refusal CommitTexts(const RowTexts& texts, bool withInfo,
+                                    const std::function<RowStop(const RowTexts&)>& write) {
+  RowStop check = CheckStorable(texts, withInfo);
+  if (check.why == RowStop::kWouldCut) return {check.field, window_text::kValueWouldCut};
+  if (check.why == RowStop::kWouldLoseLast) {
+    char reason[256];
+    std::snprintf(reason, sizeof(reason), window_text::kValueWouldLoseLastFormat,
+                  static_cast<char>(0x20 + SCRAMBLE_SHIFT));
+    return {check.field, reason};
+  }
+  RowStop stop = write(texts);
+  if (!stop.stopped()) return {};
+  if (stop.why == RowStop::kEngineError && stop.field >= 0) return {stop.field, stop.error};
+  stop.Rethrow();
 }
 
 // The row's texts; an engine error travels on to the window's edge, as every engine error does.
@@ -51,9 +81,15 @@ void CDirectoryDlg::OnEditCity() {
   CCityEditDlg edit;
   int row = m_cityList.GetSelectionMark();
   FillEditDialog(&edit, ReadCityRow(row));
+  LimitFields(&edit, *m_citySet, kDirectoryFieldCount);
+  // Written on OK before the dialog closes, so that a value the table refuses keeps the dialog
+  // open. The list's repaints have moved the result set meanwhile; the write finds the row again.
+  edit.SetCommit([this, row](CRecordEditDlg& d) {
+    return CommitTexts(EditedTexts(d), false, [this, row](const RowTexts& texts) {
+      return TryWriteRowTexts(*m_citySet, row, texts, false);
+    });
+  });
   if (edit.DoModal() != IDOK) return;
-  // The list's repaints have moved the result set while the dialog was open.
-  WriteCityRow(row, EditedTexts(edit));
   Invalidate(TRUE);
 }
 
@@ -63,8 +99,8 @@ void CDirectoryDlg::OnCopyToFavorites() {
   RowStop stop = ReadRecord(*m_citySet, m_cityList.GetSelectionMark(), &record);
   if (stop.why == RowStop::kTooLong) {
     char text[256];
-    std::snprintf(text, sizeof(text), window_text::kCopyTooLongFormat, kDirectoryFields[stop.field].label,
-                  static_cast<int>(stop.limit));
+    std::snprintf(text, sizeof(text), window_text::kCopyTooLongFormat,
+                  kDirectoryFields[stop.field].label, static_cast<int>(stop.limit));
     MessageBox(text, window_text::kInfoCaption, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
@@ -107,7 +143,14 @@ void CDirectoryDlg::OnNewFavorite() {
   // Typing a row that could not be stored would lose it: with the store closed nothing opens.
   if (!IsFavoritesOpen()) return;
   CFavoriteEditDlg edit;
-  if (edit.DoModal() == IDOK) InsertFavorite(EditedTexts(edit, edit.m_strInfo));
+  LimitFields(&edit, *m_favoritesSet, kFavoritesFieldCount);
+  edit.SetCommit([this, &edit](CRecordEditDlg& d) {
+    return CommitTexts(EditedTexts(d, edit.m_strInfo), true,
+                       [this](const RowTexts& texts) { return TryAddRow(*m_favoritesSet, texts); });
+  });
+  if (edit.DoModal() != IDOK) return;
+  RefreshFavoritesCount();
+  Invalidate(TRUE);
 }
 
 void CDirectoryDlg::OnEditFavorite() {
@@ -117,12 +160,24 @@ void CDirectoryDlg::OnEditFavorite() {
   RowTexts texts = ReadFavorite(row);
   FillEditDialog(&edit, texts);
   edit.m_strInfo = texts.info;
-  if (edit.DoModal() == IDOK) UpdateFavorite(row, EditedTexts(edit, edit.m_strInfo));
+  LimitFields(&edit, *m_favoritesSet, kFavoritesFieldCount);
+  edit.SetCommit([this, row, &edit](CRecordEditDlg& d) {
+    return CommitTexts(EditedTexts(d, edit.m_strInfo), true, [this, row](const RowTexts& t) {
+      return TryWriteRowTexts(*m_favoritesSet, row, t, true);
+    });
+  });
+  edit.DoModal();
   Invalidate(TRUE);
 }
 
 void CDirectoryDlg::OnDeleteFavorite() {
   if (!IsFavoritesOpen()) return;
-  if (MessageBox(window_text::kDeleteQuestion, window_text::kWarningCaption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
-  DeleteFavorite(m_favoritesList.GetSelectionMark());
+  // With no current row there is nothing to delete, and so nothing to ask.
+  const int row = m_favoritesList.GetSelectionMark();
+  if (row < 0 || row >= m_favoritesList.GetItemCount()) return;
+  if (MessageBox(window_text::kDeleteQuestion, window_text::kWarningCaption,
+                 MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
+    return;
+  }
+  DeleteFavorite(row);
 }

@@ -34,11 +34,12 @@ std::string CDirectoryDlg::ChooseTableFolder(const char* file, const char* entry
   });
 }
 
-void CDirectoryDlg::OpenTable(const std::string& path, const char* query,
+void CDirectoryDlg::OpenTable(const std::string& path, const directory::TableSpec& table,
                               std::unique_ptr<CDaoDatabase>* db,
                               std::unique_ptr<CDaoRecordset>* set, CColorListCtrl& list,
                               int* count) {
-  directory::TableOpening opening = directory::OpenTable(m_tableEnv, path, query, db, set);
+  directory::TableOpening opening =
+      directory::OpenTable(m_tableEnv, path, table.query, db, set, table.fieldCount);
   switch (opening.outcome) {
     case directory::TableOpening::kOpened:
       if (opening.rows > 0) ShowViewCount(list, opening.rows, count);

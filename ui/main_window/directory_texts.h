@@ -38,6 +38,13 @@ constexpr char kConvertCutFormat[] =
     "Преобразование остановлено на строке %d: значение поля «%s» оборвалось бы на нулевом байте. "
     "Строки до неё уже преобразованы, эта и следующие не тронуты.";
 
+// Why an edit dialog refuses a telephone or a name: shown after the field's label.
+constexpr char kValueWouldCut[] =
+    "значение оборвалось бы на нулевом байте: такой знак в этом поле не сохраняется.";
+// %c is the byte stored as a blank.
+constexpr char kValueWouldLoseLastFormat[] =
+    "значение не может оканчиваться знаком «%c»: при сохранении он пропал бы.";
+
 }  // namespace window_text
 
 #endif  // TARVIK_UI_MAIN_WINDOW_DIRECTORY_TEXTS_H_

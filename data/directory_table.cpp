@@ -73,7 +73,8 @@ bool SortByColumn(CDaoRecordset& set, int column) {
   return true;
 }
 
-RowStop ConvertWholeTable(CDaoRecordset& set, void (*convert)(std::string&)) {
+RowStop ConvertWholeTable(CDaoRecordset& set, void (*convert)(std::string&),
+                          const std::function<void(int rows)>& done) {
   std::vector<int> converted;
   for (int field = 0; field < kDirectoryFieldCount; ++field) {
     if (kDirectoryFields[field].scrambled) converted.push_back(field);
@@ -94,6 +95,11 @@ RowStop ConvertWholeTable(CDaoRecordset& set, void (*convert)(std::string&)) {
         // Values travel zero-terminated: a converted byte of 0 would cut the rest off for good.
         if (values[i].find('\0') != std::string::npos) {
           stop.why = RowStop::kWouldCut;
+        } else if (!values[i].empty() && values[i].back() == ' ') {
+          // Stored texts are padded with blanks: this one would come back shorter.
+          stop.why = RowStop::kWouldLoseLast;
+        }
+        if (stop.stopped()) {
           stop.row = row;
           stop.field = field;
           return stop;
@@ -109,6 +115,7 @@ RowStop ConvertWholeTable(CDaoRecordset& set, void (*convert)(std::string&)) {
       }
       field = -1;
       set.Update();
+      if (done) done(row + 1);
     }
   } catch (const CDaoException& e) {
     stop.why = RowStop::kEngineError;

@@ -79,10 +79,14 @@ bool SortByColumn(CDaoRecordset& set, int column);
 
 // The whole-table conversion: the rows the set holds now, in its order, each edited and
 // committed on its own, every scrambled field (telephone, name) that has a value turned by
-// `convert`. A value the conversion would cut short (it would hold a zero byte) stops it at
-// that row, before the row is touched (kWouldCut); a failing engine step stops it at its row
-// (kEngineError), nothing of that row written. Rows committed before a stop keep their new form.
-RowStop ConvertWholeTable(CDaoRecordset& set, void (*convert)(std::string&));
+// `convert`. A value the conversion would cut short (it would hold a zero byte: kWouldCut) or
+// whose end it would turn into a blank (a stored text loses its trailing blanks:
+// kWouldLoseLast) stops it at that row, before the row is touched; a failing engine step stops
+// it at its row (kEngineError), nothing of that row written. Rows committed before a stop keep
+// their new form, unless the caller wraps the call in a transaction. `done`, when given, is told
+// the number of rows converted so far after each row.
+RowStop ConvertWholeTable(CDaoRecordset& set, void (*convert)(std::string&),
+                          const std::function<void(int rows)>& done = nullptr);
 
 }  // namespace directory
 

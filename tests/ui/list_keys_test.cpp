@@ -4,7 +4,6 @@
 // sorted column begins with it.
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,80 +26,12 @@ int BigCityRows() {
   return n > 0 ? n : 5000000;
 }
 
-const char* const kStreets[] = {"АРБАТ", "БЕРЕГОВАЯ", "ВОКЗАЛЬНАЯ", "ГОРЬКОГО", "ЛЕНИНА",
-                                "МИРА", "ПАРКОВАЯ", "СОВЕТСКАЯ"};
-
-// Row i of the big city: a telephone of its own, a street from the list in turn.
-CityRow BigCityRow(int i) {
-  char phone[16];
-  std::snprintf(phone, sizeof(phone), "%07d", 1000000 + i % 9000000);
-  return {phone, Cp1251("ИВАНОВ И.И."), Cp1251(kStreets[i % 8]), std::to_string(i % 200),
-          std::to_string(i % 90)};
-}
-
-// Writes the big city into a folder of its own, once for the run: a table of one row gives the
-// header, then every row is written in the same record layout.
-std::string BigCityFolder() {
-  static bool written = false;
-  const std::string folder = FixtureFolder("big_city");
-  if (written) return folder;
-  const int rows = BigCityRows();
-  const std::string path = folder + "phones.dbf";
-  WriteCityTable(path, {BigCityRow(0)});
-  std::string one;
-  {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) throw std::runtime_error("cannot read " + path);
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) one.append(buffer, n);
-    std::fclose(f);
-  }
-  const size_t headerLength = static_cast<unsigned char>(one[8]) |
-                              (static_cast<unsigned char>(one[9]) << 8);
-  const size_t recordLength = static_cast<unsigned char>(one[10]) |
-                              (static_cast<unsigned char>(one[11]) << 8);
-  std::string header = one.substr(0, headerLength);
-  for (int b = 0; b < 4; ++b) header[4 + b] = static_cast<char>((rows >> (8 * b)) & 0xFF);
-  const std::string record = one.substr(headerLength, recordLength);
-  // Offsets of the fields in a record, from the header's field descriptors.
-  std::vector<size_t> offsets, widths;
-  size_t at = 1;
-  for (size_t d = 32; d + 32 <= headerLength && header[d] != 0x0D; d += 32) {
-    offsets.push_back(at);
-    widths.push_back(static_cast<unsigned char>(header[d + 16]));
-    at += widths.back();
-  }
-  if (offsets.size() != 5u) throw std::runtime_error("not a city table: " + path);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) throw std::runtime_error("cannot write " + path);
-  std::fwrite(header.data(), 1, header.size(), f);
-  std::string block;
-  for (int i = 0; i < rows; ++i) {
-    CityRow row = BigCityRow(i);
-    const std::string values[5] = {Stored(row.phones), Stored(row.users), row.street, row.house,
-                                   row.room};
-    std::string r(recordLength, ' ');
-    for (int k = 0; k < 5; ++k) r.replace(offsets[k], values[k].size(), values[k]);
-    block += r;
-    if (block.size() > (1 << 20)) {
-      std::fwrite(block.data(), 1, block.size(), f);
-      block.clear();
-    }
-  }
-  block += '\x1A';
-  std::fwrite(block.data(), 1, block.size(), f);
-  if (std::fclose(f) != 0) throw std::runtime_error("cannot write " + path);
-  written = true;
-  return folder;
-}
-
 // The window opens the big city: no table beside the program, the big city's folder in the
 // profile.
 void StartWithBigCity() {
   StartWithTablesBesideExe({}, {});
   PutCityTableBesideExe(nullptr);
-  SetPhonesPath(BigCityFolder());
+  SetPhonesPath(GeneratedCityFolder("big_city", BigCityRows()));
 }
 
 // Long enough for the list to forget the letters typed before, so that the next one starts anew.

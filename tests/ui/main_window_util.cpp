@@ -1,6 +1,8 @@
 #include "main_window_util.h"
 
 #include <cstdio>
+#include <set>
+#include <stdexcept>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -240,4 +242,71 @@ bool SaveScreenshot(CDirectoryDlg& dlg, const std::string& file) {
   Sleep(300);
   Pump(dlg.m_hWnd);
   return SaveWindowBitmap(dlg.m_hWnd, ExeFolder() + file);
+}
+
+namespace {
+const char* const kGeneratedStreets[] = {"АРБАТ", "БЕРЕГОВАЯ", "ВОКЗАЛЬНАЯ", "ГОРЬКОГО",
+                                         "ЛЕНИНА", "МИРА", "ПАРКОВАЯ", "СОВЕТСКАЯ"};
+}  // namespace
+
+CityRow GeneratedCityRow(int i) {
+  char phone[16];
+  std::snprintf(phone, sizeof(phone), "%07d", 1000000 + i % 9000000);
+  return {phone, Cp1251("ИВАНОВ И.И."), Cp1251(kGeneratedStreets[i % 8]), std::to_string(i % 200),
+          std::to_string(i % 90)};
+}
+
+std::string GeneratedCityFolder(const char* name, int rows) {
+  static std::set<std::string> written;
+  const std::string folder = FixtureFolder(name);
+  if (written.count(folder)) return folder;
+  const std::string path = folder + "phones.dbf";
+  // A table of one row gives the header; every row is then written in its record layout.
+  WriteCityTable(path, {GeneratedCityRow(0)});
+  std::string one;
+  {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) throw std::runtime_error("cannot read " + path);
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) one.append(buffer, n);
+    std::fclose(f);
+  }
+  const size_t headerLength = static_cast<unsigned char>(one[8]) |
+                              (static_cast<unsigned char>(one[9]) << 8);
+  const size_t recordLength = static_cast<unsigned char>(one[10]) |
+                              (static_cast<unsigned char>(one[11]) << 8);
+  std::string header = one.substr(0, headerLength);
+  for (int b = 0; b < 4; ++b) header[4 + b] = static_cast<char>((rows >> (8 * b)) & 0xFF);
+  const std::string record = one.substr(headerLength, recordLength);
+  // Offsets of the fields in a record, from the header's field descriptors.
+  std::vector<size_t> offsets, widths;
+  size_t at = 1;
+  for (size_t d = 32; d + 32 <= headerLength && header[d] != 0x0D; d += 32) {
+    offsets.push_back(at);
+    widths.push_back(static_cast<unsigned char>(header[d + 16]));
+    at += widths.back();
+  }
+  if (offsets.size() != 5u) throw std::runtime_error("not a city table: " + path);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) throw std::runtime_error("cannot write " + path);
+  std::fwrite(header.data(), 1, header.size(), f);
+  std::string block;
+  for (int i = 0; i < rows; ++i) {
+    CityRow row = GeneratedCityRow(i);
+    const std::string values[5] = {Stored(row.phones), Stored(row.users), row.street, row.house,
+                                   row.room};
+    std::string r(recordLength, ' ');
+    for (int k = 0; k < 5; ++k) r.replace(offsets[k], values[k].size(), values[k]);
+    block += r;
+    if (block.size() > (1 << 20)) {
+      std::fwrite(block.data(), 1, block.size(), f);
+      block.clear();
+    }
+  }
+  block += '\x1A';
+  std::fwrite(block.data(), 1, block.size(), f);
+  if (std::fclose(f) != 0) throw std::runtime_error("cannot write " + path);
+  written.insert(folder);
+  return folder;
 }

@@ -24,6 +24,13 @@ std::string FavoritesBesideExe();
 // registered.
 void StartWithTablesBesideExe(const std::vector<CityRow>& city,
                               const std::vector<FavoriteRow>& favorites);
+// Row i of a generated city: telephone 1000000 + i (going round after 9999999), one name, and
+// the streets АРБАТ, БЕРЕГОВАЯ, ВОКЗАЛЬНАЯ, ГОРЬКОГО, ЛЕНИНА, МИРА, ПАРКОВАЯ, СОВЕТСКАЯ in turn.
+CityRow GeneratedCityRow(int i);
+// Writes a generated city of `rows` rows into folder `name` beside the test program (once per run
+// and folder) and returns the folder, with a trailing backslash. Throws std::runtime_error when
+// it cannot.
+std::string GeneratedCityFolder(const char* name, int rows);
 // The PhonesPath and FavoritPath profile values of the test application (empty text removes
 // it).
 void SetPhonesPath(const std::string& folder);

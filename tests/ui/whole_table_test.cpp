@@ -96,6 +96,18 @@ std::vector<std::vector<std::string>> Shifted(std::vector<std::vector<std::strin
   return values;
 }
 
+// The box closing a whole-table command that converted `rows` rows.
+std::string ConvertedBox(size_t rows) {
+  return Cp1251("Преобразование закончено: преобразовано строк: ") + std::to_string(rows) + ".";
+}
+
+// The boxes shown: their texts, in order.
+std::vector<std::string> BoxTexts(const CMessageBoxRecorder& boxes) {
+  std::vector<std::string> texts;
+  for (const auto& box : boxes.Boxes()) texts.push_back(box.text);
+  return texts;
+}
+
 class WholeTableTest : public ::testing::Test {
  protected:
   void SetUp() override { StartWithTablesBesideExe(CityRows(), Favorites()); }
@@ -143,13 +155,15 @@ TEST_F(WholeTableTest, EncryptThenDecryptGivesBackEveryStoredByte) {
     EXPECT_EQ(Shifted(t.stored(), -1), FileValues(t.file()));
     RunMainWindow([&](CDirectoryDlg& dlg) { EXPECT_EQ(0, dlg.SendMessage(t.decrypt, 0, 0)); });
     EXPECT_EQ(before, UndatedBytes(t.file()));
-    EXPECT_TRUE(boxes.Boxes().empty());
+    const std::string done = ConvertedBox(t.stored().size());
+    EXPECT_EQ((std::vector<std::string>{done, done}), BoxTexts(boxes));
   }
 }
 
 TEST_F(WholeTableTest, DecryptTwiceShiftsTwiceAndANullNameStaysNull) {
   for (const TableCase& t : Tables()) {
     SCOPED_TRACE(t.name);
+    CMessageBoxRecorder boxes;
     RunMainWindow([&](CDirectoryDlg& dlg) {
       dlg.SendMessage(t.decrypt, 0, 0);
       dlg.SendMessage(t.decrypt, 0, 0);
@@ -173,7 +187,7 @@ TEST_F(WholeTableTest, OnlyTheRowsOfTheLastSearchChange) {
     EXPECT_EQ(3, ItemCount(dlg.m_cityList.m_hWnd));
   });
   EXPECT_EQ(Shifted(StoredRows(CityRows()), 1, {0, 3, 5}), FileValues(CityFile()));
-  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ(std::vector<std::string>{ConvertedBox(3)}, BoxTexts(boxes));
 }
 
 TEST_F(WholeTableTest, AnEmptySetWritesNothingAndStillRepaints) {
@@ -189,66 +203,80 @@ TEST_F(WholeTableTest, AnEmptySetWritesNothingAndStillRepaints) {
   EXPECT_EQ(before, ReadFileBytes(CityFile()));
 }
 
-TEST_F(WholeTableTest, AWriteFailureStopsAtTheFailingRowAndKeepsTheEarlierOnes) {
-  tarvik::FaultEnv env(tarvik::Env::Default());
-  CMessageBoxRecorder boxes;
-  const size_t rows = CityRows().size();
-  RunMainWindow(
-      [&](CDirectoryDlg& dlg) {
-        env.Disarm();
-        dlg.SendMessage(WM_DECRYPT_PHONES, 0, 0);
-        // Each committed row is one write of the table and its flush.
-        auto isRowWrite = [](const tarvik::FaultEnv::StepRecord& r) {
-          return r.kind == tarvik::FaultEnv::kWriteStep && r.bytes > 7 &&
-                 r.path.size() > 10 && r.path.substr(r.path.size() - 10) == "phones.dbf";
-        };
-        ASSERT_EQ(static_cast<long>(rows),
-                  std::count_if(env.log().begin(), env.log().end(), isRowWrite));
-        ASSERT_TRUE(boxes.Boxes().empty());
-
-        // The write of the third row fails.
-        int rowWrites = 0;
-        env.ArmWhen([&](const tarvik::FaultEnv::StepRecord& r) {
-          return isRowWrite(r) && ++rowWrites == 3;
-        }, tarvik::FaultEnv::kFailWrite);
-        ValidateWindow(dlg);
-        dlg.SendMessage(WM_ENCRYPT_PHONES, 0, 0);
-        EXPECT_TRUE(env.fired());
-        EXPECT_FALSE(WholeWindowInvalid(dlg, dlg.m_cityList.m_hWnd))
-            << "a failed command does not repaint";
-        ASSERT_EQ(1u, boxes.Boxes().size());
-        const std::string& text = boxes.Boxes()[0].text;
-        std::string lead = tarvik::msg::kWriteFailed;
-        lead.resize(lead.find('%'));
-        EXPECT_EQ(lead, text.substr(0, lead.size())) << text;
-        EXPECT_NE(std::string::npos, text.find("phones.dbf")) << text;
-        EXPECT_EQ(static_cast<UINT>(MB_OK), boxes.Boxes()[0].type & MB_TYPEMASK);
-        EXPECT_TRUE(dlg.IsCityOpen()) << "the table stays open";
-      },
-      &env);
-  // Rows 0 and 1 are back in their first form; the failing row and the rest are as DECRYPT left
-  // them.
-  std::vector<std::vector<std::string>> expected = Shifted(StoredRows(CityRows()), 1, {2, 3, 4, 5});
-  EXPECT_EQ(expected, FileValues(CityFile()));
+TEST_F(WholeTableTest, AFailingWriteOrFlushUndoesTheWholeCommandAndSaysSo) {
+  const struct {
+    const char* what;
+    tarvik::FaultEnv::Step kind;
+    tarvik::FaultEnv::Fault fault;
+  } cases[] = {
+      {"a write fails", tarvik::FaultEnv::kWriteStep, tarvik::FaultEnv::kFailWrite},
+      {"a write is cut short", tarvik::FaultEnv::kWriteStep, tarvik::FaultEnv::kShortWrite},
+      {"the flush fails", tarvik::FaultEnv::kSyncStep, tarvik::FaultEnv::kFailSync},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutCityTableBesideExe(&CityRows());
+    const std::string before = ReadFileBytes(CityFile());
+    tarvik::FaultEnv env(tarvik::Env::Default());
+    CMessageBoxRecorder boxes;
+    RunMainWindow(
+        [&](CDirectoryDlg& dlg) {
+          env.ArmWhen(
+              [&](const tarvik::FaultEnv::StepRecord& r) {
+                return r.kind == c.kind && r.path.size() > 10 &&
+                       r.path.substr(r.path.size() - 10) == "phones.dbf";
+              },
+              c.fault);
+          dlg.SendMessage(WM_DECRYPT_PHONES, 0, 0);
+          EXPECT_TRUE(env.fired());
+          env.Disarm();
+          ASSERT_EQ(1u, boxes.Boxes().size());
+          const std::string& text = boxes.Boxes()[0].text;
+          const std::string lead = Cp1251("Преобразование отменено");
+          EXPECT_EQ(lead, text.substr(0, lead.size())) << text;
+          EXPECT_NE(std::string::npos, text.find(Cp1251("Таблица оставлена как была."))) << text;
+          EXPECT_NE(std::string::npos, text.find("phones.dbf")) << "the engine's text: " << text;
+          EXPECT_EQ(static_cast<UINT>(MB_OK), boxes.Boxes()[0].type & MB_TYPEMASK);
+          EXPECT_TRUE(dlg.IsCityOpen()) << "the table stays open";
+          // The rows the list shows are the table's as it was.
+          EXPECT_EQ(CityRows()[0].phones, CellText(dlg.m_cityList.m_hWnd, 0, 0));
+        },
+        &env);
+    EXPECT_EQ(before, ReadFileBytes(CityFile())) << "byte for byte as before";
+  }
 }
 
-TEST_F(WholeTableTest, AValueTheConversionWouldCutStopsBeforeItsRow) {
-  // Stored "ю" scrambled once more is the zero byte.
-  std::vector<FavoriteRow> rows = Favorites();
-  rows.insert(rows.begin() + 1, {"5", Cp1251("Юрий Юдин (юрист)"), "", "", "", ""});
-  PutFavoritesTableBesideExe(&rows);
-  CMessageBoxRecorder boxes;
-  RunMainWindow([&](CDirectoryDlg& dlg) {
-    ValidateWindow(dlg);
-    EXPECT_EQ(0, dlg.SendMessage(WM_ENCRYPT_FAVORITES, 0, 0));
-    ASSERT_EQ(1u, boxes.Boxes().size());
-    EXPECT_EQ(Cp1251("Преобразование остановлено на строке 2: значение поля «Имя» оборвалось бы "
-                     "на нулевом байте. Строки до неё уже преобразованы, эта и следующие не "
-                     "тронуты."),
-              boxes.Boxes()[0].text);
-    EXPECT_EQ(dlg.m_hWnd, boxes.Boxes()[0].owner);
-  });
-  EXPECT_EQ(Shifted(StoredRows(rows), -1, {0}), FileValues(FavoritesBesideExe()));
+TEST_F(WholeTableTest, AValueTheConversionWouldSpoilUndoesTheCommandNamingRowAndField) {
+  // Stored "ю" scrambled once more is the zero byte. A stored "џ" (0x9F, the plain byte 0x1E)
+  // scrambled once more is a blank, which a stored text loses at its end.
+  const struct {
+    const char* what;
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {"a zero byte", "Юрий Юдин (юрист)",
+       "Преобразование отменено: в строке 2 значение поля «Имя» оборвалось бы на нулевом байте. "
+       "Таблица оставлена как была."},
+      {"a blank at the end", "Юрий Юдин \x1E",
+       "Преобразование отменено: в строке 2 значение поля «Имя» кончалось бы пробелом, который "
+       "таблица не сохраняет. Таблица оставлена как была."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<FavoriteRow> rows = Favorites();
+    rows.insert(rows.begin() + 1, {"5", Cp1251(c.name), "", "", "", ""});
+    PutFavoritesTableBesideExe(&rows);
+    CMessageBoxRecorder boxes;
+    const std::string before = ReadFileBytes(FavoritesBesideExe());
+    RunMainWindow([&](CDirectoryDlg& dlg) {
+      ValidateWindow(dlg);
+      EXPECT_EQ(0, dlg.SendMessage(WM_ENCRYPT_FAVORITES, 0, 0));
+      ASSERT_EQ(1u, boxes.Boxes().size());
+      EXPECT_EQ(Cp1251(c.text), boxes.Boxes()[0].text);
+      EXPECT_EQ(dlg.m_hWnd, boxes.Boxes()[0].owner);
+    });
+    EXPECT_EQ(before, ReadFileBytes(FavoritesBesideExe())) << "byte for byte as before";
+  }
 }
 
 TEST_F(WholeTableTest, ATableThatIsNotOpenIsLeftAlone) {
@@ -279,9 +307,9 @@ TEST_F(WholeTableTest, TheSettingsButtonsReachTheWindowThroughThePassword) {
     Click(dlg, IDC_SETTINGS);
     EXPECT_EQ(0u, PendingDialogScripts());
   });
-  // The wrong answer says so, and only that.
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].text, Cp1251("Неверный пароль"));
+  // The wrong answer says so; the right one converts and says how many rows.
+  EXPECT_EQ((std::vector<std::string>{Cp1251("Неверный пароль"), ConvertedBox(Favorites().size())}),
+            BoxTexts(boxes));
   EXPECT_EQ(Shifted(StoredRows(Favorites()), 1), FileValues(FavoritesBesideExe()));
 }
 

@@ -171,12 +171,13 @@ class CDirectoryDlg : public CDialog {
   void OnEditFavorite();
   void OnDeleteFavorite();
 
-  // Whole-table commands (directory_dlg_whole_table.cpp): the rows the result set holds now, in its
-  // order, each edited and committed on its own, phones and users converted where they have a
-  // value; then the window is repainted. 0, parameters ignored. A failing row ends the command
-  // there with the error shown; rows committed before it keep their new form. A value that the
-  // conversion would cut short (it would hold a zero byte) stops the command the same way,
-  // before its row is touched, with a message naming the row and field.
+  // Whole-table commands (directory_dlg_whole_table.cpp): the rows the result set holds now, in
+  // its order, phones and users converted where they have a value, all in one transaction: every
+  // row is converted, or, when any row fails, none. A failure (an engine error, a value the
+  // conversion would cut at a zero byte or end in a blank) rolls the table back and says so in a
+  // box naming the row and the field. While it runs the hourglass shows, the animation plays,
+  // the title gives the share done and the window keeps painting; at the end the title is back,
+  // the window is repainted and a box says how many rows were converted. 0, parameters ignored.
   LRESULT OnDecryptPhones(WPARAM wParam, LPARAM lParam);
   LRESULT OnEncryptPhones(WPARAM wParam, LPARAM lParam);
   LRESULT OnDecryptFavorites(WPARAM wParam, LPARAM lParam);
@@ -267,9 +268,8 @@ class CDirectoryDlg : public CDialog {
   // A column click on a list: sorts `set` (when there is one) by the column's field and runs
   // the query again; columns without a field change nothing. Repaints in every case.
   void SortByColumn(CDaoRecordset* set, int column);
-  // The whole-table walk over one set (null: nothing), converting with `convert`
-  // (directory::ConvertWholeTable), then the repaint, or the stop's message.
-  LRESULT ConvertWholeTable(CDaoRecordset* set, void (*convert)(std::string&));
+  // The whole-table command over one table (either null: nothing), converting with `convert`.
+  LRESULT ConvertWholeTable(CDaoDatabase* db, CDaoRecordset* set, void (*convert)(std::string&));
 
   tarvik::Env* m_tableEnv = nullptr;
   // The search field (IDC_PHONE to IDC_ROOM) that last had the focus; 0 before any had.

@@ -1,6 +1,6 @@
 // The whole-table commands: telephone and name of every row of a result set turned between
-// their stored and plain forms, one committed row at a time (directory::ConvertWholeTable); here
-// the repaint, or the message of a value the conversion would cut.
+// their stored and plain forms (directory::ConvertWholeTable) in one transaction; here the busy
+// look while it runs, the rollback and its message when a row fails, and the closing box.
 #include "ui/main_window/directory_dlg.h"
 
 #include <cstdio>
@@ -8,35 +8,152 @@
 
 #include "data/directory_table.h"
 #include "data/record/record.h"
+#include "framework/waitcursor.h"
 #include "ui/main_window/directory_texts.h"
 
+namespace {
+
+constexpr UINT kWholeClip = 0xFFFF;
+constexpr UINT kForever = static_cast<UINT>(-1);
+// How often the title and the window are brought up to date, in rows and in milliseconds.
+constexpr int kRowsBetweenLooks = 2048;
+constexpr DWORD kPaintEvery = 100;
+
+// The share done in the title, and the paints the window waits for, while the rows are turned.
+class ConversionLook {
+ public:
+  ConversionLook(CWnd& window, HWND animation, int rows)
+      : m_window(window), m_animation(animation), m_rows(rows) {
+    Show(0);
+  }
+
+  void Done(int rows) {
+    if (rows - m_lastRows < kRowsBetweenLooks && rows != m_rows) return;
+    m_lastRows = rows;
+    Show(rows);
+  }
+
+ private:
+  void Show(int rows) {
+    int percent = m_rows > 0 ? static_cast<int>(static_cast<long long>(rows) * 100 / m_rows) : 0;
+    if (percent != m_percent) {
+      m_percent = percent;
+      char title[64];
+      std::snprintf(title, sizeof(title), window_text::kTitleConvertingFormat, percent);
+      m_window.SetWindowText(title);
+    }
+    DWORD now = GetTickCount();
+    if (now - m_lastPaint < kPaintEvery && rows != 0) return;
+    m_lastPaint = now;
+    // Only paints and the animation's clock: what the user clicks waits for the end.
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageA(&msg);
+    while (PeekMessageA(&msg, m_animation, WM_TIMER, WM_TIMER, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+
+  CWnd& m_window;
+  HWND m_animation;
+  int m_rows;
+  int m_lastRows = 0;
+  int m_percent = -1;
+  DWORD m_lastPaint = 0;
+};
+
+// The message of a command that was undone.
+std::string UndoneText(const RowStop& stop) {
+  const char* label = stop.field >= 0 ? kDirectoryFields[stop.field].label : "";
+  char text[1024];
+  switch (stop.why) {
+    case RowStop::kWouldCut:
+      std::snprintf(text, sizeof(text), window_text::kConvertCutFormat, stop.row + 1, label);
+      break;
+    case RowStop::kWouldLoseLast:
+      std::snprintf(text, sizeof(text), window_text::kConvertBlankFormat, stop.row + 1, label);
+      break;
+    default:
+      if (stop.row >= 0 && stop.field >= 0) {
+        std::snprintf(text, sizeof(text), window_text::kConvertFieldFailedFormat, stop.row + 1, label,
+                      stop.error.c_str());
+      } else if (stop.row >= 0) {
+        std::snprintf(text, sizeof(text), window_text::kConvertRowFailedFormat, stop.row + 1,
+                      stop.error.c_str());
+      } else {
+        std::snprintf(text, sizeof(text), window_text::kConvertFailedFormat, stop.error.c_str());
+      }
+      break;
+  }
+  return text;
+}
+
+RowStop EngineStop(const CDaoException& e) {
+  RowStop stop;
+  stop.why = RowStop::kEngineError;
+  stop.errorCode = e.m_scode;
+  stop.error = e.m_strDescription;
+  return stop;
+}
+
+}  // namespace
+
 LRESULT CDirectoryDlg::OnDecryptPhones(WPARAM, LPARAM) {
-  return ConvertWholeTable(IsCityOpen() ? m_citySet.get() : nullptr, UnscrambleField);
+  return IsCityOpen() ? ConvertWholeTable(m_cityDb.get(), m_citySet.get(), UnscrambleField) : 0;
 }
 
 LRESULT CDirectoryDlg::OnEncryptPhones(WPARAM, LPARAM) {
-  return ConvertWholeTable(IsCityOpen() ? m_citySet.get() : nullptr, ScrambleField);
+  return IsCityOpen() ? ConvertWholeTable(m_cityDb.get(), m_citySet.get(), ScrambleField) : 0;
 }
 
 LRESULT CDirectoryDlg::OnDecryptFavorites(WPARAM, LPARAM) {
-  return ConvertWholeTable(IsFavoritesOpen() ? m_favoritesSet.get() : nullptr, UnscrambleField);
+  return IsFavoritesOpen()
+             ? ConvertWholeTable(m_favoritesDb.get(), m_favoritesSet.get(), UnscrambleField)
+             : 0;
 }
 
 LRESULT CDirectoryDlg::OnEncryptFavorites(WPARAM, LPARAM) {
-  return ConvertWholeTable(IsFavoritesOpen() ? m_favoritesSet.get() : nullptr, ScrambleField);
+  return IsFavoritesOpen()
+             ? ConvertWholeTable(m_favoritesDb.get(), m_favoritesSet.get(), ScrambleField)
+             : 0;
 }
 
-LRESULT CDirectoryDlg::ConvertWholeTable(CDaoRecordset* set, void (*convert)(std::string&)) {
-  if (set == nullptr) return 0;
-  RowStop stop = directory::ConvertWholeTable(*set, convert);
-  if (stop.why == RowStop::kWouldCut) {
-    char text[512];
-    std::snprintf(text, sizeof(text), window_text::kConvertCutFormat, stop.row + 1,
-                  kDirectoryFields[stop.field].label);
-    MessageBox(text, window_text::kInfoCaption, MB_OK | MB_ICONEXCLAMATION);
-    return 0;
+LRESULT CDirectoryDlg::ConvertWholeTable(CDaoDatabase* db, CDaoRecordset* set,
+                                         void (*convert)(std::string&)) {
+  if (db == nullptr || set == nullptr) return 0;
+  RowStop stop;
+  int rows = 0;
+  {
+    CWaitCursor busy;
+    m_animate.Play(0, kWholeClip, kForever);
+    try {
+      rows = directory::CountRows(*set);
+      ConversionLook look(*this, m_animate.m_hWnd, rows);
+      db->BeginTrans();
+      stop = directory::ConvertWholeTable(*set, convert, [&look](int done) { look.Done(done); });
+      if (stop.stopped()) {
+        db->Rollback();
+      } else {
+        db->CommitTrans();  // a commit that fails has rolled back
+      }
+    } catch (const CDaoException& e) {
+      // Nothing began, or the commit or the rollback failed: whatever was written is put back
+      // from the journal, at the latest when the table is next opened.
+      RowStop failed = EngineStop(e);
+      if (stop.stopped()) {
+        failed.error = stop.error.empty() ? failed.error : stop.error + "\n" + failed.error;
+        failed.row = stop.row;
+        failed.field = stop.field;
+      }
+      stop = failed;
+    }
+    m_animate.Stop();
+    SetWindowText(window_text::kTitleDirectory);
   }
-  if (stop.stopped()) stop.Rethrow();
   Invalidate(TRUE);
+  if (stop.stopped()) {
+    MessageBox(UndoneText(stop).c_str(), window_text::kInfoCaption, MB_OK | MB_ICONEXCLAMATION);
+  } else {
+    char text[256];
+    std::snprintf(text, sizeof(text), window_text::kConvertDoneFormat, rows);
+    MessageBox(text, window_text::kInfoCaption, MB_OK | MB_ICONINFORMATION);
+  }
   return 0;
 }

@@ -32,11 +32,23 @@ constexpr char kWarningCaption[] = "Предупреждение";
 constexpr char kCopyTooLongFormat[] =
     "Запись не перенесена в избранное: поле «%s» длиннее %d знаков.";
 
-// A whole-table command that would cut a value short; %d is the row (from 1), %s the field's
-// label.
+// A whole-table command: the title while it runs (%d: the share done, in per cent), the box at
+// its end (%d: the rows converted), and the boxes of one that was undone. %d is the row (from
+// 1), %s the field's label; the engine's text ends the last two.
+constexpr char kTitleConvertingFormat[] = "Преобразование: %d%%";
+constexpr char kConvertDoneFormat[] = "Преобразование закончено: преобразовано строк: %d.";
 constexpr char kConvertCutFormat[] =
-    "Преобразование остановлено на строке %d: значение поля «%s» оборвалось бы на нулевом байте. "
-    "Строки до неё уже преобразованы, эта и следующие не тронуты.";
+    "Преобразование отменено: в строке %d значение поля «%s» оборвалось бы на нулевом байте. "
+    "Таблица оставлена как была.";
+constexpr char kConvertBlankFormat[] =
+    "Преобразование отменено: в строке %d значение поля «%s» кончалось бы пробелом, который "
+    "таблица не сохраняет. Таблица оставлена как была.";
+constexpr char kConvertFieldFailedFormat[] =
+    "Преобразование отменено на строке %d, поле «%s». Таблица оставлена как была.\n\n%s";
+constexpr char kConvertRowFailedFormat[] =
+    "Преобразование отменено на строке %d. Таблица оставлена как была.\n\n%s";
+constexpr char kConvertFailedFormat[] =
+    "Преобразование отменено. Таблица оставлена как была.\n\n%s";
 
 // Why an edit dialog refuses a telephone or a name: shown after the field's label.
 constexpr char kValueWouldCut[] =

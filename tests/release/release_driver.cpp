@@ -6,7 +6,8 @@
 //   release_driver drive PASSWORD WRONG    the running program's main window comes up with no
 //                                          box beside it; in the settings, DECRYPT of the
 //                                          favourites is refused with WRONG and done with
-//                                          PASSWORD; then the program is closed
+//                                          PASSWORD, which a box confirms (one row); then the
+//                                          program is closed
 //   release_driver check FOLDER            users.dbf in FOLDER was converted exactly once
 //
 // Passwords are given in UTF-8 and typed as the prompt hands them over, in Windows-1251.
@@ -226,6 +227,22 @@ int Drive(const std::string& password, const std::string& wrong) {
   }
   WaitIdle(settings, 20);
   DecryptFavorites(settings, password);
+  // The conversion ends with a box saying how many rows it converted, closed with its OK.
+  HWND done = nullptr;
+  for (int i = 0; i < 200 && !done; ++i) {
+    for (HWND hwnd : TopWindows()) {
+      if (hwnd != main && hwnd != settings) done = hwnd;
+    }
+    if (!done) Sleep(100);
+  }
+  if (!done) Fail("no box said how many rows the conversion converted");
+  const std::string said = Describe(done);
+  if (said.find("преобразовано строк: 1.") == std::string::npos) {
+    Fail("the box after the conversion: " + said);
+  }
+  std::printf("the conversion said: %s\n", said.c_str());
+  PostMessageA(done, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  WaitGone(done, "the conversion's box", 20);
   for (HWND hwnd : TopWindows()) {
     if (hwnd != main && hwnd != settings) Fail("a box after the conversion: " + Describe(hwnd));
   }

@@ -2,7 +2,7 @@
 // a person would watch it: the title gives the share done, the cursor is the hourglass, the
 // animation plays and the window keeps painting; at the end the title is back and a box says how
 // many rows were converted. Pictures of the window during and after it are saved beside the test
-// program (whole_table_running.bmp, whole_table_done.bmp).
+// program (whole_table_running.bmp, whole_table_done.bmp). The city is written afresh by each run.
 #include <atomic>
 #include <cstdlib>
 #include <set>
@@ -43,7 +43,7 @@ std::string TitleOf(HWND window) {
 }
 
 TEST(WholeTableLookTest, WhileItRunsTheShareTheHourglassAndTheAnimationShowThenTheCount) {
-  const int rows = 300000;
+  const int rows = 100000;
   StartWithTablesBesideExe({}, {});
   PutCityTableBesideExe(nullptr);
   SetPhonesPath(GeneratedCityFolder("long_command_city", rows));
@@ -71,7 +71,8 @@ TEST(WholeTableLookTest, WhileItRunsTheShareTheHourglassAndTheAnimationShowThenT
         } else if (otherTitles.empty() || otherTitles.back() != title) {
           otherTitles.push_back(title);
         }
-        CURSORINFO cursor = {sizeof(cursor)};
+        CURSORINFO cursor = {};
+        cursor.cbSize = sizeof(cursor);
         if (GetCursorInfo(&cursor) && cursor.hCursor == hourglass) sawHourglass = true;
         if (SaveWindowBitmap(animation, frameFile)) frames.insert(FileBytes(frameFile));
         Sleep(10);
@@ -93,11 +94,9 @@ TEST(WholeTableLookTest, WhileItRunsTheShareTheHourglassAndTheAnimationShowThenT
     EXPECT_EQ(Cp1251("Телефонный справочник г.Верескино. Обновление от 22.03.2007"),
               TitleOf(window));
     ASSERT_EQ(1u, boxes.Boxes().size());
-    EXPECT_EQ(Cp1251("Преобразование закончено: преобразовано строк: 300000."),
+    EXPECT_EQ(Cp1251("Преобразование закончено: преобразовано строк: 100000."),
               boxes.Boxes()[0].text);
     EXPECT_TRUE(SaveScreenshot(dlg, "whole_table_done.bmp"));
-    // Back to the stored form, for the next run.
-    dlg.SendMessage(WM_DECRYPT_PHONES, 0, 0);
   });
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #ifdef _WIN32
@@ -163,6 +164,48 @@ TEST_F(EnvTest, TwoDatabasesOnOneTableOnDisk) {
   EXPECT_EQ(sb.GetFieldValue("street").text, "LENINA");
   sb.Move(2);
   EXPECT_EQ(sb.GetFieldValue("phones").text, "3");
+}
+
+// The platform's layer under a transaction: the journal is made and
+// removed beside the table, and a rollback cuts an added row off again
+// while the table's view is in use.
+TEST_F(EnvTest, ARollbackOnDiskPutsEveryByteBack) {
+  const std::string bytes = test::TableBytes(test::CityCols(), {{"1", "A"}, {"2", "B"}});
+  const std::string path = Put("phones.dbf", bytes);
+  const std::string journal = path + "-journal";
+  auto read = [](const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  CDaoDatabase db;
+  db.Open(dir_.c_str(), true, false, "FoxPro 2.6;");
+  CDaoRecordset set(&db);
+  set.Open(dbOpenDynaset, "SELECT * FROM PHONES");
+  db.BeginTrans();
+  for (int i = 0; i < 3; ++i) {
+    set.AddNew();
+    set.SetFieldValue("phones", "9");
+    set.Update();
+  }
+  set.MoveFirst();
+  set.Edit();
+  set.SetFieldValue("users", "Z");
+  set.Update();
+  EXPECT_TRUE(env_->Exists(journal));
+  db.Rollback();
+  EXPECT_FALSE(env_->Exists(journal));
+  EXPECT_EQ(set.GetRecordCount(), 2);
+  set.MoveFirst();
+  EXPECT_EQ(set.GetFieldValue("users").text, "A");
+  set.Edit();
+  set.SetFieldValue("users", "C");
+  set.Update();
+  db.Close();
+  std::string want = bytes;
+  want[32 + 5 * 32 + 1 + 1 + 8] = 'C';
+  const std::string got = read(path);
+  ASSERT_EQ(got.size(), want.size());
+  EXPECT_EQ(got.substr(4), want.substr(4)) << "all but the date";
 }
 
 TEST_F(EnvTest, EveryByteValueSurvivesTheFacadeOnDisk) {

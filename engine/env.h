@@ -25,7 +25,8 @@ class File {
 
   // Gives the whole file's current bytes, normally through a mapping. The
   // view reflects later in-place writes; it stays valid until the next Write
-  // through this file, after which View must be asked again.
+  // through this file, after which View must be asked again. After a failed
+  // View the earlier view may be gone too.
   virtual Status View(const char** data, size_t* size) = 0;
 
   // Writes n bytes at offset straight through to the file (no buffering in

@@ -65,20 +65,16 @@ class Win32File : public File {
       return Status();
     }
     if (view_ == nullptr || mapped_size_ != size_) {
-      // The new view exists before the old one goes, so a failure leaves
-      // the old one as it was.
-      HANDLE mapping = ::CreateFileMappingA(file_, nullptr, PAGE_READONLY, 0, 0, nullptr);
-      if (mapping == nullptr) return OsError(IoOp::kRead, path_, ::GetLastError());
-      const char* view = static_cast<const char*>(::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
-      if (view == nullptr) {
-        DWORD err = ::GetLastError();
-        ::CloseHandle(mapping);
-        return OsError(IoOp::kRead, path_, err);
+      // The new view is made before the old one goes, so a failure leaves
+      // the old one as it was; only when the address space has no room for
+      // both is the old one given up first. Either way the caller must not
+      // use the old view after a failure.
+      Status s = MapNew();
+      if (!s.ok() && view_ != nullptr) {
+        Unmap();
+        s = MapNew();
       }
-      Unmap();
-      mapping_ = mapping;
-      view_ = view;
-      mapped_size_ = size_;
+      if (!s.ok()) return s;
     }
     *data = view_;
     *size = static_cast<size_t>(size_);
@@ -122,6 +118,22 @@ class Win32File : public File {
   }
 
  private:
+  Status MapNew() {
+    HANDLE mapping = ::CreateFileMappingA(file_, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (mapping == nullptr) return OsError(IoOp::kRead, path_, ::GetLastError());
+    const char* view = static_cast<const char*>(::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+    if (view == nullptr) {
+      DWORD err = ::GetLastError();
+      ::CloseHandle(mapping);
+      return OsError(IoOp::kRead, path_, err);
+    }
+    Unmap();
+    mapping_ = mapping;
+    view_ = view;
+    mapped_size_ = size_;
+    return Status();
+  }
+
   void Unmap() {
     if (view_ != nullptr) ::UnmapViewOfFile(view_);
     if (mapping_ != nullptr) ::CloseHandle(mapping_);

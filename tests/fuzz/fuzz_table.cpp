@@ -34,13 +34,98 @@ char LiteralByte(unsigned char b) {
   return static_cast<char>(b);
 }
 
+// One element of a general LIKE pattern.
+struct Element {
+  enum Kind { kByte, kAny, kDigit, kSet, kStar } kind;
+  unsigned char lo, hi;  // kByte: lo; kSet: the range lo..hi
+  bool negated;          // kSet: [!...]
+};
+
 // One term of the filter: a comparison, a LIKE '*...*' whose pieces are
-// single bytes or two-byte lists, or IS [NOT] NULL.
+// single bytes or two-byte lists, a LIKE of any shape, or IS [NOT] NULL.
 struct Clause {
   int field;
-  int kind;                         // 0..5 = <> < > <= >=, 6 LIKE, 7 IS NULL, 8 IS NOT NULL
+  int kind;  // 0..5 = <> < > <= >=, 6 LIKE '*...*', 7 IS NULL, 8 IS NOT NULL, 9 LIKE
   std::vector<std::string> pieces;  // each one byte, or the two bytes of a list
+  std::vector<Element> pattern;     // kind 9
 };
+
+// A byte inside a list: a literal byte that is not the range's dash either.
+unsigned char ListByte(unsigned char b) {
+  char c = LiteralByte(b);
+  return static_cast<unsigned char>(c == '-' ? 'Q' : c);
+}
+
+// The pattern of kind 9 from bytes, and its text.
+std::string MakePattern(const unsigned char* b, int n, std::vector<Element>* out) {
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    const unsigned char x = ListByte(b[i] ^ 0x55);
+    switch (b[i] % 8) {
+      case 0:
+        out->push_back({Element::kStar, 0, 0, false});
+        text += '*';
+        break;
+      case 1:
+        out->push_back({Element::kAny, 0, 0, false});
+        text += '?';
+        break;
+      case 2:
+        out->push_back({Element::kDigit, 0, 0, false});
+        text += '#';
+        break;
+      case 3:
+      case 4: {
+        unsigned char y = x;
+        const unsigned wider = x + 1u + (b[i] >> 6);
+        if (wider <= 0xFF && ListByte(static_cast<unsigned char>(wider)) == wider) {
+          y = static_cast<unsigned char>(wider);
+        }
+        const bool negated = b[i] % 8 == 4;
+        out->push_back({Element::kSet, x, y, negated});
+        text += std::string(negated ? "[!" : "[") + static_cast<char>(x);
+        if (y != x) text += std::string("-") + static_cast<char>(y);
+        text += ']';
+        break;
+      }
+      default:
+        out->push_back({Element::kByte, static_cast<unsigned char>(LiteralByte(b[i])), 0, false});
+        text += LiteralByte(b[i]);
+    }
+  }
+  return text;
+}
+
+// The whole value against the pattern, by plain backtracking.
+bool Like(const std::vector<Element>& p, size_t pi, const unsigned char* v, size_t n) {
+  if (pi == p.size()) return n == 0;
+  const Element& e = p[pi];
+  if (e.kind == Element::kStar) {
+    for (size_t skip = 0; skip <= n; ++skip) {
+      if (Like(p, pi + 1, v + skip, n - skip)) return true;
+    }
+    return false;
+  }
+  if (n == 0) return false;
+  bool ok = false;
+  switch (e.kind) {
+    case Element::kByte:
+      ok = v[0] == e.lo;
+      break;
+    case Element::kAny:
+      ok = true;
+      break;
+    case Element::kDigit:
+      ok = v[0] >= '0' && v[0] <= '9';
+      break;
+    case Element::kSet:
+      ok = (v[0] >= e.lo && v[0] <= e.hi) != e.negated;
+      break;
+    case Element::kStar:
+      break;
+  }
+  return ok && Like(p, pi + 1, v + 1, n - 1);
+}
 
 struct Query {
   std::vector<Clause> clauses;
@@ -59,7 +144,7 @@ Query MakeQuery(const unsigned char* c, const std::vector<tarvik::FieldDesc>& fi
     const unsigned char* p = c + 2 + 8 * i;
     Clause cl;
     cl.field = p[0] % fields.size();
-    cl.kind = p[1] % 9;
+    cl.kind = p[1] % 10;
     const int len = p[2] % 6;
     for (int j = 0; j < len; ++j) {
       std::string piece(1, LiteralByte(p[3 + j]));
@@ -80,6 +165,8 @@ Query MakeQuery(const unsigned char* c, const std::vector<tarvik::FieldDesc>& fi
       q.filter += name + " " + kOps[cl.kind] + " '" + plain + "'";
     } else if (cl.kind == 6) {
       q.filter += name + " LIKE '*" + lit + "*'";
+    } else if (cl.kind == 9) {
+      q.filter += name + " LIKE '" + MakePattern(p + 3, len, &cl.pattern) + "'";
     } else {
       q.filter += name + (cl.kind == 7 ? " IS NULL" : " IS NOT NULL");
     }
@@ -130,6 +217,8 @@ bool Matches(const Query& q, const tarvik::DbfHeader& h, const char* rec) {
       r = false;  // Null matches no comparison
     } else if (cl.kind == 6) {
       r = Holds(v, n, cl.pieces);
+    } else if (cl.kind == 9) {
+      r = Like(cl.pattern, 0, reinterpret_cast<const unsigned char*>(v), n);
     } else {
       int c = Compare(v, n, cl.pieces[0].data(), cl.pieces[0].size());
       const bool results[] = {c == 0, c != 0, c<0, c> 0, c <= 0, c >= 0};

@@ -7,15 +7,21 @@
 #
 #   tests/kill/run.sh [KILLS]      (default 200)
 #
-# Runs twice: the native writer on tmpfs (/dev/shm), and the Windows writer
-# under Wine on the disk. Needs build/host and build/windows (tools/test
+# Runs three times: the native writer on tmpfs (/dev/shm), and the Windows
+# writer under Wine on tmpfs and on the disk. Needs build/host and build/windows (tools/test
 # builds both). Exits 1 when any row was torn or lost.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 kills=${1:-200}
 cmake --build "$root/build/host" --target kill_writer >/dev/null
 cmake --build "$root/build/windows" --target kill_writer >/dev/null
-checker="$root/build/host/tests/kill/kill_writer"
+# Copies, so that a build during the run cannot swap the programs under it.
+bin=$(mktemp -d)
+trap 'rm -rf "$bin"' EXIT
+cp "$root/build/host/tests/kill/kill_writer" "$root/build/windows/tests/kill/kill_writer.exe" "$bin/"
+checker="$bin/kill_writer"
+# wine-run finds its prefix from the program's build tree.
+export TARVIK_WINEPREFIX="$root/build/windows/wineprefix"
 
 run() {  # name folder writer-command...
   local name=$1 dir=$2
@@ -53,7 +59,11 @@ run "native on tmpfs" "/dev/shm/tarvik-kill-$$" "$checker" || status=1
 rm -rf "/dev/shm/tarvik-kill-$$"
 
 native_or_wine_path() { echo "Z:${1//\//\\}"; }
+run "Windows under Wine on tmpfs" "/dev/shm/tarvik-kill-wine-$$" "$root/cmake/wine-run" \
+  "$bin/kill_writer.exe" || status=1
+rm -rf "/dev/shm/tarvik-kill-wine-$$"
 wine_dir="$root/build/windows/kill-test"
-run "Windows under Wine on disk" "$wine_dir" "$root/cmake/wine-run" "$root/build/windows/tests/kill/kill_writer.exe" || status=1
+run "Windows under Wine on disk" "$wine_dir" "$root/cmake/wine-run" "$bin/kill_writer.exe" ||
+  status=1
 rm -rf "$wine_dir"
 exit $status

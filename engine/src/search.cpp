@@ -69,19 +69,55 @@ const char* FindPlain(const char* h, size_t n, const Needle& needle) {
 
 #ifdef TARVIK_SSE2_CODE
 
+// Whether choices are one byte, or two bytes that differ in one bit (the
+// two forms of a letter, mostly): then a byte v is one of them exactly when
+// (v | *mask) == *value, one comparison as for a plain byte.
+bool OneComparison(const std::string& choices, char* value, char* mask) {
+  if (choices.size() == 1) {
+    *value = choices[0];
+    *mask = 0;
+    return true;
+  }
+  if (choices.size() != 2) return false;
+  const unsigned char d = static_cast<unsigned char>(choices[0] ^ choices[1]);
+  if ((d & (d - 1)) != 0) return false;
+  *mask = static_cast<char>(d);
+  *value = static_cast<char>(choices[0] | d);
+  return true;
+}
+
+// The filter for 16 positions at a time: which of them may start a match,
+// judged by the first and the last position.
+struct MaskedFilter {
+  __m128i first_value, first_mask, last_value, last_mask;
+  TARVIK_SSE2 unsigned Candidates(__m128i a, __m128i b) const {
+    const __m128i ea = _mm_cmpeq_epi8(_mm_or_si128(a, first_mask), first_value);
+    const __m128i eb = _mm_cmpeq_epi8(_mm_or_si128(b, last_mask), last_value);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(ea, eb)));
+  }
+};
+
 // K: how many bytes the first and the last position choose between (a
 // shorter list repeats its last byte).
 template <int K>
-TARVIK_SSE2 const char* FindSse2(const char* h, size_t n, const Needle& needle) {
+struct ListFilter {
+  __m128i first[K], last[K];
+  TARVIK_SSE2 unsigned Candidates(__m128i a, __m128i b) const {
+    __m128i ea = _mm_cmpeq_epi8(a, first[0]);
+    __m128i eb = _mm_cmpeq_epi8(b, last[0]);
+    for (int k = 1; k < K; ++k) {
+      ea = _mm_or_si128(ea, _mm_cmpeq_epi8(a, first[k]));
+      eb = _mm_or_si128(eb, _mm_cmpeq_epi8(b, last[k]));
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(ea, eb)));
+  }
+};
+
+template <typename Filter>
+TARVIK_SSE2 const char* FindSse2(const char* h, size_t n, const Needle& needle,
+                                 const Filter& filter) {
   const size_t m = needle.size();
   if (m > n) return nullptr;
-  const std::string& fc = needle.choices(0);
-  const std::string& lc = needle.choices(m - 1);
-  __m128i first[K], last[K];
-  for (int k = 0; k < K; ++k) {
-    first[k] = _mm_set1_epi8(fc[std::min<size_t>(k, fc.size() - 1)]);
-    last[k] = _mm_set1_epi8(lc[std::min<size_t>(k, lc.size() - 1)]);
-  }
   // With two positions or fewer the filter has checked every byte.
   const bool covered = m <= 2;
   size_t i = 0;
@@ -90,13 +126,7 @@ TARVIK_SSE2 const char* FindSse2(const char* h, size_t n, const Needle& needle) 
     for (; i <= end; i += 16) {
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + m - 1));
-      __m128i ea = _mm_cmpeq_epi8(a, first[0]);
-      __m128i eb = _mm_cmpeq_epi8(b, last[0]);
-      for (int k = 1; k < K; ++k) {
-        ea = _mm_or_si128(ea, _mm_cmpeq_epi8(a, first[k]));
-        eb = _mm_or_si128(eb, _mm_cmpeq_epi8(b, last[k]));
-      }
-      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(ea, eb)));
+      unsigned mask = filter.Candidates(a, b);
       while (mask != 0) {
         const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
         if (covered || needle.MatchesAt(h + i + bit)) return h + i + bit;
@@ -108,6 +138,34 @@ TARVIK_SSE2 const char* FindSse2(const char* h, size_t n, const Needle& needle) 
     if (needle.MatchesAt(h + i)) return h + i;
   }
   return nullptr;
+}
+
+template <int K>
+TARVIK_SSE2 const char* FindWithLists(const char* h, size_t n, const Needle& needle) {
+  const std::string& fc = needle.choices(0);
+  const std::string& lc = needle.choices(needle.size() - 1);
+  ListFilter<K> filter;
+  for (int k = 0; k < K; ++k) {
+    filter.first[k] = _mm_set1_epi8(fc[std::min<size_t>(k, fc.size() - 1)]);
+    filter.last[k] = _mm_set1_epi8(lc[std::min<size_t>(k, lc.size() - 1)]);
+  }
+  return FindSse2(h, n, needle, filter);
+}
+
+TARVIK_SSE2 const char* FindSse2(const char* h, size_t n, const Needle& needle) {
+  char fv, fm, lv, lm;
+  if (OneComparison(needle.choices(0), &fv, &fm) &&
+      OneComparison(needle.choices(needle.size() - 1), &lv, &lm)) {
+    MaskedFilter filter;
+    filter.first_value = _mm_set1_epi8(fv);
+    filter.first_mask = _mm_set1_epi8(fm);
+    filter.last_value = _mm_set1_epi8(lv);
+    filter.last_mask = _mm_set1_epi8(lm);
+    return FindSse2(h, n, needle, filter);
+  }
+  const size_t k = std::max(needle.choices(0).size(), needle.choices(needle.size() - 1).size());
+  if (k <= 2) return FindWithLists<2>(h, n, needle);
+  return FindWithLists<4>(h, n, needle);
 }
 
 bool DetectSse2() {
@@ -137,9 +195,7 @@ const char* FindNeedle(const char* haystack, size_t n, const Needle& needle, Sca
 #ifdef TARVIK_SSE2_CODE
   const size_t k = std::max(needle.choices(0).size(), needle.choices(needle.size() - 1).size());
   if (method != ScanMethod::kPlain && k <= Needle::kMaxChoices && HaveSse2()) {
-    if (k == 1) return FindSse2<1>(haystack, n, needle);
-    if (k == 2) return FindSse2<2>(haystack, n, needle);
-    return FindSse2<4>(haystack, n, needle);
+    return FindSse2(haystack, n, needle);
   }
 #else
   (void)method;

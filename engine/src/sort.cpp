@@ -44,9 +44,11 @@ const unsigned char* ValueOf(const char* record, const FieldDesc& f, size_t* len
 // equal keys go on to the next key.
 //
 // Memory beyond the keyset: the words (8 bytes a row), a scratch array of
-// as many, 2 KB of counts per thread, and for a ranked key about 12 bytes
-// plus the field's width per distinct value, per thread (at most 64K
-// values): 16 bytes a row, plus at most 16 x 64K x (12 + width) bytes.
+// as many, 2 KB of counts per thread, and for a ranked key at most 20 bytes
+// plus the field's width per distinct value, per thread, a thread keeping
+// at most 64K values and a quarter of its rows: in all at most 16 bytes a
+// row plus (20 + width) / 4 bytes a row, and never more than 16 x 64K x
+// (20 + width) bytes for the values.
 
 // Sorts words shorter than this by insertion.
 constexpr size_t kSmallSort = 48;
@@ -200,10 +202,14 @@ class Sorter {
     std::vector<char> over(shares, 0);
     ForEachShare(shares, [&](unsigned k) {
       Distinct& d = local[k];
-      for (size_t i = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); i < e; ++i) {
+      const size_t begin = ShareBegin(n, shares, k), end = ShareBegin(n, shares, k + 1);
+      // A share whose rows are mostly distinct gives up early: the whole
+      // set would be, too, or close to it.
+      const size_t share_limit = std::min(limit, std::max<size_t>((end - begin) / 4, 64));
+      for (size_t i = begin; i < end; ++i) {
         const uint32_t row = Row(w[i]);
         const char* p = table_.Record(row) + f.offset;
-        const long id = d.Id(p, Hash(p, width), limit);
+        const long id = d.Id(p, Hash(p, width), share_limit);
         if (id < 0) {
           over[k] = 1;
           return;

@@ -17,6 +17,8 @@
 //     (the bound no scan can beat);
 //   - whole processes: the engine (bench_child) against sqlite3 and ogrinfo.
 // Every contender's hit count is compared; any difference fails the run.
+// A whole-table conversion of 1M rows in one transaction, against a flush
+// for every row.
 // Sorts: by each column, the engine in process with its peak extra heap,
 // and as a whole process against sqlite3's ORDER BY; the engine's order is
 // checked row by row.
@@ -378,6 +380,7 @@ void Bench(const std::string& dir, long rows, int runs, const std::string& wine_
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   std::printf("\n== %ld rows, %.0f MB, %u cores; warm page cache, medians of %d runs ==\n", rows,
               static_cast<double>(mapped.size) / 1e6, cores, runs);
+  std::printf("  load average at the start: %s", Slurp("/proc/loadavg").c_str());
 
   const std::string street = "\xCB\xC5\xCD\xC8\xCD\xC0";  // ЛЕНИНА
   const std::string phone = Scrambled("25");
@@ -504,6 +507,66 @@ void Bench(const std::string& dir, long rows, int runs, const std::string& wine_
   }
   set.Open(dbOpenDynaset, "SELECT * FROM PHONES");
 
+  // A whole-table command: one field of every row rewritten, on a copy, in
+  // one transaction against a flush for every row (timed over the first
+  // rows only, at that pace the whole table would take hours).
+  double convert_s = -1;
+  if (rows == 1000000) {
+    std::printf("\n  -- a whole-table conversion (every row's ROOM), in process --\n");
+    const std::string copy = folder + "/convert";
+    mkdir(copy.c_str(), 0755);
+    auto fresh_copy = [&] { std::ofstream(copy + "/phones.dbf", std::ios::binary) << Slurp(table); };
+    auto convert = [&](CDaoDatabase& cdb, long limit) {
+      CDaoRecordset cset(&cdb);
+      cset.Open(dbOpenDynaset, "SELECT * FROM PHONES");
+      long i = 0;
+      for (cset.MoveFirst(); !cset.IsEOF() && i < limit; cset.MoveNext(), ++i) {
+        cset.Edit();
+        cset.SetFieldValue("ROOM", std::to_string(i % 100).c_str());
+        cset.Update();
+      }
+      return i;
+    };
+    auto count_sevens = [&](long expect) {
+      CDaoDatabase cdb;
+      cdb.Open(copy.c_str(), true, true, "FoxPro 2.6;");
+      CDaoRecordset cset(&cdb);
+      cset.m_strFilter = "ROOM = '7'";
+      cset.Open(dbOpenDynaset, "SELECT * FROM PHONES");
+      if (cset.GetRecordCount() != expect) {
+        Fail("conversion: " + std::to_string(cset.GetRecordCount()) + " rows read ROOM 7, not " +
+             std::to_string(expect));
+      }
+    };
+    fresh_copy();
+    {
+      CDaoDatabase cdb;
+      cdb.Open(copy.c_str(), true, false, "FoxPro 2.6;");
+      auto start = Clock::now();
+      cdb.BeginTrans();
+      const long done = convert(cdb, rows);
+      cdb.CommitTrans();
+      convert_s = std::chrono::duration<double>(Clock::now() - start).count();
+      std::printf("  %-34s %-26s %10.2f s   %9ld rows\n", "every row, one transaction",
+                  "engine", convert_s, done);
+    }
+    count_sevens(rows / 100);
+    fresh_copy();
+    {
+      const long kRowsTimed = 1000;
+      CDaoDatabase cdb;
+      cdb.Open(copy.c_str(), true, false, "FoxPro 2.6;");
+      auto start = Clock::now();
+      const long done = convert(cdb, kRowsTimed);
+      const double t = std::chrono::duration<double>(Clock::now() - start).count();
+      std::printf("  %-34s %-26s %10.2f s   %9ld rows (%.2f ms a row: %.0f s for all)\n",
+                  "each row flushed on its own", "engine", t, done, t * 1e3 / done,
+                  t / done * rows);
+    }
+    std::remove((copy + "/phones.dbf").c_str());
+    rmdir(copy.c_str());
+  }
+
   double wine_ms = -1;
   if (!wine_child.empty()) {
     std::printf("\n  -- the street search in the 32-bit program under Wine, in process --\n");
@@ -558,6 +621,7 @@ void Bench(const std::string& dir, long rows, int runs, const std::string& wine_
   target("telephone term / single-core SSE2 scan", phone_ms / phone_ref_ms, 1.0001, "x");
   target("either case / case-sensitive street term", ci_ms / street_ms, 1.2, "x");
   if (wine_ms > 0) target("32-bit under Wine / native, street term", wine_ms, 1.5, "x");
+  if (convert_s > 0) target("1M rows converted in one transaction", convert_s, 5, "s");
   std::remove(out.c_str());
 }
 
@@ -594,6 +658,7 @@ void Limit(const std::string& dir, const std::string& wine_child, const std::str
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it is taken
   std::vector<long> sizes;
   std::string dir = "/tmp/tarvik-bench", wine_child, limit;
   int runs = 7;

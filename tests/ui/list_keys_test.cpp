@@ -53,8 +53,8 @@ void ExpectOnlyRow(HWND list, int row, const std::string& step) {
 }
 
 // A left click in the middle of the row's first cell, as the mouse does it.
-void ClickRow(CDirectoryDlg& dlg, int row) {
-  HWND list = CityList(dlg);
+void ClickRow(CDirectoryDlg& dlg, int row, HWND list = nullptr) {
+  if (list == nullptr) list = CityList(dlg);
   RECT rect = {LVIR_BOUNDS, 0, 0, 0};
   ASSERT_TRUE(SendMessageA(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rect)));
   LPARAM at = MAKELPARAM(rect.left + 20, (rect.top + rect.bottom) / 2);
@@ -64,8 +64,8 @@ void ClickRow(CDirectoryDlg& dlg, int row) {
   Pump(dlg.m_hWnd);
 }
 
-void TypeLetter(CDirectoryDlg& dlg, const std::string& letter) {
-  HWND list = CityList(dlg);
+void TypeLetter(CDirectoryDlg& dlg, const std::string& letter, HWND list = nullptr) {
+  if (list == nullptr) list = CityList(dlg);
   SetFocus(list);
   PostMessageA(list, WM_CHAR, static_cast<unsigned char>(letter[0]), 1);
   Pump(dlg.m_hWnd);
@@ -201,6 +201,40 @@ TEST(ListKeysTest, ATypedLetterFindsTheNextRowWhoseSortedColumnBeginsWithIt) {
       ExpectOnlyRow(list, c.expected, c.what);
     });
   }
+}
+
+TEST(ListKeysTest, TheFavouritesListAnswersTheSameKeysAndLetters) {
+  const std::vector<FavoriteRow> favorites = {
+      {"2345671", Cp1251("Иванов И.И."), Cp1251("Ленина"), "12", "5", ""},
+      {"251100", "", "O'HARA", "1", "2", "note"},
+      {"772500", Cp1251("ПЕТРОВ П.П."), "A*B", "3", "", ""},
+      {"772501", Cp1251("петрова а."), "", "", "", ""},
+      {"772502", Cp1251("Сидоров С."), "", "", "", ""},
+  };
+  StartWithTablesBesideExe({}, favorites);
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    Click(dlg, IDC_SHOW_FAVORITES);
+    HWND list = dlg.m_favoritesList.m_hWnd;
+    // By name, in the order of the bytes (small letters after capitals): none, Иванов, ПЕТРОВ,
+    // Сидоров, петрова.
+    ClickHeader(dlg.m_hWnd, list, 1);
+    ClickRow(dlg, 0, list);
+    ExpectOnlyRow(list, 0, "click on the first row");
+    PressKey(dlg, IDC_FAVORITES_LIST, VK_END);
+    ExpectOnlyRow(list, 4, "End");
+    PressKey(dlg, IDC_FAVORITES_LIST, VK_UP);
+    ExpectOnlyRow(list, 3, "Up");
+    PressKey(dlg, IDC_FAVORITES_LIST, VK_HOME);
+    ExpectOnlyRow(list, 0, "Home");
+    PressKey(dlg, IDC_FAVORITES_LIST, VK_DOWN);
+    ExpectOnlyRow(list, 1, "Down");
+    TypeLetter(dlg, Cp1251("п"), list);
+    ExpectOnlyRow(list, 2, "п finds ПЕТРОВ");
+    TypeLetter(dlg, Cp1251("п"), list);
+    ExpectOnlyRow(list, 4, "п again finds петрова");
+    TypeLetter(dlg, Cp1251("п"), list);
+    ExpectOnlyRow(list, 2, "and round again to ПЕТРОВ");
+  });
 }
 
 }  // namespace

@@ -349,6 +349,32 @@ TEST_F(MainWindowTest, ColumnClicksSortAndKeepTheFilter) {
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+// The header shows which column the list is sorted by: none at the start, then the column last
+// clicked, wherever it was dragged; in the favourites the notes column sorts nothing and leaves
+// the mark where it was.
+TEST_F(MainWindowTest, TheHeaderMarksTheSortedColumn) {
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    EXPECT_EQ(-1, dlg.m_cityHeader.GetSortColumn());
+    EXPECT_EQ(-1, dlg.m_favoritesHeader.GetSortColumn());
+    for (int column : {2, 0, 4}) {
+      ClickHeader(dlg, column);
+      EXPECT_EQ(column, dlg.m_cityHeader.GetSortColumn());
+    }
+    int order[5] = {4, 3, 2, 1, 0};
+    ASSERT_TRUE(ListView_SetColumnOrderArray(dlg.m_cityList.m_hWnd, 5, order));
+    ClickHeader(dlg, 1);
+    EXPECT_EQ(1, dlg.m_cityHeader.GetSortColumn());
+
+    Click(dlg, IDC_SHOW_FAVORITES);
+    HWND favorites = dlg.m_favoritesList.m_hWnd;
+    ClickHeader(dlg.m_hWnd, favorites, 3);
+    EXPECT_EQ(3, dlg.m_favoritesHeader.GetSortColumn());
+    ClickHeader(dlg.m_hWnd, favorites, 5);
+    EXPECT_EQ(3, dlg.m_favoritesHeader.GetSortColumn());
+    EXPECT_EQ(1, dlg.m_cityHeader.GetSortColumn()) << "each list has its own";
+  });
+}
+
 TEST_F(MainWindowTest, CellsComeFromTheResultSet) {
   CMessageBoxRecorder boxes;
   RunMainWindow([&](CDirectoryDlg& dlg) {
@@ -487,6 +513,42 @@ TEST_F(MainWindowTest, ContextMenuFollowsTheFocus) {
               favorites.ids);
     EXPECT_EQ(250, favorites.at.x);
     EXPECT_TRUE(favorites.destroyedAfter);
+  });
+}
+
+// From the keyboard the menu comes without a point: it opens just below the left end of the
+// focused row, or at the list's corner when no row has the focus; never at the screen's corner.
+TEST_F(MainWindowTest, ContextMenuFromTheKeyboardOpensAtTheFocusedRow) {
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    HWND list = dlg.m_cityList.m_hWnd;
+    RECT client;
+    ::GetClientRect(list, &client);
+    ::MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    ASSERT_EQ(-1, dlg.m_cityList.FocusedRow());
+    TrackedMenu none = ContextMenuWith(dlg, list, {-1, -1});
+    ASSERT_NE(nullptr, none.menu);
+    EXPECT_EQ(client.left, none.at.x);
+    EXPECT_EQ(client.top, none.at.y);
+
+    for (int row : {0, 4, 11}) {
+      SCOPED_TRACE(row);
+      MarkRow(list, row);
+      TrackedMenu menu = ContextMenuWith(dlg, list, {-1, -1});
+      ASSERT_NE(nullptr, menu.menu);
+      RECT rect;
+      ASSERT_TRUE(ListView_GetItemRect(list, row, &rect, LVIR_BOUNDS));
+      ::MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+      EXPECT_EQ(rect.bottom, menu.at.y) << "just below the row";
+      EXPECT_GT(menu.at.x, rect.left);
+      EXPECT_LT(menu.at.x, rect.left + 40);
+    }
+
+    Click(dlg, IDC_SHOW_FAVORITES);
+    TrackedMenu favorites = ContextMenuWith(dlg, dlg.m_favoritesList.m_hWnd, {-1, -1});
+    EXPECT_EQ((std::vector<UINT>{ID_FAVORITES_NEW, ID_FAVORITES_EDIT, ID_FAVORITES_DELETE}),
+              favorites.ids);
+    EXPECT_GT(favorites.at.x, 0);
+    EXPECT_GT(favorites.at.y, 0);
   });
 }
 

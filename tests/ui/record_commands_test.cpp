@@ -1,5 +1,6 @@
 // The record commands as a person meets them: the edit dialogs' fields take what the open table
 // holds, a value that cannot be stored keeps the dialog open, and nothing typed is lost.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,97 @@ TEST_F(RecordCommandsTest, ATableMissingAFieldIsRefusedWithOneBox) {
     });
     EXPECT_EQ(result, IDCANCEL) << "the window closes";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Presses Ctrl+C in the list, as the keyboard does: Ctrl held while C goes down and up.
+void PressCtrlC(CDirectoryDlg& dlg, HWND list) {
+  BYTE keys[256];
+  ::GetKeyboardState(keys);
+  BYTE held[256];
+  std::memcpy(held, keys, sizeof held);
+  held[VK_CONTROL] = 0x80;
+  ::SetKeyboardState(held);
+  ::SetFocus(list);
+  ::PostMessageA(list, WM_KEYDOWN, 'C', 1 | (::MapVirtualKeyA('C', 0) << 16));
+  ::PostMessageA(list, WM_KEYUP, 'C', 1 | (::MapVirtualKeyA('C', 0) << 16) | 0xC0000000u);
+  Pump(dlg.m_hWnd);
+  ::SetKeyboardState(keys);
+}
+
+std::string ClipboardText() {
+  std::string text;
+  if (!::OpenClipboard(nullptr)) return "(no clipboard)";
+  if (HANDLE data = ::GetClipboardData(CF_TEXT)) {
+    text = static_cast<const char*>(::GlobalLock(data));
+    ::GlobalUnlock(data);
+  }
+  ::CloseClipboard();
+  return text;
+}
+
+std::wstring ClipboardUnicode() {
+  std::wstring text;
+  if (!::OpenClipboard(nullptr)) return L"(no clipboard)";
+  if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+    text = static_cast<const wchar_t*>(::GlobalLock(data));
+    ::GlobalUnlock(data);
+  }
+  ::CloseClipboard();
+  return text;
+}
+
+std::wstring Utf16(const char* utf8) {
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  std::wstring wide(n, L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &wide[0], n);
+  wide.resize(n - 1);
+  return wide;
+}
+
+void PutClipboardText(const std::string& text) {
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  ::EmptyClipboard();
+  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+  std::memcpy(::GlobalLock(block), text.c_str(), text.size() + 1);
+  ::GlobalUnlock(block);
+  ::SetClipboardData(CF_TEXT, block);
+  ::CloseClipboard();
+}
+
+// Ctrl+C copies the selected row's five fields, plain and tab-separated, in both text forms;
+// the notes stay behind. With no row selected the clipboard keeps what it held.
+TEST_F(RecordCommandsTest, CtrlCCopiesTheSelectedRow) {
+  CMessageBoxRecorder boxes;
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    HWND city = dlg.m_cityList.m_hWnd;
+    PutClipboardText("before");
+    PressCtrlC(dlg, city);
+    EXPECT_EQ(ClipboardText(), "before") << "no row, nothing copied";
+
+    struct Case {
+      bool favourites;
+      int row;
+      const char* line;  // UTF-8
+    } const cases[] = {
+        {false, 0, "2345671\tИВАНОВ И.И.\tЛЕНИНА\t12\t5"},
+        {false, 1, "251100\tПЕТРОВ П.П.\tМИРА\t1\t2"},
+        {true, 0, "100\tДРУГ Д.\tСАДОВАЯ\t3\t4"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.line);
+      if (c.favourites) Click(dlg, IDC_SHOW_FAVORITES);
+      HWND list = c.favourites ? dlg.m_favoritesList.m_hWnd : city;
+      MarkRow(list, c.row);
+      PressCtrlC(dlg, list);
+      EXPECT_EQ(ClipboardText(), Cp1251(c.line));
+      EXPECT_EQ(ClipboardUnicode(), Utf16(c.line));
+    }
+  });
+  EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 }  // namespace

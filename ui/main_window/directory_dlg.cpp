@@ -3,6 +3,7 @@
 // the release of the tables.
 #include "ui/main_window/directory_dlg.h"
 
+#include <algorithm>
 #include <string>
 
 #include <windows.h>
@@ -63,11 +64,13 @@ BEGIN_MESSAGE_MAP(CDirectoryDlg, CDialog)
   ON_NOTIFY(LVN_COLUMNCLICK, IDC_CITY_LIST, OnCityColumnClick)
   ON_NOTIFY(LVN_GETDISPINFO, IDC_CITY_LIST, OnCityGetDispInfo)
   ON_NOTIFY(NM_DBLCLK, IDC_CITY_LIST, OnCityDblClk)
+  ON_NOTIFY(LVN_KEYDOWN, IDC_CITY_LIST, OnCityKeyDown)
   ON_COMMAND(ID_CITY_TO_FAVORITES, OnCopyToFavorites)
   ON_COMMAND(ID_CITY_EDIT, OnEditCity)
   ON_NOTIFY(LVN_COLUMNCLICK, IDC_FAVORITES_LIST, OnFavoritesColumnClick)
   ON_NOTIFY(LVN_GETDISPINFO, IDC_FAVORITES_LIST, OnFavoritesGetDispInfo)
   ON_NOTIFY(NM_DBLCLK, IDC_FAVORITES_LIST, OnFavoritesDblClk)
+  ON_NOTIFY(LVN_KEYDOWN, IDC_FAVORITES_LIST, OnFavoritesKeyDown)
   ON_COMMAND(ID_FAVORITES_NEW, OnNewFavorite)
   ON_COMMAND(ID_FAVORITES_EDIT, OnEditFavorite)
   ON_COMMAND(ID_FAVORITES_DELETE, OnDeleteFavorite)
@@ -170,16 +173,50 @@ void CDirectoryDlg::SwitchView(CColorListCtrl& from, CHoverButton& fromTab, CCol
   WriteSearchFields(criteria);
 }
 
+namespace {
+
+// How far right of the row's left end a menu asked for from the keyboard opens.
+constexpr int kMenuIndent = 8;
+
+// Where a menu asked for from the keyboard (Shift+F10, the menu key) opens, in screen
+// coordinates: just below the left end of the list's focused row, brought into view first, so
+// that the menu does not hide the row it acts on; at the list's top-left corner when no row has
+// the focus.
+CPoint KeyboardMenuPoint(CDirectoryListCtrl& list) {
+  int row = list.FocusedRow();
+  if (row < 0) row = list.GetSelectionMark();
+  CPoint point(0, 0);
+  CRect rect;
+  if (row >= 0 && row < list.GetItemCount()) {
+    list.EnsureVisible(row, FALSE);
+    if (list.GetItemRect(row, &rect, LVIR_BOUNDS)) {
+      CRect client;
+      list.GetClientRect(&client);
+      point = CPoint(std::max(rect.left, client.left) + kMenuIndent,
+                     std::min(rect.bottom, client.bottom));
+    }
+  }
+  list.ClientToScreen(&point);
+  return point;
+}
+
+}  // namespace
+
 void CDirectoryDlg::OnContextMenu(CWnd* /*pWnd*/, CPoint point) {
   HWND focus = ::GetFocus();
   UINT menuId = 0;
+  CDirectoryListCtrl* list = nullptr;
   if (focus != nullptr && focus == m_favoritesList.m_hWnd) {
     menuId = IDR_FAVORITES_MENU;
+    list = &m_favoritesList;
   } else if (focus != nullptr && focus == m_cityList.m_hWnd) {
     menuId = IDR_CITY_MENU;
+    list = &m_cityList;
   } else {
     return;
   }
+  // The keyboard's request carries no point.
+  if (point.x == -1 && point.y == -1) point = KeyboardMenuPoint(*list);
   CMenu menu;
   if (!menu.LoadMenu(menuId)) return;
   CMenu* popup = menu.GetSubMenu(0);

@@ -171,6 +171,14 @@ class CDirectoryDlg : public CDialog {
   void OnEditFavorite();
   void OnDeleteFavorite();
 
+  // Ctrl+C (and Ctrl+Insert) in either list (directory_dlg_clipboard.cpp): the selected row's
+  // five fields, plain, tab-separated, onto the clipboard as CF_TEXT and CF_UNICODETEXT. No
+  // selected row: nothing. A clipboard that cannot be had is reported in the system error box.
+  void OnCityKeyDown(NMHDR* pNMHDR, LRESULT* pResult);
+  void OnFavoritesKeyDown(NMHDR* pNMHDR, LRESULT* pResult);
+  static bool IsCopyKey(WORD key);
+  void CopyRowToClipboard(const RowTexts& texts);
+
   // Whole-table commands (directory_dlg_whole_table.cpp): the rows the result set holds now, in
   // its order, phones and users converted where they have a value, all in one transaction: every
   // row is converted, or, when any row fails, none. A failure (an engine error, a value the
@@ -266,8 +274,9 @@ class CDirectoryDlg : public CDialog {
                  std::unique_ptr<CDaoDatabase>* db, std::unique_ptr<CDaoRecordset>* set,
                  CColorListCtrl& list, int* count);
   // A column click on a list: sorts `set` (when there is one) by the column's field and runs
-  // the query again; columns without a field change nothing. Repaints in every case.
-  void SortByColumn(CDaoRecordset* set, int column);
+  // the query again, and `header` marks that column; columns without a field change nothing.
+  // Repaints in every case.
+  void SortByColumn(CDaoRecordset* set, CColorHeaderCtrl& header, int column);
   // The whole-table command over one table (either null: nothing), converting with `convert`.
   LRESULT ConvertWholeTable(CDaoDatabase* db, CDaoRecordset* set, void (*convert)(std::string&));
 

@@ -52,7 +52,7 @@ void CDirectoryDlg::OnCityGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult) {
 
 void CDirectoryDlg::OnCityColumnClick(NMHDR* pNMHDR, LRESULT* pResult) {
   *pResult = 0;
-  SortByColumn(IsCityOpen() ? m_citySet.get() : nullptr,
+  SortByColumn(IsCityOpen() ? m_citySet.get() : nullptr, m_cityHeader,
                reinterpret_cast<NMLISTVIEW*>(pNMHDR)->iSubItem);
 }
 

@@ -52,7 +52,7 @@ void CDirectoryDlg::OnFavoritesGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult) {
 
 void CDirectoryDlg::OnFavoritesColumnClick(NMHDR* pNMHDR, LRESULT* pResult) {
   *pResult = 0;
-  SortByColumn(IsFavoritesOpen() ? m_favoritesSet.get() : nullptr,
+  SortByColumn(IsFavoritesOpen() ? m_favoritesSet.get() : nullptr, m_favoritesHeader,
                reinterpret_cast<NMLISTVIEW*>(pNMHDR)->iSubItem);
 }
 

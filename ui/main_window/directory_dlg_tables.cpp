@@ -64,10 +64,10 @@ void CDirectoryDlg::OpenTable(const std::string& path, const directory::TableSpe
   }
 }
 
-void CDirectoryDlg::SortByColumn(CDaoRecordset* set, int column) {
+void CDirectoryDlg::SortByColumn(CDaoRecordset* set, CColorHeaderCtrl& header, int column) {
   if (set != nullptr) {
     CWaitCursor busy;  // a sort of millions of rows takes a moment
-    directory::SortByColumn(*set, column);
+    if (directory::SortByColumn(*set, column)) header.SetSortColumn(column);
   }
   Invalidate(TRUE);
 }

@@ -67,9 +67,9 @@ class CDirectoryDlg : public CDialog {
   // The city table (directory_dlg_city.cpp). InitCityList chooses the folder, sets up list 1018,
   // opens the table and writes the total into field 1001. OpenCityBase opens the database and
   // the result set or, on failure, reports it and leaves both pointers empty. RefreshCityCount
-  // walks the result set, gives the count to the list, says so in a box when it is 0, stores it
-  // in m_cityCount and shows it when the city view is shown. SearchCity runs a search from the
-  // five fields.
+  // takes the result set's row count, gives it to the list, says so in a box when it is 0,
+  // stores it in m_cityCount and shows it when the city view is shown. SearchCity runs a search
+  // from the five fields.
   void InitCityList();
   void OpenCityBase();
   int RefreshCityCount();
@@ -249,7 +249,7 @@ class CDirectoryDlg : public CDialog {
   // and the search fields `criteria`, the new view's last search.
   void SwitchView(CColorListCtrl& from, CHoverButton& fromTab, CColorListCtrl& to,
                   CHoverButton& toTab, int count, const SearchTexts& criteria);
-  // The count rule of both views: walks the set and shows what it counted (ShowViewCount).
+  // The count rule of both views: the set's row count, shown as ShowViewCount shows it.
   int RefreshViewCount(CColorListCtrl& list, CDaoRecordset& set, int* count);
   // Gives `rows` to the list, shows the no-records box when it is 0, stores it in *count and
   // writes it into field 1001 when the list is shown.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/dao_errors.h"
 #include "engine/env.h"
@@ -47,8 +48,8 @@ namespace {
 
 class PosixFile : public File {
  public:
-  PosixFile(std::string path, int fd, uint64_t size)
-      : path_(std::move(path)), fd_(fd), size_(size) {}
+  PosixFile(std::string path, int fd, uint64_t size, bool writable)
+      : path_(std::move(path)), fd_(fd), size_(size), writable_(writable) {}
   ~PosixFile() override {
     Unmap();
     ::close(fd_);  // also drops the flock
@@ -64,7 +65,8 @@ class PosixFile : public File {
       // the file are never touched. The new view exists before the old one
       // goes, so a failure leaves the old one as it was.
       size_t capacity = static_cast<size_t>(size_) + static_cast<size_t>(size_ / 8) + (1 << 20);
-      void* p = ::mmap(nullptr, capacity, PROT_READ, MAP_SHARED, fd_, 0);
+      void* p = ::mmap(nullptr, capacity, writable_ ? PROT_READ | PROT_WRITE : PROT_READ,
+                       MAP_SHARED, fd_, 0);
       if (p == MAP_FAILED) return OsError(IoOp::kRead, path_, errno);
       Unmap();
       map_ = static_cast<const char*>(p);
@@ -76,6 +78,13 @@ class PosixFile : public File {
   }
 
   Status Write(uint64_t offset, const char* data, size_t n) override {
+    // Bytes inside the file and the view are copied into the shared view:
+    // the same page cache as pwrite, without a system call per row, which
+    // costs more than the copy when a transaction rewrites many rows.
+    if (map_ != nullptr && writable_ && offset + n <= size_ && offset + n <= map_capacity_) {
+      std::memcpy(const_cast<char*>(map_) + offset, data, n);
+      return Status();
+    }
     while (n > 0) {
       ssize_t done = ::pwrite(fd_, data, n, static_cast<off_t>(offset));
       if (done < 0) {
@@ -112,6 +121,7 @@ class PosixFile : public File {
   std::string path_;
   int fd_;
   uint64_t size_;
+  bool writable_;
   const char* map_ = nullptr;
   size_t map_capacity_ = 0;
 };
@@ -187,7 +197,8 @@ class PosixEnv : public Env {
       ::close(fd);
       return OsError(op, path, err);
     }
-    file->reset(new PosixFile(path, fd, static_cast<uint64_t>(st.st_size)));
+    file->reset(new PosixFile(path, fd, static_cast<uint64_t>(st.st_size),
+                              (flags & O_ACCMODE) != O_RDONLY));
     return Status();
   }
 };

@@ -1,10 +1,11 @@
-// Win32 file layer: CreateFile with share mode 0 for exclusivity, a
-// read-only file mapping for reads (remapped when the file has grown),
-// WriteFile at explicit offsets for writes and FlushFileBuffers for flushes.
-// Writes through the handle and the mapped view see one cache, so the view
-// reflects them.
+// Win32 file layer: CreateFile with share mode 0 for exclusivity, a file
+// mapping for reads (remapped when the file has grown), a copy into that
+// view for writes inside the file and WriteFile at explicit offsets for the
+// others, FlushViewOfFile and FlushFileBuffers for flushes. Writes through
+// the handle and the mapped view see one cache, so the view reflects them.
 
 #include <algorithm>
+#include <cstring>
 
 #include <windows.h>
 
@@ -45,8 +46,8 @@ namespace {
 
 class Win32File : public File {
  public:
-  Win32File(std::string path, HANDLE file, uint64_t size)
-      : path_(std::move(path)), file_(file), size_(size) {}
+  Win32File(std::string path, HANDLE file, uint64_t size, bool writable)
+      : path_(std::move(path)), file_(file), size_(size), writable_(writable) {}
   ~Win32File() override {
     Unmap();
     ::CloseHandle(file_);
@@ -82,6 +83,12 @@ class Win32File : public File {
   }
 
   Status Write(uint64_t offset, const char* data, size_t n) override {
+    // A copy into the view costs no call into the system per row, which
+    // matters when a transaction rewrites many rows.
+    if (view_ != nullptr && writable_ && offset + n <= mapped_size_) {
+      std::memcpy(const_cast<char*>(view_) + offset, data, n);
+      return Status();
+    }
     while (n > 0) {
       OVERLAPPED at = {};
       at.Offset = static_cast<DWORD>(offset);
@@ -101,6 +108,9 @@ class Win32File : public File {
   }
 
   Status Sync() override {
+    if (view_ != nullptr && writable_ && !::FlushViewOfFile(view_, 0)) {
+      return OsError(IoOp::kFlush, path_, ::GetLastError());
+    }
     if (!::FlushFileBuffers(file_)) return OsError(IoOp::kFlush, path_, ::GetLastError());
     return Status();
   }
@@ -119,9 +129,11 @@ class Win32File : public File {
 
  private:
   Status MapNew() {
-    HANDLE mapping = ::CreateFileMappingA(file_, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    HANDLE mapping = ::CreateFileMappingA(
+        file_, nullptr, writable_ ? PAGE_READWRITE : PAGE_READONLY, 0, 0, nullptr);
     if (mapping == nullptr) return OsError(IoOp::kRead, path_, ::GetLastError());
-    const char* view = static_cast<const char*>(::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+    const char* view = static_cast<const char*>(
+        ::MapViewOfFile(mapping, writable_ ? FILE_MAP_WRITE : FILE_MAP_READ, 0, 0, 0));
     if (view == nullptr) {
       DWORD err = ::GetLastError();
       ::CloseHandle(mapping);
@@ -148,6 +160,7 @@ class Win32File : public File {
   HANDLE mapping_ = nullptr;
   const char* view_ = nullptr;
   uint64_t mapped_size_ = 0;
+  bool writable_;
 };
 
 class Win32Env : public Env {
@@ -221,7 +234,8 @@ class Win32Env : public Env {
       ::CloseHandle(h);
       return OsError(op, path, err);
     }
-    file->reset(new Win32File(path, h, static_cast<uint64_t>(size.QuadPart)));
+    file->reset(new Win32File(path, h, static_cast<uint64_t>(size.QuadPart),
+                              (access & GENERIC_WRITE) != 0));
     return Status();
   }
 };

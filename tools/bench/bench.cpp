@@ -54,6 +54,15 @@
 
 extern char** environ;
 
+// The search terms, Windows-1251 (the build turns this UTF-8 source into those bytes).
+namespace bench_text {
+constexpr char kStreet[] = "ЛЕНИНА";
+constexpr char kStreet3[] = "ЛЕН";
+constexpr char kName3[] = "ИВА";
+constexpr char kNothing[] = "ЯЯЯ";
+static_assert(sizeof(kStreet) == 7, "one byte a letter: the build must compile texts to cp1251");
+}  // namespace bench_text
+
 // The heap in use and its peak, for the sorts' extra memory.
 namespace {
 std::atomic<size_t> g_heap{0};
@@ -382,12 +391,12 @@ void Bench(const std::string& dir, long rows, int runs, const std::string& wine_
               static_cast<double>(mapped.size) / 1e6, cores, runs);
   std::printf("  load average at the start: %s", Slurp("/proc/loadavg").c_str());
 
-  const std::string street = "\xCB\xC5\xCD\xC8\xCD\xC0";  // ЛЕНИНА
+  const std::string street = bench_text::kStreet;
   const std::string phone = Scrambled("25");
   const std::string u_street = cp1251::ToUtf8(street);
   const std::string u_phone = cp1251::ToUtf8(phone);
-  const std::string name3 = Scrambled("\xC8\xC2\xC0"), street3 = "\xCB\xC5\xCD";  // ИВА, ЛЕН
-  const std::string nothing = "\xDF\xDF\xDF";                                     // ЯЯЯ
+  const std::string name3 = Scrambled(bench_text::kName3), street3 = bench_text::kStreet3;
+  const std::string nothing = bench_text::kNothing;
   const std::string ci = EitherCase(street);
   const std::vector<Query> queries = {
       {"one street term", "STREET LIKE '*" + street + "*'", "street LIKE '%" + u_street + "%'",

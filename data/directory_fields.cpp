@@ -8,7 +8,7 @@
 #define TARVIK_RECORD_SLOT(member) \
   offsetof(DirectoryRecord, member), sizeof(DirectoryRecord::member)
 
-constexpr DirectoryFieldSpec kDirectoryFields[kFavoritesFieldCount] = {
+constexpr DirectoryFieldInfo kDirectoryFields[kFavoritesFieldCount] = {
     {"phones", field_text::kLabelPhone, field_text::kColumnPhone, 70, true, false, &RowTexts::phone,
      TARVIK_RECORD_SLOT(phones)},
     {"users", field_text::kLabelName, field_text::kColumnName, 150, true, true, &RowTexts::name,
@@ -52,10 +52,10 @@ static_assert(kDirectoryFields[kFieldPhone].text == &RowTexts::phone &&
 
 }  // namespace
 
-char* RecordSlot(DirectoryRecord& record, const DirectoryFieldSpec& field) {
+char* RecordSlot(DirectoryRecord& record, const DirectoryFieldInfo& field) {
   return reinterpret_cast<char*>(&record) + field.recordOffset;
 }
 
-const char* RecordSlot(const DirectoryRecord& record, const DirectoryFieldSpec& field) {
+const char* RecordSlot(const DirectoryRecord& record, const DirectoryFieldInfo& field) {
   return reinterpret_cast<const char*>(&record) + field.recordOffset;
 }

@@ -22,7 +22,7 @@ enum DirectoryField { kFieldPhone, kFieldName, kFieldStreet, kFieldHouse, kField
 constexpr int kDirectoryFieldCount = 5;
 constexpr int kFavoritesFieldCount = kDirectoryFieldCount + 1;
 
-struct DirectoryFieldSpec {
+struct DirectoryFieldInfo {
   // The table's field (its SQL column). Reads and writes name it as it is here; the search
   // filter writes it in capitals (PHONES), a column sort in brackets ([phones]).
   const char* name;
@@ -44,10 +44,10 @@ struct DirectoryFieldSpec {
 };
 
 // Telephone, name, street, house, apartment, notes.
-extern const DirectoryFieldSpec kDirectoryFields[kFavoritesFieldCount];
+extern const DirectoryFieldInfo kDirectoryFields[kFavoritesFieldCount];
 
 // The slot of `field` in `record`.
-char* RecordSlot(DirectoryRecord& record, const DirectoryFieldSpec& field);
-const char* RecordSlot(const DirectoryRecord& record, const DirectoryFieldSpec& field);
+char* RecordSlot(DirectoryRecord& record, const DirectoryFieldInfo& field);
+const char* RecordSlot(const DirectoryRecord& record, const DirectoryFieldInfo& field);
 
 #endif  // TARVIK_DATA_DIRECTORY_FIELDS_H_

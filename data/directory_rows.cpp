@@ -40,10 +40,10 @@ RowStop ReadRowTexts(CDaoRecordset& set, int row, bool withInfo, RowTexts* texts
     MoveToRow(set, row);
     const int count = withInfo ? kFavoritesFieldCount : kDirectoryFieldCount;
     for (field = 0; field < count; ++field) {
-      const DirectoryFieldSpec& spec = kDirectoryFields[field];
-      std::string& text = (*texts).*spec.text;
-      text = FieldText(set, spec.name);
-      if (spec.scrambled) UnscrambleField(text);
+      const DirectoryFieldInfo& entry = kDirectoryFields[field];
+      std::string& text = (*texts).*entry.text;
+      text = FieldText(set, entry.name);
+      if (entry.scrambled) UnscrambleField(text);
     }
     return RowStop();
   });
@@ -54,17 +54,17 @@ RowStop ReadRecord(CDaoRecordset& set, int row, DirectoryRecord* record) {
   return Guarded(row, &field, [&] {
     MoveToRow(set, row);
     for (field = 0; field < kDirectoryFieldCount; ++field) {
-      const DirectoryFieldSpec& spec = kDirectoryFields[field];
-      std::string value = FieldText(set, spec.name);
-      if (value.size() >= spec.recordSize) {
+      const DirectoryFieldInfo& entry = kDirectoryFields[field];
+      std::string value = FieldText(set, entry.name);
+      if (value.size() >= entry.recordSize) {
         RowStop stop;
         stop.why = RowStop::kTooLong;
         stop.row = row;
         stop.field = field;
-        stop.limit = spec.recordSize - 1;
+        stop.limit = entry.recordSize - 1;
         return stop;
       }
-      SetSlot(RecordSlot(*record, spec), spec.recordSize, value);
+      SetSlot(RecordSlot(*record, entry), entry.recordSize, value);
     }
     return RowStop();
   });
@@ -76,10 +76,10 @@ namespace {
 void SetRowFieldsAt(CDaoRecordset& set, const RowTexts& texts, bool withInfo, int* field) {
   const int count = withInfo ? kFavoritesFieldCount : kDirectoryFieldCount;
   for (*field = 0; *field < count; ++*field) {
-    const DirectoryFieldSpec& spec = kDirectoryFields[*field];
-    std::string text = texts.*spec.text;
-    if (spec.scrambled) ScrambleField(text);
-    set.SetFieldValue(spec.name, text.c_str());
+    const DirectoryFieldInfo& entry = kDirectoryFields[*field];
+    std::string text = texts.*entry.text;
+    if (entry.scrambled) ScrambleField(text);
+    set.SetFieldValue(entry.name, text.c_str());
   }
   *field = -1;
 }
@@ -95,9 +95,9 @@ RowStop CheckStorable(const RowTexts& texts, bool withInfo) {
   const int count = withInfo ? kFavoritesFieldCount : kDirectoryFieldCount;
   const char lostLast = static_cast<char>(0x20 + SCRAMBLE_SHIFT);
   for (int field = 0; field < count; ++field) {
-    const DirectoryFieldSpec& spec = kDirectoryFields[field];
-    if (!spec.scrambled) continue;
-    const std::string& text = texts.*spec.text;
+    const DirectoryFieldInfo& entry = kDirectoryFields[field];
+    if (!entry.scrambled) continue;
+    const std::string& text = texts.*entry.text;
     RowStop stop;
     stop.field = field;
     if (text.find(static_cast<char>(SCRAMBLE_SHIFT)) != std::string::npos) {
@@ -146,8 +146,8 @@ void AddRow(CDaoRecordset& set, const RowTexts& texts) {
 void AddRecord(CDaoRecordset& set, const DirectoryRecord& record) {
   set.AddNew();
   for (int field = 0; field < kDirectoryFieldCount; ++field) {
-    const DirectoryFieldSpec& spec = kDirectoryFields[field];
-    set.SetFieldValue(spec.name, RecordSlot(record, spec));
+    const DirectoryFieldInfo& entry = kDirectoryFields[field];
+    set.SetFieldValue(entry.name, RecordSlot(record, entry));
   }
   set.Update();
 }
@@ -163,8 +163,8 @@ bool ReadDirectoryCell(CDaoRecordset& set, int item, int column, std::string* te
   if (set.GetRecordCount() == 0) return false;
   MoveToRow(set, item);
   if (set.IsEOF()) return false;
-  const DirectoryFieldSpec& spec = kDirectoryFields[column];
-  *text = FieldText(set, spec.name);
-  if (spec.scrambled) UnscrambleField(*text);
+  const DirectoryFieldInfo& entry = kDirectoryFields[column];
+  *text = FieldText(set, entry.name);
+  if (entry.scrambled) UnscrambleField(*text);
   return true;
 }

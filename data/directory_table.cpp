@@ -13,9 +13,9 @@ constexpr char kFoxPro[] = "FoxPro 2.6;";
 
 }  // namespace
 
-const TableSpec kCityTable = {"phones.dbf", kPhonesPathEntry, "SELECT * FROM PHONES",
+const TableInfo kCityTable = {"phones.dbf", kPhonesPathEntry, "SELECT * FROM PHONES",
                               kDirectoryFieldCount};
-const TableSpec kFavoritesTable = {"users.dbf", kFavoritesPathEntry, "SELECT * FROM USERS",
+const TableInfo kFavoritesTable = {"users.dbf", kFavoritesPathEntry, "SELECT * FROM USERS",
                                    kFavoritesFieldCount};
 
 std::string ChooseTableFolder(const std::string& modulePath, const char* file,

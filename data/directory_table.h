@@ -21,14 +21,14 @@ namespace directory {
 // One of the two tables: its file, the profile value naming its folder when it is not beside the
 // program, the query its result set is opened with, and how many of kDirectoryFields it has
 // (the first ones: the five, or the five and the notes).
-struct TableSpec {
+struct TableInfo {
   const char* file;
   const char* profileEntry;
   const char* query;
   int fieldCount;
 };
-extern const TableSpec kCityTable;
-extern const TableSpec kFavoritesTable;
+extern const TableInfo kCityTable;
+extern const TableInfo kFavoritesTable;
 
 // The folder rule. The table is opened from the program's folder (the module path up to and
 // with its last backslash) when `opensUnshared` says its file there opens with no sharing;

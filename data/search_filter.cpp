@@ -143,15 +143,15 @@ std::string BuildSearchFilter(const SearchTexts& typed, SearchTexts* remembered)
   for (int field = 0; field < kSearchFieldCount; ++field) {
     std::string text = typed[field];
     if (text.empty()) continue;
-    const DirectoryFieldSpec& spec = kDirectoryFields[field];
-    if (spec.searchedInCapitals) ToSearchCapitals(text);
+    const DirectoryFieldInfo& entry = kDirectoryFields[field];
+    if (entry.searchedInCapitals) ToSearchCapitals(text);
     (*remembered)[field] = text;
     if (!filter.empty()) filter += " AND ";
-    for (const char* c = spec.name; *c != '\0'; ++c) {
+    for (const char* c = entry.name; *c != '\0'; ++c) {
       filter += (*c >= 'a' && *c <= 'z') ? static_cast<char>(*c - 'a' + 'A') : *c;
     }
     filter += " LIKE ";
-    filter += CaseBlindContainsLiteral(text, spec.scrambled);
+    filter += CaseBlindContainsLiteral(text, entry.scrambled);
   }
   return filter;
 }

@@ -270,7 +270,7 @@ class CDirectoryDlg : public CDialog {
   // refuses a table that lacks one of its fields); on failure reports it (the engine's text, or
   // the system error box) and leaves both empty. When the set has rows, `list` gets their count
   // and *count holds it (ShowViewCount).
-  void OpenTable(const std::string& path, const directory::TableSpec& table,
+  void OpenTable(const std::string& path, const directory::TableInfo& table,
                  std::unique_ptr<CDaoDatabase>* db, std::unique_ptr<CDaoRecordset>* set,
                  CColorListCtrl& list, int* count);
   // A column click on a list: sorts `set` (when there is one) by the column's field and runs

@@ -34,7 +34,7 @@ std::string CDirectoryDlg::ChooseTableFolder(const char* file, const char* entry
   });
 }
 
-void CDirectoryDlg::OpenTable(const std::string& path, const directory::TableSpec& table,
+void CDirectoryDlg::OpenTable(const std::string& path, const directory::TableInfo& table,
                               std::unique_ptr<CDaoDatabase>* db,
                               std::unique_ptr<CDaoRecordset>* set, CColorListCtrl& list,
                               int* count) {

@@ -95,7 +95,7 @@ int FindRowByPrefix(CDaoRecordset& set, int start, const std::string& prefix) {
   const int rows = static_cast<int>(set.GetRecordCount());
   if (column < 0 || rows <= 0 || prefix.empty()) return -1;
   if (start < 0 || start >= rows) start = 0;
-  const DirectoryFieldSpec& field = kDirectoryFields[column];
+  const DirectoryFieldInfo& field = kDirectoryFields[column];
   // The set is in the order of the stored bytes: a scrambled field is looked for scrambled.
   auto stored = [&](int row) {
     MoveToRow(set, row);

@@ -310,3 +310,14 @@ std::string GeneratedCityFolder(const char* name, int rows) {
   written.insert(folder);
   return folder;
 }
+
+std::string ReadFileBytes(const std::string& path) {
+  std::string data;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) data.append(buffer, n);
+    std::fclose(f);
+  }
+  return data;
+}

@@ -20,6 +20,8 @@ void PutCityTableBesideExe(const std::vector<CityRow>* rows);
 // Writes the favourites table beside the test executable, or removes it (rows == nullptr).
 void PutFavoritesTableBesideExe(const std::vector<FavoriteRow>* rows);
 std::string FavoritesBesideExe();
+// The whole file; empty when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
 // Both tables beside the test executable and no folder in the profile; the common controls
 // registered.
 void StartWithTablesBesideExe(const std::vector<CityRow>& city,

@@ -22,17 +22,6 @@
 
 namespace {
 
-std::string FileBytes(const std::string& path) {
-  std::string data;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) data.append(buffer, n);
-    std::fclose(f);
-  }
-  return data;
-}
-
 // The window's title, read without a message to its busy thread, in Windows-1251.
 std::string TitleOf(HWND window) {
   wchar_t wide[256] = {};
@@ -74,7 +63,7 @@ TEST(WholeTableLookTest, WhileItRunsTheShareTheHourglassAndTheAnimationShowThenT
         CURSORINFO cursor = {};
         cursor.cbSize = sizeof(cursor);
         if (GetCursorInfo(&cursor) && cursor.hCursor == hourglass) sawHourglass = true;
-        if (SaveWindowBitmap(animation, frameFile)) frames.insert(FileBytes(frameFile));
+        if (SaveWindowBitmap(animation, frameFile)) frames.insert(ReadFileBytes(frameFile));
         Sleep(10);
       }
     });

@@ -49,17 +49,6 @@ const std::vector<FavoriteRow>& Favorites() {
 
 std::string CityFile() { return ExeFolder() + "phones.dbf"; }
 
-std::string ReadFileBytes(const std::string& path) {
-  std::string data;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) data.append(buffer, n);
-    std::fclose(f);
-  }
-  return data;
-}
-
 // The file's bytes without the header's last-update date, which every write sets.
 std::string UndatedBytes(const std::string& path) {
   std::string data = ReadFileBytes(path);

@@ -265,6 +265,8 @@ class CDirectoryDlg : public CDialog {
   // The search's busy look (button disabled, animation, title) and its end, which puts the
   // caret back into the search field last focused.
   void BeginSearchLook();
+  // The animation, played from its first frame to its last and round again until stopped.
+  void PlayBusyClip();
   void EndSearchLook();
   // Opens folder `path` with `table`'s query into db and set (directory::OpenTable, which also
   // refuses a table that lacks one of its fields); on failure reports it (the engine's text, or

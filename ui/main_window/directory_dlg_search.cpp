@@ -43,9 +43,11 @@ bool CDirectoryDlg::OnCommand(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   return CDialog::OnCommand(wParam, lParam, result);
 }
 
+void CDirectoryDlg::PlayBusyClip() { m_animate.Play(0, kWholeClip, kForever); }
+
 void CDirectoryDlg::BeginSearchLook() {
   m_btnSearch.EnableWindow(FALSE);
-  m_animate.Play(0, kWholeClip, kForever);
+  PlayBusyClip();
   SetWindowText(window_text::kTitleSearching);
 }
 

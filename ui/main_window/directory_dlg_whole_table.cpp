@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr UINT kWholeClip = 0xFFFF;
-constexpr UINT kForever = static_cast<UINT>(-1);
 // How often the title and the window are brought up to date, in rows and in milliseconds.
 constexpr int kRowsBetweenLooks = 2048;
 constexpr DWORD kPaintEvery = 100;
@@ -122,7 +120,7 @@ LRESULT CDirectoryDlg::ConvertWholeTable(CDaoDatabase* db, CDaoRecordset* set,
   int rows = 0;
   {
     CWaitCursor busy;
-    m_animate.Play(0, kWholeClip, kForever);
+    PlayBusyClip();
     try {
       rows = directory::CountRows(*set);
       ConversionLook look(*this, m_animate.m_hWnd, rows);

@@ -43,7 +43,7 @@ TableOpening OpenTable(tarvik::Env* env, const std::string& folder, const char* 
       CDaoFieldInfo info;
       (*set)->GetFieldInfo(kDirectoryFields[field].name, info);
     }
-    if ((*set)->GetRecordCount() > 0) opening.rows = CountRows(**set);
+    opening.rows = CountRows(**set);
   } catch (const CDaoException& e) {
     opening.outcome = TableOpening::kEngineError;
     opening.errorCode = e.m_scode;

@@ -55,7 +55,7 @@ struct TableOpening {
 
 // Opens folder `folder` (FoxPro 2.6, exclusive) through `env` (null: the platform's files) into
 // *db and a dynaset over `query` into *set, checks that the table has the first `fieldCount`
-// fields of kDirectoryFields, then counts the rows when the set has any. A missing field is the
+// fields of kDirectoryFields, then counts the rows. A missing field is the
 // engine's error for it (3265, naming the field), so such a table is refused once, at the open,
 // rather than at every cell. Whatever was in *db and *set is freed first. On success both are
 // set; on any failure they are left as far as they came, for the caller to free with

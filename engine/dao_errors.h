@@ -27,6 +27,7 @@ constexpr long kItemNotFound = 3265;       // unknown field
 constexpr long kBadSql = 3131;             // query not "SELECT * FROM <table>"
 constexpr long kBadSort = 3138;            // malformed sort key
 constexpr long kDiskFull = 3026;           // no room to write
+constexpr long kResourceExceeded = 3035;   // no room in memory or in the address space
 constexpr long kCorrupt = 3343;            // not a table, or a damaged one
 
 }  // namespace dao_error

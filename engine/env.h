@@ -26,7 +26,9 @@ class File {
   // Gives the whole file's current bytes, normally through a mapping. The
   // view reflects later in-place writes; it stays valid until the next Write
   // through this file, after which View must be asked again. After a failed
-  // View the earlier view may be gone too.
+  // View the earlier view may be gone too. Fails with
+  // dao_error::kResourceExceeded when the process has no room for the view
+  // (its address space is full, or too small for the file).
   virtual Status View(const char** data, size_t* size) = 0;
 
   // Writes n bytes at offset straight through to the file (no buffering in

@@ -50,8 +50,9 @@ class FaultEnv : public Env {
   void ArmCrash(int step, size_t bytes);
   void Disarm();
 
-  // Makes the nth View from now (1: the next) fail as a failed mapping does.
-  void FailView(int nth);
+  // Makes the nth View from now (1: the next) fail as a failed mapping does:
+  // with an error of the system, or with no_room for want of address space.
+  void FailView(int nth, bool no_room = false);
 
   int steps() const { return steps_; }  // steps taken since the last Arm
   bool fired() const { return fired_; }
@@ -75,8 +76,8 @@ class FaultEnv : public Env {
   // Called by the files: the fault for the next step, or kNone. For a
   // Write, *crash_bytes is set to the bytes that pass before a crash.
   Fault NextStep(Step step, const std::string& path, size_t bytes, size_t* crash_bytes);
-  // Called by the files before a View.
-  bool NextViewFails();
+  // Called by the files before a View: ok, or the failure it must give.
+  Status NextView(const std::string& path);
 
  private:
   Env* base_;
@@ -89,6 +90,7 @@ class FaultEnv : public Env {
   size_t crash_bytes_ = 0;
   bool crashed_ = false;
   int views_to_failure_ = 0;
+  bool view_no_room_ = false;
   std::vector<StepRecord> log_;
   std::function<bool(const StepRecord&)> pick_;
 };

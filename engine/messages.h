@@ -82,6 +82,8 @@ extern const char kWhyRecordCountShort[];
 extern const char kWhyMemoVersion[];
 extern const char kWhyJournalMismatch[];
 extern const char kWhyNotAFile[];
+extern const char kTableTooLarge[];
+extern const char kWhyNoMemory[];
 
 // Replaces each %s of tmpl by the next argument; missing arguments give "".
 std::string Format(const char* tmpl, std::initializer_list<std::string> args);

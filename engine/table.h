@@ -84,6 +84,8 @@ class Table {
 
  private:
   Table(Env* env, std::string path, std::unique_ptr<File> file, bool writable);
+  // Views the file and reads its header (after a rollback, into a table
+  // whose caller marks it failed if this fails).
   Status Load();
   Status Refresh();
   Status Fail(const Status& why);

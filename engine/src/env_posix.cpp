@@ -38,6 +38,8 @@ Status OsError(IoOp op, const std::string& path, unsigned long os_code) {
       return IoError(op, path, dao_error::kCannotOpen, msg::kWhyReadOnlyFs);
     case EEXIST:
       return IoError(op, path, dao_error::kCannotOpen, msg::kWhyExists);
+    case ENOMEM:
+      return IoError(op, path, dao_error::kResourceExceeded, msg::kWhyNoMemory);
     default:
       return IoError(op, path, op == IoOp::kOpen ? dao_error::kCannotOpen : dao_error::kIoError,
                      msg::Format(msg::kWhySystem, {std::to_string(os_code)}));
@@ -59,7 +61,7 @@ class PosixFile : public File {
 
   Status View(const char** data, size_t* size) override {
     if (size_ > SIZE_MAX)
-      return IoError(IoOp::kRead, path_, dao_error::kIoError, msg::kWhyTooLarge);
+      return IoError(IoOp::kRead, path_, dao_error::kResourceExceeded, msg::kWhyTooLarge);
     if (map_ == nullptr || size_ > map_capacity_) {
       // Room to grow, so that appends do not remap; pages past the end of
       // the file are never touched. The new view exists before the old one

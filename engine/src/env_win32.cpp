@@ -36,6 +36,10 @@ Status OsError(IoOp op, const std::string& path, unsigned long os_code) {
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
       return IoError(op, path, dao_error::kCannotOpen, msg::kWhyExists);
+    case ERROR_NOT_ENOUGH_MEMORY:  // what a view finds when the address space is full
+    case ERROR_OUTOFMEMORY:
+    case ERROR_COMMITMENT_LIMIT:
+      return IoError(op, path, dao_error::kResourceExceeded, msg::kWhyNoMemory);
     default:
       return IoError(op, path, op == IoOp::kOpen ? dao_error::kCannotOpen : dao_error::kIoError,
                      msg::Format(msg::kWhySystem, {std::to_string(os_code)}));
@@ -57,7 +61,7 @@ class Win32File : public File {
 
   Status View(const char** data, size_t* size) override {
     if (size_ > SIZE_MAX)
-      return IoError(IoOp::kRead, path_, dao_error::kIoError, msg::kWhyTooLarge);
+      return IoError(IoOp::kRead, path_, dao_error::kResourceExceeded, msg::kWhyTooLarge);
     if (size_ == 0) {
       // A mapping of an empty file is refused by the system.
       Unmap();

@@ -20,7 +20,7 @@ class FaultFile : public File {
   uint64_t Size() const override { return base_->Size(); }
 
   Status View(const char** data, size_t* size) override {
-    if (env_->NextViewFails()) return Injected(IoOp::kRead, path_);
+    TARVIK_RETURN_IF_ERROR(env_->NextView(path_));
     return base_->View(data, size);
   }
 
@@ -96,13 +96,18 @@ void FaultEnv::ArmCrash(int step, size_t bytes) {
 
 void FaultEnv::Disarm() { Arm(0, kNone); }
 
-void FaultEnv::FailView(int nth) { views_to_failure_ = nth; }
+void FaultEnv::FailView(int nth, bool no_room) {
+  views_to_failure_ = nth;
+  view_no_room_ = no_room;
+}
 
-bool FaultEnv::NextViewFails() {
-  if (views_to_failure_ == 0) return false;
-  if (--views_to_failure_ > 0) return false;
+Status FaultEnv::NextView(const std::string& path) {
+  if (views_to_failure_ == 0 || --views_to_failure_ > 0) return Status();
   fired_ = true;
-  return true;
+  if (view_no_room_) {
+    return IoError(IoOp::kRead, path, dao_error::kResourceExceeded, msg::kWhyNoMemory);
+  }
+  return Injected(IoOp::kRead, path);
 }
 
 FaultEnv::Fault FaultEnv::NextStep(Step step, const std::string& path, size_t bytes,

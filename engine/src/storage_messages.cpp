@@ -21,6 +21,10 @@ constexpr char kWhyMemoVersion[] =
     "версия 0x%s хранит поля примечаний в отдельном файле, такие таблицы не поддерживаются";
 constexpr char kWhyJournalMismatch[] = "журнал не подходит к таблице";
 constexpr char kWhyNotAFile[] = "это не обычный файл";
+constexpr char kTableTooLarge[] =
+    "Таблица '%s' (%s МБ) слишком велика: этой программе не хватает адресного пространства, "
+    "чтобы ее открыть.";
+constexpr char kWhyNoMemory[] = "не хватает памяти или адресного пространства";
 
 }  // namespace msg
 }  // namespace tarvik

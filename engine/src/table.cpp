@@ -64,7 +64,13 @@ Status Table::Open(Env* env, const std::string& path, bool writable,
     }
   }
   std::unique_ptr<Table> t(new Table(env, path, std::move(file), writable));
-  TARVIK_RETURN_IF_ERROR(t->Load());
+  Status s = t->Load();
+  if (s.code() == dao_error::kResourceExceeded) {
+    // Only the view failed: the file is sound, but this process cannot hold it.
+    const uint64_t mb = std::max<uint64_t>(1, (t->file_->Size() + (1u << 19)) >> 20);
+    return Status::Error(s.code(), msg::Format(msg::kTableTooLarge, {path, std::to_string(mb)}));
+  }
+  TARVIK_RETURN_IF_ERROR(s);
   *table = std::move(t);
   return Status();
 }
@@ -88,8 +94,7 @@ Status Table::Create(Env* env, const std::string& path, std::vector<FieldDesc> f
 Status Table::Load() {
   const char* data;
   size_t size;
-  Status s = file_->View(&data, &size);
-  if (!s.ok()) return Fail(s);
+  TARVIK_RETURN_IF_ERROR(file_->View(&data, &size));
   TARVIK_RETURN_IF_ERROR(ParseHeader(data, size, file_->Size(), path_, &header_));
   base_ = data;
   records_ = data + header_.data_start;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/dao.h"
+#include "engine/dao_errors.h"
 #include "engine/fault_env.h"
 #include "engine/mem_env.h"
 #include "tests/engine/test_util.h"
@@ -124,6 +125,55 @@ TEST(RemapTest, AFailedViewRefusesEveryLaterCall) {
       EXPECT_TRUE(got == initial || (!threw && got == w.after)) << "rows " << got.size();
     }
     EXPECT_GT(failed_writes, 0) << w.name << ": no failed view reached the write";
+  }
+}
+
+// A view that cannot be made at the open: for want of address space (the
+// 32-bit program and a big table) the table is refused as too large for
+// this program, naming the file and its size; any other failure is the read
+// error itself. Neither is the text of a table lost after a write, and the
+// database goes on: the next open, with room, works.
+TEST(RemapTest, AViewThatCannotBeMadeAtTheOpenRefusesTheTable) {
+  std::vector<std::vector<std::string>> rows(36000, {"1234567", "NAME"});
+  const std::string bytes = test::TableBytes(test::CityCols(), rows);
+  ASSERT_GT(bytes.size(), 2u << 20);
+  ASSERT_LT(bytes.size(), 5u << 19);  // 2 to 2.5 MB: shown as 2
+  const struct {
+    bool no_room;
+    long code;
+    const char* text;
+  } cases[] = {
+      {true, dao_error::kResourceExceeded,
+       "Таблица '/db/phones.dbf' (2 МБ) слишком велика: этой программе не хватает адресного "
+       "пространства, чтобы ее открыть."},
+      {false, dao_error::kIoError, "Ошибка чтения файла '/db/phones.dbf': системная ошибка 5."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    MemEnv mem;
+    mem.PutFile("/db/phones.dbf", bytes);
+    FaultEnv env(&mem);
+    CDaoDatabase db(&env);
+    db.Open("/db", true, false, "FoxPro 2.6;");
+    {
+      CDaoRecordset set(&db);
+      env.FailView(1, c.no_room);
+      try {
+        set.Open(dbOpenDynaset, "SELECT * FROM PHONES");
+        ADD_FAILURE() << "the open succeeded";
+      } catch (const CDaoException& e) {
+        EXPECT_EQ(e.m_scode, c.code);
+        EXPECT_EQ(e.m_strDescription, test::Cp1251(c.text));
+      }
+      EXPECT_TRUE(env.fired());
+      EXPECT_FALSE(set.IsOpen());
+    }
+    CDaoRecordset again(&db);
+    again.Open(dbOpenDynaset, "SELECT * FROM PHONES");
+    EXPECT_EQ(again.GetRecordCount(), 36000);
+    std::string now;
+    mem.GetFile("/db/phones.dbf", &now);
+    EXPECT_EQ(now, bytes);
   }
 }
 

@@ -65,6 +65,13 @@ class Env {
   // Removes a file that is not open.
   virtual Status RemoveFile(const std::string& path) = 0;
 
+  // Makes the entries of folder dir durable: the files created in it and
+  // removed from it until now stay so after a power cut (a file's own Sync
+  // covers its bytes only). Where the system has no such call (Windows,
+  // whose file flush also stores the file's entry) it does nothing; so does
+  // this default, which a wrapper of another Env must pass on.
+  virtual Status SyncDir(const std::string& dir);
+
   // Today's local date, which a write puts in a table's header.
   virtual void Today(int* year, int* month, int* day);
 

@@ -1,7 +1,7 @@
 // An Env wrapper that makes chosen file operations fail, for tests of what a
 // failure at each step of a write leaves behind.
 //
-// Every CreateNew, Write, Sync, Truncate and RemoveFile through this Env is
+// Every CreateNew, Write, Sync, Truncate, RemoveFile and SyncDir through this Env is
 // one step, counted from 1 across all files. Arm(k, kind) makes step k fail
 // the given way (a step that is not a Write given a write fault, or a Write
 // given kFailSync, fails plainly); later steps succeed unless the fault is
@@ -36,11 +36,11 @@ class FaultEnv : public Env {
 
   explicit FaultEnv(Env* base);  // base not owned
 
-  enum Step { kCreateStep, kWriteStep, kSyncStep, kTruncateStep, kRemoveStep };
+  enum Step { kCreateStep, kWriteStep, kSyncStep, kTruncateStep, kRemoveStep, kSyncDirStep };
   struct StepRecord {
     Step kind;
     size_t bytes;  // a Write's length, 0 for the other steps
-    std::string path;
+    std::string path;  // the folder's, for a SyncDir
   };
 
   // Each of these starts counting steps anew.
@@ -68,6 +68,7 @@ class FaultEnv : public Env {
   }
   bool Exists(const std::string& path) override { return base_->Exists(path); }
   Status RemoveFile(const std::string& path) override;
+  Status SyncDir(const std::string& dir) override;
   std::string JoinPath(const std::string& dir, const std::string& name) const override {
     return base_->JoinPath(dir, name);
   }

@@ -1,7 +1,8 @@
 // An Env whose files live in memory, for tests. Folders exist when created
 // with CreateDir or when a file lies in them. Opens are exclusive exactly as
-// on disk. Each file remembers its bytes as of its last Sync, so that a test
-// can cut the power (LoseUnsynced); the date is the one a test sets.
+// on disk. Each file remembers its bytes as of its last Sync, and each
+// folder its entries as of its last SyncDir, so that a test can cut the
+// power (LoseUnsynced); the date is the one a test sets.
 
 #ifndef TARVIK_ENGINE_MEM_ENV_H_
 #define TARVIK_ENGINE_MEM_ENV_H_
@@ -27,14 +28,17 @@ class MemEnv : public Env {
   Status ListFiles(const std::string& dir, std::vector<std::string>* names) override;
   bool Exists(const std::string& path) override;
   Status RemoveFile(const std::string& path) override;
+  Status SyncDir(const std::string& dir) override;
   void Today(int* year, int* month, int* day) override;
 
   void SetToday(int year, int month, int day);
-  // A power cut: every file goes back to its bytes as of its last Sync (a
-  // file never synced since it was created becomes empty), and then gets
-  // back those of its writes and truncations since then, numbered from 0,
-  // for which keep(path, n) says true, as a disk may have stored some of
-  // them on its own. Removals are kept.
+  // A power cut: every folder goes back to its entries as of its last
+  // SyncDir (a file created since is gone, one removed since is back), and
+  // every file to its bytes as of its last Sync (a file never synced since
+  // it was created is empty), and then gets back those of its writes and
+  // truncations since then, numbered from 0, for which keep(path, n) says
+  // true, as a disk may have stored some of them on its own. Files put with
+  // PutFile count as stored.
   void CutPower(const std::function<bool(const std::string& path, size_t n)>& keep);
   void LoseUnsynced() {
     CutPower([](const std::string&, size_t) { return false; });
@@ -51,6 +55,8 @@ class MemEnv : public Env {
  private:
   std::set<std::string> dirs_;
   std::map<std::string, std::shared_ptr<Node>> files_;
+  // The entries as their folders' last SyncDir left them.
+  std::map<std::string, std::shared_ptr<Node>> stored_files_;
   int year_ = 2024, month_ = 5, day_ = 17;
 };
 

@@ -3,10 +3,11 @@
 //
 // Every write is journaled: before a transaction first touches the file, the
 // bytes it will replace and the header go to a journal beside the table
-// (JournalPath), synced. The writes then change the file at once (the view
-// shows them). Commit writes the header's date and count, syncs the file and
-// removes the journal; Rollback, or an open that finds a journal left by a
-// crash, puts the old bytes back. So after a failure or a crash at any step
+// (JournalPath), synced with its entry in the folder. The writes then change
+// the file at once (the view shows them). Commit writes the header's date and
+// count, syncs the file, marks the journal committed (synced) and removes
+// it; Rollback, or an open that finds a journal left by a crash, puts the
+// old bytes back. So after a failure or a crash at any step
 // the file holds every row as it was before the transaction or as it is
 // after it, never a torn row; a committed table is a plain DBF file.
 // Outside Begin and Commit each write is a transaction of its own.
@@ -99,6 +100,8 @@ class Table {
   // the file had when the transaction began.
   Status Protect(uint64_t offset, uint64_t end);
   Status StartJournal();
+  // Writes mark over the journal's first byte and syncs it.
+  Status MarkJournal(char mark);
   Status Finish();  // commits the transaction under way
   Status Undo();    // rolls it back from the journal
   void Abandon();   // Undo after a failed write, marking the table failed if that fails
@@ -119,6 +122,7 @@ class Table {
   bool journal_ready_ = false;     // and its head is written: writes may rely on it
   uint64_t journal_end_ = 0;
   bool journal_synced_ = true;
+  bool journal_stored_ = false;  // its entry in the folder synced
   uint64_t start_size_ = 0;  // the file's size when the journal began
   // The ranges of the file [begin, end) whose old bytes the journal holds,
   // sorted, apart.

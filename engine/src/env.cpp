@@ -9,6 +9,8 @@ std::string Env::JoinPath(const std::string& dir, const std::string& name) const
   return dir + '/' + name;
 }
 
+Status Env::SyncDir(const std::string&) { return Status(); }
+
 void Env::Today(int* year, int* month, int* day) {
   std::time_t now = std::time(nullptr);
   std::tm t;

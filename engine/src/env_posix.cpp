@@ -170,6 +170,17 @@ class PosixEnv : public Env {
     return Status();
   }
 
+  Status SyncDir(const std::string& dir) override {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return OsError(IoOp::kFlush, dir, errno);
+    int err = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    // Some file systems (network ones among them) cannot flush a folder and
+    // say so; they store entries at once or not at all.
+    if (err != 0 && err != EINVAL && err != ENOTSUP) return OsError(IoOp::kFlush, dir, err);
+    return Status();
+  }
+
  private:
   Status Open(const std::string& path, int flags, IoOp op, std::unique_ptr<File>* file) {
     // The type is checked before the open, which would wait for a writer on

@@ -160,4 +160,10 @@ Status FaultEnv::RemoveFile(const std::string& path) {
   return base_->RemoveFile(path);
 }
 
+Status FaultEnv::SyncDir(const std::string& dir) {
+  Fault f = NextStep(kSyncDirStep, dir, 0, nullptr);
+  if (crashed_ || (f != kNone && f != kDiskFull)) return Injected(IoOp::kFlush, dir);
+  return base_->SyncDir(dir);
+}
+
 }  // namespace tarvik

@@ -12,6 +12,7 @@ namespace {
 
 const char kHeadMagic[8] = {'T', 'V', 'K', 'J', 'R', 'N', 'L', '1'};
 const char kRegionMagic[4] = {'R', 'G', 'N', '1'};
+static_assert(kJournalOpen == 'T' && kJournalCommitted != kJournalOpen, "the head's first byte");
 
 uint32_t Crc32(const char* data, size_t n) {
   static const std::array<uint32_t, 256> table = [] {
@@ -46,6 +47,12 @@ void Seal(std::string* out, size_t from) {
 }  // namespace
 
 std::string JournalPath(const std::string& table_path) { return table_path + "-journal"; }
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  if (slash == std::string::npos) return ".";
+  return path.substr(0, slash == 0 ? 1 : slash);
+}
 
 std::string EncodeJournalHead(uint64_t table_size, const char* header, size_t header_len) {
   std::string out(kHeadMagic, sizeof kHeadMagic);
@@ -117,7 +124,8 @@ Status RestoreFromJournal(Env* env, const std::string& table_path, const std::st
       TARVIK_RETURN_IF_ERROR(table->Sync());
     }
   }
-  return env->RemoveFile(journal_path);
+  TARVIK_RETURN_IF_ERROR(env->RemoveFile(journal_path));
+  return env->SyncDir(FolderOf(journal_path));
 }
 
 }  // namespace tarvik

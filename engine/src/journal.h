@@ -9,6 +9,11 @@
 // the bytes, a CRC-32 of the region before it. A region is relied on only
 // after a sync that follows it, so a torn or missing tail is simply where
 // the journal ends.
+//
+// Commit, once the table is synced, writes kJournalCommitted over the head's
+// first byte and syncs the journal: from then on the journal counts as a
+// torn one, only to be removed, so that a removal the disk loses in a crash
+// cannot undo a committed transaction.
 
 #ifndef TARVIK_ENGINE_SRC_JOURNAL_H_
 #define TARVIK_ENGINE_SRC_JOURNAL_H_
@@ -25,6 +30,12 @@ namespace tarvik {
 
 // The journal's path for the table at table_path.
 std::string JournalPath(const std::string& table_path);
+// The folder that holds the file at path, as Env::SyncDir takes it.
+std::string FolderOf(const std::string& path);
+
+// The byte at offset 0 of a journal: the head's own, or the commit mark.
+constexpr char kJournalOpen = 'T';
+constexpr char kJournalCommitted = '\0';
 
 std::string EncodeJournalHead(uint64_t table_size, const char* header, size_t header_len);
 std::string EncodeJournalRegion(uint64_t offset, const char* before, size_t len);
@@ -47,8 +58,9 @@ bool DecodeJournal(const char* data, size_t size, JournalContents* contents);
 
 // Puts back into table (the open file of table_path) what the journal at
 // journal_path holds, cuts the table to its size at the transaction's start,
-// syncs it and removes the journal. A journal whose head is torn is only
-// removed. Running it again after a failure part-way is harmless.
+// syncs it and removes the journal, syncing the folder. A journal whose
+// head is torn (or marked committed) is only removed. Running it again after
+// a failure part-way is harmless.
 Status RestoreFromJournal(Env* env, const std::string& table_path, const std::string& journal_path,
                           File* table);
 

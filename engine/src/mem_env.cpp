@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "engine/dao_errors.h"
 #include "engine/messages.h"
@@ -134,6 +135,19 @@ Status MemEnv::RemoveFile(const std::string& path) {
   return Status();
 }
 
+Status MemEnv::SyncDir(const std::string& dir) {
+  std::string d = Normal(dir);
+  if (d == "/") d.clear();  // the root, which DirOf names ""
+  if (!DirExists(d)) return IoError(IoOp::kFlush, dir, dao_error::kFileNotFound, msg::kWhyNotFound);
+  for (auto it = stored_files_.begin(); it != stored_files_.end();) {
+    it = Normal(DirOf(it->first)) == d ? stored_files_.erase(it) : std::next(it);
+  }
+  for (const auto& f : files_) {
+    if (Normal(DirOf(f.first)) == d) stored_files_.insert(f);
+  }
+  return Status();
+}
+
 void MemEnv::Today(int* year, int* month, int* day) {
   *year = year_;
   *month = month_;
@@ -147,6 +161,7 @@ void MemEnv::SetToday(int year, int month, int day) {
 }
 
 void MemEnv::CutPower(const std::function<bool(const std::string& path, size_t n)>& keep) {
+  files_ = stored_files_;
   for (auto& f : files_) {
     Node& node = *f.second;
     std::string b = node.synced;
@@ -173,6 +188,7 @@ void MemEnv::PutFile(const std::string& path, std::string bytes) {
   node->bytes = std::move(bytes);
   node->synced = node->bytes;
   files_[path] = node;
+  stored_files_[path] = node;
 }
 
 bool MemEnv::GetFile(const std::string& path, std::string* bytes) const {

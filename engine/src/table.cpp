@@ -85,6 +85,7 @@ Status Table::Create(Env* env, const std::string& path, std::vector<FieldDesc> f
   bytes += kEndOfFile;
   TARVIK_RETURN_IF_ERROR(file->Write(0, bytes.data(), bytes.size()));
   TARVIK_RETURN_IF_ERROR(file->Sync());
+  TARVIK_RETURN_IF_ERROR(env->SyncDir(FolderOf(path)));
   std::unique_ptr<Table> t(new Table(env, path, std::move(file), true));
   TARVIK_RETURN_IF_ERROR(t->Load());
   *table = std::move(t);
@@ -202,6 +203,7 @@ Status Table::StartJournal() {
   TARVIK_RETURN_IF_ERROR(env_->CreateNew(journal_path_, &journal_));
   journal_live_ = true;
   journal_synced_ = false;
+  journal_stored_ = false;
   journaled_.clear();
   const size_t header = static_cast<size_t>(std::min<uint64_t>(kJournaledHeader, start_size_));
   std::string head = EncodeJournalHead(start_size_, base_, header);
@@ -249,11 +251,36 @@ Status Table::Protect(uint64_t offset, uint64_t end) {
     TARVIK_RETURN_IF_ERROR(journal_->Sync());
     journal_synced_ = true;
   }
+  if (!journal_stored_) {
+    // The journal's entry in the folder too: a crash must not lose the
+    // journal once the table has changed.
+    TARVIK_RETURN_IF_ERROR(env_->SyncDir(FolderOf(journal_path_)));
+    journal_stored_ = true;
+  }
   return Status();
+}
+
+Status Table::MarkJournal(char mark) {
+  std::unique_ptr<File> reopened;
+  File* journal = journal_.get();
+  if (journal == nullptr) {
+    TARVIK_RETURN_IF_ERROR(env_->OpenExisting(journal_path_, true, &reopened));
+    journal = reopened.get();
+  }
+  TARVIK_RETURN_IF_ERROR(journal->Write(0, &mark, 1));
+  return journal->Sync();
 }
 
 Status Table::Finish() {
   if (!journal_live_) return Status();
+  if (!journal_ready_) {
+    // The journal's start failed: no write of the transaction reached the
+    // table, and the journal holds nothing to keep.
+    journal_.reset();
+    TARVIK_RETURN_IF_ERROR(env_->RemoveFile(journal_path_));
+    journal_live_ = false;
+    return Status();
+  }
   int y, m, d;
   env_->Today(&y, &m, &d);
   const std::string date_and_count = EncodeDateAndCount(y, m, d, header_.record_count);
@@ -262,10 +289,24 @@ Status Table::Finish() {
     TARVIK_RETURN_IF_ERROR(Refresh());
   }
   TARVIK_RETURN_IF_ERROR(file_->Sync());
-  journal_.reset();
-  // Until the journal is gone the next open would undo the transaction, so
-  // a failure here is a failed commit.
-  TARVIK_RETURN_IF_ERROR(env_->RemoveFile(journal_path_));
+  // The commit: once the mark is stored, the next open keeps the
+  // transaction even if the disk loses the journal's removal.
+  Status s = MarkJournal(kJournalCommitted);
+  if (s.ok()) {
+    journal_.reset();
+    s = env_->RemoveFile(journal_path_);
+  }
+  if (!s.ok()) {
+    // A failed commit, which the caller rolls back: the journal must count
+    // again first. If that fails too, only the next open can tell which
+    // of the two the disk holds; until then the table must not be used.
+    if (!MarkJournal(kJournalOpen).ok()) {
+      journal_.reset();
+      journal_live_ = false;
+      Fail(s);
+    }
+    return s;
+  }
   journal_live_ = false;
   journal_ready_ = false;
   journaled_.clear();

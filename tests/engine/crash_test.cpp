@@ -1,8 +1,9 @@
 // The process stops at every step of a write, after every byte count of
 // every write it makes (the file layer passes that many bytes and nothing
 // more ever reaches the files), and again with the power cut there (only
-// what was synced survives). The next open must find the table exactly as
-// it was before the operation or exactly as it is after it: every committed
+// what was synced survives, folder entries included). The next open must
+// find the table exactly as it was before the operation or exactly as it is
+// after it, and after it once the operation has returned: every committed
 // row intact, the count agreeing with the file's size, no journal left.
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/dao.h"
+#include "engine/dao_errors.h"
 #include "engine/fault_env.h"
 #include "engine/mem_env.h"
 #include "engine/table.h"
@@ -92,6 +94,9 @@ Outcome CrashEverywhere(const std::string& initial, const Operation& op) {
         EXPECT_TRUE(is_before || is_after)
             << "step " << k << " of " << steps.size() << " (" << s.path << ", " << s.bytes
             << " bytes), crash after " << bytes << ", power cut " << power_cut;
+        if (k > steps.size()) {
+          EXPECT_TRUE(is_after) << "power cut " << power_cut << " after the commit returned";
+        }
         EXPECT_FALSE(mem.Exists(kJournal));
         ++out.runs;
         out.before += is_before;
@@ -106,6 +111,39 @@ void SetPhone(CDaoRecordset& set, const char* value) {
   set.Edit();
   set.SetFieldValue("phones", value);
   set.Update();
+}
+
+// The model the sweeps rely on: a power cut keeps a folder's entries as its
+// last SyncDir stored them, and a file's bytes as its last Sync did.
+TEST(CrashTest, APowerCutKeepsWhatTheFlushesStored) {
+  for (bool folder_synced : {false, true}) {
+    SCOPED_TRACE(folder_synced ? "after SyncDir(/db)" : "no SyncDir");
+    MemEnv mem;
+    for (const char* p : {"/db/old", "/db/kept", "/other/x"}) mem.PutFile(p, p);
+    std::unique_ptr<File> f;
+    ASSERT_TRUE(mem.CreateNew("/db/new", &f).ok());
+    ASSERT_TRUE(f->Write(0, "new", 3).ok());
+    ASSERT_TRUE(f->Sync().ok());
+    f.reset();
+    ASSERT_TRUE(mem.RemoveFile("/db/old").ok());
+    ASSERT_TRUE(mem.RemoveFile("/other/x").ok());
+    if (folder_synced) {
+      ASSERT_TRUE(mem.SyncDir("/db/").ok());
+    }
+    mem.LoseUnsynced();
+    std::string bytes;
+    EXPECT_EQ(mem.GetFile("/db/new", &bytes), folder_synced);
+    if (folder_synced) {
+      EXPECT_EQ(bytes, "new");
+    }
+    EXPECT_EQ(mem.GetFile("/db/old", &bytes), !folder_synced);
+    if (!folder_synced) {
+      EXPECT_EQ(bytes, "/db/old");
+    }
+    EXPECT_TRUE(mem.GetFile("/db/kept", &bytes));
+    EXPECT_TRUE(mem.GetFile("/other/x", &bytes)) << "another folder's removal is not stored";
+    EXPECT_EQ(mem.SyncDir("/none").code(), dao_error::kFileNotFound);
+  }
 }
 
 TEST(CrashTest, SingleWritesAreBeforeOrAfterAtEveryByte) {

@@ -86,6 +86,14 @@ TEST_F(EnvTest, MissingFilesAndFoldersAreReported) {
   EXPECT_EQ(names, std::vector<std::string>{"b.dbf"});
   EXPECT_FALSE(env_->ListFiles(env_->JoinPath(dir_, "none"), &names).ok());
   EXPECT_EQ(env_->CreateNew(path, &f).code(), dao_error::kCannotOpen);
+  // A folder's entries are flushed; where the system can (POSIX), a missing
+  // folder is an error, not a flush that did nothing.
+  EXPECT_TRUE(env_->SyncDir(dir_).ok());
+#ifndef _WIN32
+  Status s = env_->SyncDir(env_->JoinPath(dir_, "none"));
+  EXPECT_EQ(s.code(), dao_error::kFileNotFound);
+  EXPECT_NE(s.message().find("none"), std::string::npos);
+#endif
 }
 
 // What only looks like a table file is refused at once: a FIFO would make

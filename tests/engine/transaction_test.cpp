@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -184,11 +185,16 @@ TEST_F(TransactionTest, FlushesPerTransactionNotPerRow) {
   for (int i = 0; i < 1000; ++i) many.push_back({std::to_string(i), "N", "STREET"});
   mem_.PutFile(kTable, test::TableBytes(test::CityCols(), many));
   FaultEnv env(&mem_);
-  auto syncs = [&] {
-    return std::count_if(env.log().begin(), env.log().end(), [](const FaultEnv::StepRecord& r) {
-      return r.kind == FaultEnv::kSyncStep;
-    });
+  auto count = [&](FaultEnv::Step kind) {
+    return std::count_if(env.log().begin(), env.log().end(),
+                         [kind](const FaultEnv::StepRecord& r) { return r.kind == kind; });
   };
+  // A transaction flushes the journal, the folder (for the journal's entry),
+  // the table, and the journal's commit mark.
+  auto flushes = [&] {
+    return std::make_pair(count(FaultEnv::kSyncStep), count(FaultEnv::kSyncDirStep));
+  };
+  const std::pair<std::ptrdiff_t, std::ptrdiff_t> per_transaction = {3, 1};
   Session session(&env);
   CDaoDatabase& db = session.db;
   CDaoRecordset& set = session.set;
@@ -202,7 +208,7 @@ TEST_F(TransactionTest, FlushesPerTransactionNotPerRow) {
       set.Update();
     }
     db.CommitTrans();
-    EXPECT_EQ(syncs(), 2) << rows << " rows: the journal once, the table once";
+    EXPECT_EQ(flushes(), per_transaction) << rows << " rows";
   }
   env.Disarm();
   set.MoveFirst();
@@ -211,7 +217,7 @@ TEST_F(TransactionTest, FlushesPerTransactionNotPerRow) {
     SetRow(&set, {"y"});
     set.Update();
   }
-  EXPECT_EQ(syncs(), 10);
+  EXPECT_EQ(flushes(), std::make_pair(5 * per_transaction.first, 5 * per_transaction.second));
 }
 
 // The header carries the date of the last write of any kind.

@@ -41,6 +41,12 @@ class File {
   // Cuts the file to size bytes (no more than Size()). View must be asked
   // again afterwards.
   virtual Status Truncate(uint64_t size) = 0;
+
+  // Makes the file on disk exactly Size() bytes long: a layer may keep room
+  // past the end while the file grows (Windows, whose views cannot reach
+  // past a file's end), which this cuts off, as does closing the file. View
+  // must be asked again afterwards. Nothing to do for the others.
+  virtual Status Settle() { return Status(); }
 };
 
 class Env {

@@ -1,12 +1,12 @@
 // An Env wrapper that makes chosen file operations fail, for tests of what a
 // failure at each step of a write leaves behind.
 //
-// Every CreateNew, Write, Sync, Truncate, RemoveFile and SyncDir through this Env is
-// one step, counted from 1 across all files. Arm(k, kind) makes step k fail
-// the given way (a step that is not a Write given a write fault, or a Write
-// given kFailSync, fails plainly); later steps succeed unless the fault is
-// kDiskFull, which stays: from step k on every write that would grow a file
-// fails.
+// Every CreateNew, Write, Sync, Truncate (a Settle counts as one), RemoveFile
+// and SyncDir through this Env is one step, counted from 1 across all files.
+// Arm(k, kind) makes step k fail the given way (a step that is not a Write
+// given a write fault, or a Write given kFailSync, fails plainly); later
+// steps succeed unless the fault is kDiskFull, which stays: from step k on
+// every write that would grow a file fails.
 //
 // ArmCrash(k, n) stops the process at step k instead: a Write there passes
 // only its first n bytes, and that step and every later one fail without

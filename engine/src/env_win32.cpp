@@ -1,6 +1,6 @@
 // Win32 file layer: CreateFile with share mode 0 for exclusivity, a file
-// mapping for reads (remapped when the file has grown), a copy into that
-// view for writes inside the file and WriteFile at explicit offsets for the
+// mapping for reads (remapped when the file has grown past it), a copy into
+// that view for writes inside it and WriteFile at explicit offsets for the
 // others, FlushViewOfFile and FlushFileBuffers for flushes. Writes through
 // the handle and the mapped view see one cache, so the view reflects them.
 
@@ -51,8 +51,9 @@ namespace {
 class Win32File : public File {
  public:
   Win32File(std::string path, HANDLE file, uint64_t size, bool writable)
-      : path_(std::move(path)), file_(file), size_(size), writable_(writable) {}
+      : path_(std::move(path)), file_(file), size_(size), disk_size_(size), writable_(writable) {}
   ~Win32File() override {
+    Settle();
     Unmap();
     ::CloseHandle(file_);
   }
@@ -69,16 +70,8 @@ class Win32File : public File {
       *size = 0;
       return Status();
     }
-    if (view_ == nullptr || mapped_size_ != size_) {
-      // The new view is made before the old one goes, so a failure leaves
-      // the old one as it was; only when the address space has no room for
-      // both is the old one given up first. Either way the caller must not
-      // use the old view after a failure.
-      Status s = MapNew();
-      if (!s.ok() && view_ != nullptr) {
-        Unmap();
-        s = MapNew();
-      }
+    if (view_ == nullptr || size_ > mapped_size_) {
+      Status s = Remap();
       if (!s.ok()) return s;
     }
     *data = view_;
@@ -88,9 +81,11 @@ class Win32File : public File {
 
   Status Write(uint64_t offset, const char* data, size_t n) override {
     // A copy into the view costs no call into the system per row, which
-    // matters when a transaction rewrites many rows.
+    // matters when a transaction rewrites many rows or appends them into
+    // the room past the end.
     if (view_ != nullptr && writable_ && offset + n <= mapped_size_) {
       std::memcpy(const_cast<char*>(view_) + offset, data, n);
+      size_ = std::max(size_, offset + n);
       return Status();
     }
     while (n > 0) {
@@ -107,6 +102,7 @@ class Win32File : public File {
       n -= done;
       offset += done;
       size_ = std::max(size_, offset);
+      disk_size_ = std::max(disk_size_, offset);
     }
     return Status();
   }
@@ -122,16 +118,43 @@ class Win32File : public File {
   Status Truncate(uint64_t size) override {
     // The system refuses to cut a file that has a view.
     Unmap();
-    LARGE_INTEGER at;
-    at.QuadPart = static_cast<LONGLONG>(size);
-    if (!::SetFilePointerEx(file_, at, nullptr, FILE_BEGIN) || !::SetEndOfFile(file_)) {
-      return OsError(IoOp::kWrite, path_, ::GetLastError());
-    }
+    TARVIK_RETURN_IF_ERROR(SetDiskSize(size));
     size_ = size;
+    grown_ = false;
     return Status();
   }
 
+  Status Settle() override {
+    grown_ = false;
+    if (disk_size_ == size_) return Status();
+    Unmap();
+    return SetDiskSize(size_);
+  }
+
  private:
+  // A view of the whole file. A mapping cannot reach past the end of the
+  // file, so a file that grows again before it is settled first gets room
+  // on disk past its end, into which the next appends go without a new view;
+  // Settle cuts the room off. The new view is made before the old one goes,
+  // so a failure leaves the old one as it was; only when the address space
+  // has no room for both (or for the room) is that given up first. Either
+  // way the caller must not use the old view after a failure.
+  Status Remap() {
+    const bool growing = view_ != nullptr;
+    if (growing && grown_ && writable_ && disk_size_ == size_) {
+      const uint64_t room = std::min<uint64_t>((1u << 20) + size_ / 16, 32u << 20);
+      if (size_ + room <= SIZE_MAX) SetDiskSize(size_ + room);  // else without room
+    }
+    Status s = MapNew();
+    if (!s.ok() && disk_size_ > size_ && SetDiskSize(size_).ok()) s = MapNew();
+    if (!s.ok() && view_ != nullptr) {
+      Unmap();
+      s = MapNew();
+    }
+    if (s.ok() && growing) grown_ = true;
+    return s;
+  }
+
   Status MapNew() {
     HANDLE mapping = ::CreateFileMappingA(
         file_, nullptr, writable_ ? PAGE_READWRITE : PAGE_READONLY, 0, 0, nullptr);
@@ -146,7 +169,19 @@ class Win32File : public File {
     Unmap();
     mapping_ = mapping;
     view_ = view;
-    mapped_size_ = size_;
+    mapped_size_ = disk_size_;
+    return Status();
+  }
+
+  // Sets the file's length on disk (never below a view: the caller unmaps
+  // first when it cuts).
+  Status SetDiskSize(uint64_t size) {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(size);
+    if (!::SetFilePointerEx(file_, at, nullptr, FILE_BEGIN) || !::SetEndOfFile(file_)) {
+      return OsError(IoOp::kWrite, path_, ::GetLastError());
+    }
+    disk_size_ = size;
     return Status();
   }
 
@@ -160,11 +195,13 @@ class Win32File : public File {
 
   std::string path_;
   HANDLE file_;
-  uint64_t size_;
+  uint64_t size_;       // the file's bytes
+  uint64_t disk_size_;  // and the room past them, until Settle
   HANDLE mapping_ = nullptr;
   const char* view_ = nullptr;
   uint64_t mapped_size_ = 0;
   bool writable_;
+  bool grown_ = false;  // the view was renewed for growth since the last Settle
 };
 
 class Win32Env : public Env {

@@ -60,6 +60,13 @@ class FaultFile : public File {
     return Injected(IoOp::kWrite, path_);
   }
 
+  Status Settle() override {
+    FaultEnv::Fault f = env_->NextStep(FaultEnv::kTruncateStep, path_, 0, nullptr);
+    if (env_->crashed()) return Injected(IoOp::kWrite, path_);
+    if (f == FaultEnv::kNone || f == FaultEnv::kDiskFull) return base_->Settle();
+    return Injected(IoOp::kWrite, path_);
+  }
+
  private:
   FaultEnv* env_;
   std::unique_ptr<File> base_;

@@ -286,8 +286,10 @@ Status Table::Finish() {
   const std::string date_and_count = EncodeDateAndCount(y, m, d, header_.record_count);
   if (std::memcmp(base_ + 1, date_and_count.data(), date_and_count.size()) != 0) {
     TARVIK_RETURN_IF_ERROR(file_->Write(1, date_and_count.data(), date_and_count.size()));
-    TARVIK_RETURN_IF_ERROR(Refresh());
   }
+  // A committed table is its rows and nothing more, on every file layer.
+  TARVIK_RETURN_IF_ERROR(file_->Settle());
+  TARVIK_RETURN_IF_ERROR(Refresh());
   TARVIK_RETURN_IF_ERROR(file_->Sync());
   // The commit: once the mark is stored, the next open keeps the
   // transaction even if the disk loses the journal's removal.

@@ -145,6 +145,51 @@ TEST_F(EnvTest, TheViewFollowsInPlaceWritesAndGrowth) {
   EXPECT_EQ(std::string(data + size - 4, 4), "aEND");
 }
 
+// Appends one after another, as a transaction makes them: the view follows
+// each, whatever room a layer keeps past the end for them, and the file on
+// disk is exactly the bytes written once settled or closed.
+TEST_F(EnvTest, AppendsLeaveNoRoomOnDisk) {
+  auto read = [](const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  for (bool settle : {true, false}) {
+    SCOPED_TRACE(settle ? "settled, then closed" : "closed");
+    const std::string path = env_->JoinPath(dir_, settle ? "s.dbf" : "c.dbf");
+    std::string want(100000, 'h');
+    {
+      std::unique_ptr<File> f;
+      ASSERT_TRUE(env_->CreateNew(path, &f).ok());
+      ASSERT_TRUE(f->Write(0, want.data(), want.size()).ok());
+      const char* data;
+      size_t size;
+      for (int i = 0; i < 3000; ++i) {
+        const std::string row = std::to_string(i) + std::string(60, 'r') + ";";
+        ASSERT_TRUE(f->View(&data, &size).ok());
+        ASSERT_EQ(size, want.size());
+        ASSERT_TRUE(f->Write(want.size(), row.data(), row.size()).ok()) << i;
+        want += row;
+        ASSERT_EQ(f->Size(), want.size());
+        ASSERT_TRUE(f->View(&data, &size).ok());
+        ASSERT_EQ(std::string(data + size - row.size(), row.size()), row);
+        if (i % 500 == 0) {
+          ASSERT_TRUE(f->Sync().ok());
+        }
+      }
+      ASSERT_TRUE(f->Write(1, "X", 1).ok());
+      want[1] = 'X';
+      if (settle) {
+        ASSERT_TRUE(f->Settle().ok());
+        ASSERT_TRUE(f->View(&data, &size).ok());
+        ASSERT_EQ(std::string(data, size), want);
+      }
+    }
+    const std::string got = read(path);
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want);
+  }
+}
+
 TEST_F(EnvTest, TwoDatabasesOnOneTableOnDisk) {
   Put("phones.dbf", test::TableBytes(test::CityCols(), {{"1"}, {"2"}}));
   CDaoDatabase a, b;
@@ -214,6 +259,44 @@ TEST_F(EnvTest, ARollbackOnDiskPutsEveryByteBack) {
   const std::string got = read(path);
   ASSERT_EQ(got.size(), want.size());
   EXPECT_EQ(got.substr(4), want.substr(4)) << "all but the date";
+}
+
+// A transaction of many additions on disk, then additions of their own:
+// each commit leaves the file exactly the table of its rows, and the rows
+// read on in the same result set.
+TEST_F(EnvTest, ACommitOnDiskLeavesTheTableExact) {
+  std::vector<std::vector<std::string>> rows = {{"1", "A"}, {"2", "B"}};
+  const std::string path = Put("phones.dbf", test::TableBytes(test::CityCols(), rows));
+  auto read = [](const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "one transaction" : "each addition its own");
+    {
+      CDaoDatabase db;
+      db.Open(dir_.c_str(), true, false, "FoxPro 2.6;");
+      CDaoRecordset set(&db);
+      set.Open(dbOpenDynaset, "SELECT * FROM PHONES");
+      if (pass == 0) db.BeginTrans();
+      const int adds = pass == 0 ? 20000 : 5;
+      for (int i = 0; i < adds; ++i) {
+        rows.push_back({std::to_string(pass) + "-" + std::to_string(i), "N"});
+        set.AddNew();
+        set.SetFieldValue("phones", rows.back()[0].c_str());
+        set.SetFieldValue("users", "N");
+        set.Update();
+      }
+      if (pass == 0) db.CommitTrans();
+      set.MoveFirst();
+      set.Move(static_cast<long>(rows.size()) - 1);
+      EXPECT_EQ(set.GetFieldValue("phones").text, rows.back()[0]);
+    }
+    const std::string want = test::TableBytes(test::CityCols(), rows);
+    const std::string got = read(path);
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got.substr(4) == want.substr(4)) << "all but the date";
+  }
 }
 
 TEST_F(EnvTest, EveryByteValueSurvivesTheFacadeOnDisk) {

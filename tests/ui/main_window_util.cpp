@@ -198,40 +198,57 @@ void ExpectFavoritesListShows(CDirectoryDlg& dlg, const std::vector<FavoriteRow>
   }
 }
 
-bool SaveWindowBitmap(HWND window, const std::string& path) {
+std::string ScreenPixels(HWND window, int* width, int* height) {
   RECT rect;
   GetWindowRect(window, &rect);
-  int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  *width = rect.right - rect.left;
+  *height = rect.bottom - rect.top;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biWidth = *width;
+  info.bmiHeader.biHeight = *height;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 24;
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-  GdiFlush();
-  DWORD stride = ((width * 3 + 3) / 4) * 4;
-  DWORD size = stride * height;
+  std::string pixels;
+  if (bitmap != nullptr) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, *width, *height, screen, rect.left, rect.top, SRCCOPY);
+    GdiFlush();
+    const size_t stride = ((static_cast<size_t>(*width) * 3 + 3) / 4) * 4;
+    pixels.assign(static_cast<const char*>(bits), stride * static_cast<size_t>(*height));
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+bool SaveWindowBitmap(HWND window, const std::string& path) {
+  int width = 0, height = 0;
+  const std::string pixels = ScreenPixels(window, &width, &height);
+  if (pixels.empty()) return false;
+  BITMAPINFOHEADER info = {};
+  info.biSize = sizeof(BITMAPINFOHEADER);
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
   BITMAPFILEHEADER file = {};
   file.bfType = 0x4D42;
   file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-  file.bfSize = file.bfOffBits + size;
+  file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels.size());
   bool ok = false;
   if (FILE* out = std::fopen(path.c_str(), "wb")) {
     ok = std::fwrite(&file, sizeof(file), 1, out) == 1 &&
-         std::fwrite(&info.bmiHeader, sizeof(BITMAPINFOHEADER), 1, out) == 1 &&
-         std::fwrite(bits, 1, size, out) == size;
+         std::fwrite(&info, sizeof(info), 1, out) == 1 &&
+         std::fwrite(pixels.data(), 1, pixels.size(), out) == pixels.size();
     ok = std::fclose(out) == 0 && ok;
   }
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
   return ok;
 }
 

@@ -86,6 +86,9 @@ void ExpectFavoritesListShows(CDirectoryDlg& dlg, const std::vector<FavoriteRow>
 void ExpectCityListShows(CDirectoryDlg& dlg, const std::vector<CityRow>& rows,
                          const std::vector<int>& hits);
 
+// The window as it is on the screen, frame included: bottom-up rows of 24-bit pixels, each row
+// padded to four bytes; its size into *width and *height. Empty when it cannot be taken.
+std::string ScreenPixels(HWND window, int* width, int* height);
 // Saves the window as it is on the screen into a 24-bit BMP file. False when it cannot.
 bool SaveWindowBitmap(HWND window, const std::string& path);
 // Paints the whole window afresh, lets the animation settle, and saves it beside the test

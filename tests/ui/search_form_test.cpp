@@ -1,5 +1,6 @@
-// The search form as a person uses it: the caret after a search, letter case, and a search that
-// the engine fails.
+// The search form as a person uses it: the caret after a search, letter case, the row a new
+// search starts at, and a search that the engine fails.
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,71 @@ TEST_F(SearchFormTest, TheCaretComesBackToTheFieldTypedIn) {
       }
     }
   });
+}
+
+// The list as it is on the screen once everything waiting has been handled and painted.
+std::string ListOnScreen(CDirectoryDlg& dlg, HWND list) {
+  Pump(dlg.m_hWnd);
+  Sleep(50);
+  Pump(dlg.m_hWnd);
+  int width = 0, height = 0;
+  return ScreenPixels(list, &width, &height);
+}
+
+// What the list shows on the screen after a search, its scroll bar and header included, is what
+// painting it all afresh shows, in both views: hits from thousands of rows to a few, to none
+// and back, from the top of the list or from a row further down.
+TEST_F(SearchFormTest, AfterASearchTheListOnTheScreenIsAsAFreshRepaintShowsIt) {
+  PutCityTableBesideExe(nullptr);
+  const int cityRows = 8000;
+  SetPhonesPath(GeneratedCityFolder("search_city", cityRows));
+  struct Step {
+    const char* what;
+    int from;  // the row selected before the search; -1: none
+    std::vector<std::string> typed;
+    int hits;
+  };
+  const std::vector<std::string> all(5);
+  const Step city[] = {
+      {"every row, none chosen before", -1, all, cityRows},
+      {"a street, from a row far down", 5000, {"", "", Cp1251("ленина"), "", ""}, cityRows / 8},
+      {"every row, from a row of the first page", 3, all, cityRows},
+      {"a house, from the last row", cityRows - 1, {"", "", "", "199", ""}, cityRows / 200},
+      {"no hits", 20, {"", "", "NOWHERE", "", ""}, 0},
+      {"every row after none", -1, all, cityRows},
+  };
+  const Step favorites[] = {
+      {"every row", -1, all, 6},
+      {"a name, from the last row", 5, {"", Cp1251("иван"), "", "", ""}, 3},
+      {"no hits", 1, {"", "NOBODY", "", "", ""}, 0},
+      {"every row after none", -1, all, 6},
+  };
+  CMessageBoxRecorder boxes;
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    ASSERT_EQ(dlg.m_cityCount, cityRows);
+    for (bool inFavorites : {false, true}) {
+      Click(dlg, inFavorites ? IDC_SHOW_FAVORITES : IDC_SHOW_CITY);
+      CDirectoryListCtrl& view = inFavorites ? dlg.m_favoritesList : dlg.m_cityList;
+      HWND list = view.m_hWnd;
+      const Step* begin = inFavorites ? std::begin(favorites) : std::begin(city);
+      const Step* end = inFavorites ? std::end(favorites) : std::end(city);
+      for (const Step* step = begin; step != end; ++step) {
+        SCOPED_TRACE(::testing::Message() << step->what << (inFavorites ? " in the favourites" : ""));
+        if (step->from >= 0) view.SelectRow(step->from);
+        Pump(dlg.m_hWnd);
+        TypeSearchFields(dlg, step->typed);
+        PressKey(dlg, IDC_NAME, VK_RETURN);
+        ASSERT_EQ(ItemCount(list), step->hits);
+        EXPECT_EQ(::GetFocus(), ::GetDlgItem(dlg.m_hWnd, IDC_NAME));
+        const std::string shown = ListOnScreen(dlg, list);
+        ASSERT_FALSE(shown.empty());
+        ::RedrawWindow(list, nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        EXPECT_TRUE(shown == ListOnScreen(dlg, list)) << "the screen differs from a fresh repaint";
+      }
+    }
+  });
+  EXPECT_EQ(boxes.Boxes().size(), 2u) << "the two no-records boxes";
 }
 
 // A search whose query the engine refuses leaves everything as the last search left it: the

@@ -250,18 +250,18 @@ class CDirectoryDlg : public CDialog {
   void SwitchView(CColorListCtrl& from, CHoverButton& fromTab, CColorListCtrl& to,
                   CHoverButton& toTab, int count, const SearchTexts& criteria);
   // The count rule of both views: the set's row count, shown as ShowViewCount shows it.
-  int RefreshViewCount(CColorListCtrl& list, CDaoRecordset& set, int* count);
-  // Gives `rows` to the list, shows the no-records box when it is 0, stores it in *count and
-  // writes it into field 1001 when the list is shown.
-  void ShowViewCount(CColorListCtrl& list, int rows, int* count);
+  int RefreshViewCount(CDirectoryListCtrl& list, CDaoRecordset& set, int* count);
+  // Gives `rows` to the list (SetRowCount), shows the no-records box when it is 0, stores it in
+  // *count and writes it into field 1001 when the list is shown.
+  void ShowViewCount(CDirectoryListCtrl& list, int rows, int* count);
   // The search rule of both views over one set and its list; the window is restored whatever
   // happens, after any error has been shown. A search the engine fails leaves the set's filter,
   // *filter and *criteria as the last search left them, and the list counting the set's rows.
-  void RunSearch(CDaoRecordset& set, CColorListCtrl& list, std::string* filter,
+  void RunSearch(CDaoRecordset& set, CDirectoryListCtrl& list, std::string* filter,
                  SearchTexts* criteria, int (CDirectoryDlg::*refresh)());
   // After a failed search whose query had run: the set queried and counted again under its
   // restored filter.
-  void RestoreRows(CDaoRecordset& set, CColorListCtrl& list, int (CDirectoryDlg::*refresh)());
+  void RestoreRows(CDaoRecordset& set, CDirectoryListCtrl& list, int (CDirectoryDlg::*refresh)());
   // The search's busy look (button disabled, animation, title) and its end, which puts the
   // caret back into the search field last focused.
   void BeginSearchLook();
@@ -274,7 +274,7 @@ class CDirectoryDlg : public CDialog {
   // and *count holds it (ShowViewCount).
   void OpenTable(const std::string& path, const directory::TableInfo& table,
                  std::unique_ptr<CDaoDatabase>* db, std::unique_ptr<CDaoRecordset>* set,
-                 CColorListCtrl& list, int* count);
+                 CDirectoryListCtrl& list, int* count);
   // A column click on a list: sorts `set` (when there is one) by the column's field and runs
   // the query again, and `header` marks that column; columns without a field change nothing.
   // Repaints in every case.

@@ -64,21 +64,21 @@ void CDirectoryDlg::EndSearchLook() {
   }
 }
 
-int CDirectoryDlg::RefreshViewCount(CColorListCtrl& list, CDaoRecordset& set, int* count) {
+int CDirectoryDlg::RefreshViewCount(CDirectoryListCtrl& list, CDaoRecordset& set, int* count) {
   int rows = directory::CountRows(set);
   ShowViewCount(list, rows, count);
   return rows;
 }
 
-void CDirectoryDlg::ShowViewCount(CColorListCtrl& list, int rows, int* count) {
-  list.SetItemCountEx(rows, LVSICF_NOINVALIDATEALL);
+void CDirectoryDlg::ShowViewCount(CDirectoryListCtrl& list, int rows, int* count) {
+  list.SetRowCount(rows);
   if (rows == 0)
     MessageBox(window_text::kNoRecordsText, window_text::kInfoCaption, MB_OK | MB_ICONERROR);
   *count = rows;
   if (IsShown(list)) SetDlgItemText(IDC_TOTAL, std::to_string(rows));
 }
 
-void CDirectoryDlg::RunSearch(CDaoRecordset& set, CColorListCtrl& list, std::string* filter,
+void CDirectoryDlg::RunSearch(CDaoRecordset& set, CDirectoryListCtrl& list, std::string* filter,
                               SearchTexts* criteria, int (CDirectoryDlg::*refresh)()) {
   const std::string previousFilter = set.m_strFilter;
   const SearchTexts previousCriteria = *criteria;
@@ -106,7 +106,7 @@ void CDirectoryDlg::RunSearch(CDaoRecordset& set, CColorListCtrl& list, std::str
   EndSearchLook();
 }
 
-void CDirectoryDlg::RestoreRows(CDaoRecordset& set, CColorListCtrl& list,
+void CDirectoryDlg::RestoreRows(CDaoRecordset& set, CDirectoryListCtrl& list,
                                 int (CDirectoryDlg::*refresh)()) {
   // The new rows are in the set: it is queried and counted again under the restored filter.
   // Should that fail as well, it fails as the search did, whose error is being shown; the list
@@ -115,6 +115,6 @@ void CDirectoryDlg::RestoreRows(CDaoRecordset& set, CColorListCtrl& list,
     set.Requery();
     (this->*refresh)();
   } catch (const CDaoException&) {
-    list.SetItemCountEx(static_cast<int>(set.GetRecordCount()), LVSICF_NOINVALIDATEALL);
+    list.SetRowCount(static_cast<int>(set.GetRecordCount()));
   }
 }

@@ -36,7 +36,7 @@ std::string CDirectoryDlg::ChooseTableFolder(const char* file, const char* entry
 
 void CDirectoryDlg::OpenTable(const std::string& path, const directory::TableInfo& table,
                               std::unique_ptr<CDaoDatabase>* db,
-                              std::unique_ptr<CDaoRecordset>* set, CColorListCtrl& list,
+                              std::unique_ptr<CDaoRecordset>* set, CDirectoryListCtrl& list,
                               int* count) {
   directory::TableOpening opening =
       directory::OpenTable(m_tableEnv, path, table.query, db, set, table.fieldCount);

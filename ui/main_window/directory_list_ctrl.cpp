@@ -1,6 +1,7 @@
 #include "ui/main_window/directory_list_ctrl.h"
 
 #include <algorithm>
+#include <iterator>
 
 // clang-format off
 BEGIN_MESSAGE_MAP(CDirectoryListCtrl, CColorListCtrl)
@@ -26,6 +27,54 @@ void CDirectoryListCtrl::SelectRow(int row) {
   SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   SetSelectionMark(row);
   EnsureVisible(row, FALSE);
+}
+
+namespace {
+
+SCROLLBARINFO VerticalBar(HWND list) {
+  SCROLLBARINFO bar = {};
+  bar.cbSize = sizeof(bar);
+  if (!::GetScrollBarInfo(list, OBJID_VSCROLL, &bar)) bar.cbSize = 0;
+  return bar;
+}
+
+bool SameLook(const SCROLLBARINFO& a, const SCROLLBARINFO& b) {
+  return a.cbSize != 0 && b.cbSize != 0 && EqualRect(&a.rcScrollBar, &b.rcScrollBar) &&
+         a.dxyLineButton == b.dxyLineButton && a.xyThumbTop == b.xyThumbTop &&
+         a.xyThumbBottom == b.xyThumbBottom &&
+         std::equal(std::begin(a.rgstate), std::end(a.rgstate), std::begin(b.rgstate));
+}
+
+}  // namespace
+
+void CDirectoryListCtrl::ChangeUndrawn(const std::function<void()>& change) {
+  if (!IsWindowVisible()) {
+    change();
+    return;
+  }
+  // The system's own switch: the control's own draws the scroll bar again when switched back on.
+  const SCROLLBARINFO before = VerticalBar(m_hWnd);
+  // Switching the drawing off drops what was waiting to be painted, the header's included.
+  HWND header = ::GetDlgItem(m_hWnd, 0);
+  const bool headerWaiting = header != nullptr && ::GetUpdateRect(header, nullptr, FALSE);
+  struct DrawingOff {
+    HWND list;
+    explicit DrawingOff(HWND h) : list(h) { ::DefWindowProcA(list, WM_SETREDRAW, FALSE, 0); }
+    ~DrawingOff() { ::DefWindowProcA(list, WM_SETREDRAW, TRUE, 0); }
+  };
+  {
+    DrawingOff off(m_hWnd);
+    change();
+  }
+  UINT flags = RDW_INVALIDATE | RDW_ERASE;
+  // A bar shown or hidden also changes the width the header has.
+  if (!SameLook(before, VerticalBar(m_hWnd))) flags |= RDW_FRAME | RDW_ALLCHILDREN;
+  if (headerWaiting) flags |= RDW_ALLCHILDREN;
+  RedrawWindow(nullptr, nullptr, flags);
+}
+
+void CDirectoryListCtrl::SetRowCount(int rows) {
+  ChangeUndrawn([&] { SetItemCountEx(rows, LVSICF_NOINVALIDATEALL); });
 }
 
 int CDirectoryListCtrl::KeyTarget(UINT key) const {

@@ -13,6 +13,11 @@
 // there, one page further; PageUp the top row of the page or one page back. With no focused
 // row, every one of them goes to the first row (End to the last). Other keys are the control's.
 //
+// Counts. A new count (SetRowCount) is given to the control
+// with the window's drawing switched off and painted afterwards in one go: left to itself, the
+// control draws its scroll bar again and again while it takes the count in, each time taking
+// about as long as a page of rows, though with thousands of rows the bar looks the same.
+//
 // Typed letters. The control gathers the letters typed in quick succession and asks for the row
 // (LVN_ODFINDITEM); the finder given with SetRowFinder answers it, from the row the control
 // names on. No finder, or none found: the selection stays where it is.
@@ -48,6 +53,11 @@ class CDirectoryListCtrl : public CColorListCtrl {
   // list does nothing.
   void SelectRow(int row);
 
+  // Gives the list `rows` rows, as SetItemCountEx with LVSICF_NOINVALIDATEALL does (the scroll
+  // position kept where it still fits), and repaints the list; its frame, where the scroll bar
+  // lies, only when the bar looks different afterwards.
+  void SetRowCount(int rows);
+
   // The row a navigation key leads to from the focused row (-1: none), or -1 when `key` is not
   // one of them or the list is empty.
   int KeyTarget(UINT key) const;
@@ -65,6 +75,8 @@ class CDirectoryListCtrl : public CColorListCtrl {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // Runs `change` with the list's drawing switched off while it is shown, then repaints it.
+  void ChangeUndrawn(const std::function<void()>& change);
   // Drops the selection of the selected row, if any, so that the control finds none to drop.
   void DropSelection();
   // The answer to a find question: the row, its selection prepared for the control's move.

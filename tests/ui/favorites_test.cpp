@@ -433,10 +433,18 @@ TEST_F(FavoritesTest, CommandsWithNoMarkedRowAskNothingOrEndInTheEnginesError) {
     ASSERT_EQ(1u, boxes.Boxes().size());
     EXPECT_EQ(kNoCurrentRecord, boxes.Boxes()[0].text);
 
-    // A mark beyond the rows of a newer search.
+    // A newer search marks its first hit, not the row marked before; a mark beyond the rows is
+    // what deleting the last row leaves.
     MarkRow(dlg.m_favoritesList.m_hWnd, 4);
     TypeSearchFields(dlg, {"", Cp1251("петров"), "", "", ""});
     Click(dlg, IDC_SEARCH);
+    ASSERT_EQ(1, ItemCount(dlg.m_favoritesList.m_hWnd));
+    EXPECT_EQ(0, dlg.m_favoritesList.GetSelectionMark());
+    boxes.Clear();
+    Command(dlg, ID_FAVORITES_DELETE);
+    ASSERT_EQ(2u, boxes.Boxes().size()) << "the question, then no rows left";
+    ASSERT_EQ(0, ItemCount(dlg.m_favoritesList.m_hWnd));
+    ASSERT_EQ(0, dlg.m_favoritesList.GetSelectionMark());
     boxes.Clear();
     Command(dlg, ID_FAVORITES_EDIT);
     ASSERT_EQ(1u, boxes.Boxes().size());
@@ -454,7 +462,7 @@ TEST_F(FavoritesTest, CommandsWithNoMarkedRowAskNothingOrEndInTheEnginesError) {
       EXPECT_EQ(kNoCurrentRecord, boxes.Boxes()[0].text);
     }
   });
-  ExpectFavoritesFileHolds(Favorites());
+  ExpectFavoritesFileHolds(Pick(Favorites(), {0, 2, 3, 4}));
 }
 
 TEST_F(FavoritesTest, SearchesAndSortsOfTheFavourites) {

@@ -144,10 +144,12 @@ std::string ListOnScreen(CDirectoryDlg& dlg, HWND list) {
   return ScreenPixels(list, &width, &height);
 }
 
-// What the list shows on the screen after a search, its scroll bar and header included, is what
-// painting it all afresh shows, in both views: hits from thousands of rows to a few, to none
-// and back, from the top of the list or from a row further down.
-TEST_F(SearchFormTest, AfterASearchTheListOnTheScreenIsAsAFreshRepaintShowsIt) {
+// A new search starts at its first hit, in both views, whatever row the user had reached before
+// (or none): that row alone selected and focused, the selection mark, and the list at its top;
+// a search without hits leaves nothing selected, focused or marked. The caret stays in the
+// field typed in. What the list then shows on the screen, its scroll bar and header included,
+// is what painting it all afresh shows: hits from thousands of rows to none and back.
+TEST_F(SearchFormTest, ANewSearchStartsAtItsFirstHit) {
   PutCityTableBesideExe(nullptr);
   const int cityRows = 8000;
   SetPhonesPath(GeneratedCityFolder("search_city", cityRows));
@@ -189,6 +191,17 @@ TEST_F(SearchFormTest, AfterASearchTheListOnTheScreenIsAsAFreshRepaintShowsIt) {
         PressKey(dlg, IDC_NAME, VK_RETURN);
         ASSERT_EQ(ItemCount(list), step->hits);
         EXPECT_EQ(::GetFocus(), ::GetDlgItem(dlg.m_hWnd, IDC_NAME));
+        const int first = step->hits > 0 ? 0 : -1;
+        EXPECT_EQ(ListView_GetSelectedCount(list), step->hits > 0 ? 1u : 0u);
+        EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_FOCUSED), first);
+        EXPECT_EQ(ListView_GetSelectionMark(list), first);
+        EXPECT_EQ(view.SelectedRow(), first);
+        EXPECT_EQ(view.FocusedRow(), first);
+        if (step->hits > 0) {
+          EXPECT_EQ(ListView_GetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED),
+                    static_cast<UINT>(LVIS_SELECTED | LVIS_FOCUSED));
+          EXPECT_EQ(ListView_GetTopIndex(list), 0);
+        }
         const std::string shown = ListOnScreen(dlg, list);
         ASSERT_FALSE(shown.empty());
         ::RedrawWindow(list, nullptr, nullptr,

@@ -251,17 +251,20 @@ class CDirectoryDlg : public CDialog {
                   CHoverButton& toTab, int count, const SearchTexts& criteria);
   // The count rule of both views: the set's row count, shown as ShowViewCount shows it.
   int RefreshViewCount(CDirectoryListCtrl& list, CDaoRecordset& set, int* count);
-  // Gives `rows` to the list (SetRowCount), shows the no-records box when it is 0, stores it in
-  // *count and writes it into field 1001 when the list is shown.
+  // Gives `rows` to the list (SetRowCount), then tells them as TellViewCount does.
   void ShowViewCount(CDirectoryListCtrl& list, int rows, int* count);
-  // The search rule of both views over one set and its list; the window is restored whatever
-  // happens, after any error has been shown. A search the engine fails leaves the set's filter,
-  // *filter and *criteria as the last search left them, and the list counting the set's rows.
+  // Shows the no-records box when `rows` is 0, stores it in *count and writes it into field
+  // 1001 when the list is shown.
+  void TellViewCount(const CDirectoryListCtrl& list, int rows, int* count);
+  // The search rule of both views over one set and its list: the list starts over with the
+  // hits (StartOver) and *count holds them. The window is restored whatever happens, after any
+  // error has been shown. A search the engine fails leaves the set's filter, *filter and
+  // *criteria as the last search left them, and the list counting the set's rows.
   void RunSearch(CDaoRecordset& set, CDirectoryListCtrl& list, std::string* filter,
-                 SearchTexts* criteria, int (CDirectoryDlg::*refresh)());
+                 SearchTexts* criteria, int* count);
   // After a failed search whose query had run: the set queried and counted again under its
   // restored filter.
-  void RestoreRows(CDaoRecordset& set, CDirectoryListCtrl& list, int (CDirectoryDlg::*refresh)());
+  void RestoreRows(CDaoRecordset& set, CDirectoryListCtrl& list, int* count);
   // The search's busy look (button disabled, animation, title) and its end, which puts the
   // caret back into the search field last focused.
   void BeginSearchLook();

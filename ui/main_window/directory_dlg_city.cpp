@@ -41,8 +41,7 @@ void CDirectoryDlg::SearchCity() {
     MessageBox(window_text::kCityNotOpenText, window_text::kInfoCaption, MB_OK | MB_ICONWARNING);
     return;
   }
-  RunSearch(*m_citySet, m_cityList, &m_cityFilter, &m_cityCriteria,
-            &CDirectoryDlg::RefreshCityCount);
+  RunSearch(*m_citySet, m_cityList, &m_cityFilter, &m_cityCriteria, &m_cityCount);
 }
 
 void CDirectoryDlg::OnCityGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult) {

@@ -42,7 +42,7 @@ void CDirectoryDlg::SearchFavorites() {
     return;
   }
   RunSearch(*m_favoritesSet, m_favoritesList, &m_favoritesFilter, &m_favoritesCriteria,
-            &CDirectoryDlg::RefreshFavoritesCount);
+            &m_favoritesCount);
 }
 
 void CDirectoryDlg::OnFavoritesGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult) {

@@ -72,6 +72,10 @@ int CDirectoryDlg::RefreshViewCount(CDirectoryListCtrl& list, CDaoRecordset& set
 
 void CDirectoryDlg::ShowViewCount(CDirectoryListCtrl& list, int rows, int* count) {
   list.SetRowCount(rows);
+  TellViewCount(list, rows, count);
+}
+
+void CDirectoryDlg::TellViewCount(const CDirectoryListCtrl& list, int rows, int* count) {
   if (rows == 0)
     MessageBox(window_text::kNoRecordsText, window_text::kInfoCaption, MB_OK | MB_ICONERROR);
   *count = rows;
@@ -79,7 +83,7 @@ void CDirectoryDlg::ShowViewCount(CDirectoryListCtrl& list, int rows, int* count
 }
 
 void CDirectoryDlg::RunSearch(CDaoRecordset& set, CDirectoryListCtrl& list, std::string* filter,
-                              SearchTexts* criteria, int (CDirectoryDlg::*refresh)()) {
+                              SearchTexts* criteria, int* count) {
   const std::string previousFilter = set.m_strFilter;
   const SearchTexts previousCriteria = *criteria;
   filter->clear();
@@ -90,14 +94,17 @@ void CDirectoryDlg::RunSearch(CDaoRecordset& set, CDirectoryListCtrl& list, std:
     set.m_strFilter = *filter;
     set.Requery();
     requeried = true;
-    (this->*refresh)();
+    // Other rows: the list starts over at the first hit, the old row's selection gone with them.
+    const int rows = directory::CountRows(set);
+    list.StartOver(rows);
+    TellViewCount(list, rows, count);
   } catch (const CDaoException& e) {
     // The search did not happen: the set, its filter and the remembered texts are the last
     // search's again, so that a later column click sorts those rows and the list counts them.
     *filter = previousFilter;
     *criteria = previousCriteria;
     set.m_strFilter = previousFilter;
-    if (requeried) RestoreRows(set, list, refresh);
+    if (requeried) RestoreRows(set, list, count);
     // Shown before the window comes back to rest, so a failed search never leaves it busy.
     e.ReportError(MB_OK);
   } catch (...) {
@@ -106,14 +113,13 @@ void CDirectoryDlg::RunSearch(CDaoRecordset& set, CDirectoryListCtrl& list, std:
   EndSearchLook();
 }
 
-void CDirectoryDlg::RestoreRows(CDaoRecordset& set, CDirectoryListCtrl& list,
-                                int (CDirectoryDlg::*refresh)()) {
+void CDirectoryDlg::RestoreRows(CDaoRecordset& set, CDirectoryListCtrl& list, int* count) {
   // The new rows are in the set: it is queried and counted again under the restored filter.
   // Should that fail as well, it fails as the search did, whose error is being shown; the list
   // then counts what the set holds, whatever that is.
   try {
     set.Requery();
-    (this->*refresh)();
+    RefreshViewCount(list, set, count);
   } catch (const CDaoException&) {
     list.SetRowCount(static_cast<int>(set.GetRecordCount()));
   }

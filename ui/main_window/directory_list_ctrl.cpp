@@ -77,6 +77,19 @@ void CDirectoryListCtrl::SetRowCount(int rows) {
   ChangeUndrawn([&] { SetItemCountEx(rows, LVSICF_NOINVALIDATEALL); });
 }
 
+void CDirectoryListCtrl::StartOver(int rows) {
+  ChangeUndrawn([&] {
+    DropSelection();
+    if (m_focused >= 0) SetItemState(m_focused, 0, LVIS_FOCUSED);
+    SetItemCountEx(rows, LVSICF_NOINVALIDATEALL);
+    if (rows > 0) {
+      SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+      EnsureVisible(0, FALSE);
+    }
+    SetSelectionMark(rows > 0 ? 0 : -1);
+  });
+}
+
 int CDirectoryListCtrl::KeyTarget(UINT key) const {
   const int rows = GetItemCount();
   if (rows <= 0) return -1;

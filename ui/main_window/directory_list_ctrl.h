@@ -13,7 +13,7 @@
 // there, one page further; PageUp the top row of the page or one page back. With no focused
 // row, every one of them goes to the first row (End to the last). Other keys are the control's.
 //
-// Counts. A new count (SetRowCount) is given to the control
+// Counts. A new count (SetRowCount) or a new set of rows (StartOver) is given to the control
 // with the window's drawing switched off and painted afterwards in one go: left to itself, the
 // control draws its scroll bar again and again while it takes the count in, each time taking
 // about as long as a page of rows, though with thousands of rows the bar looks the same.
@@ -57,6 +57,11 @@ class CDirectoryListCtrl : public CColorListCtrl {
   // position kept where it still fits), and repaints the list; its frame, where the scroll bar
   // lies, only when the bar looks different afterwards.
   void SetRowCount(int rows);
+
+  // A new set of `rows` rows, repainted as SetRowCount does: shown from the top, the first row
+  // selected, focused and made the selection mark; with no rows nothing is selected or focused
+  // and there is no mark.
+  void StartOver(int rows);
 
   // The row a navigation key leads to from the focused row (-1: none), or -1 when `key` is not
   // one of them or the list is empty.

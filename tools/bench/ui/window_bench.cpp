@@ -1,8 +1,11 @@
 // Benchmark of the main window through the real window (template 102) over a generated city
 // table, every figure the time from the input to the painted window:
 // - Enter in a search field to the first painted page of hits, side by side with the same search
-//   made straight on the engine (re-run, count, one page of cells); while the largest search
-//   runs, a second thread takes pictures of the animation control and counts the frames it saw;
+//   made straight on the engine: its re-run alone (the part of the window's time that is the
+//   engine's; the rest is the window's own), and the least a window needs (re-run, count, one
+//   page of cells); after each search the first hit must be selected and focused. While the
+//   largest search runs, a second thread takes pictures of the animation control and counts
+//   the frames it saw;
 // - a click on a column header to the painted sorted page;
 // - each key of the list (Home, End, PageUp, PageDown, Up, Down, a typed digit) to the painted
 //   page, with the row it landed on checked where a user knows it beforehand;
@@ -116,16 +119,23 @@ double TimeWindowSearch(CDirectoryDlg& dlg, const SearchTexts& typed) {
   return Now() - start;
 }
 
-// The same work on the engine alone: filter, re-run, count walk, one page of five cells.
+// The engine's part of a search: the filter and the re-run; seconds.
+double TimeRequery(CDaoRecordset& set, const SearchTexts& typed) {
+  double start = Now();
+  SearchTexts remembered;
+  set.m_strFilter = BuildSearchFilter(typed, &remembered);
+  set.Requery();
+  return Now() - start;
+}
+
+// The least a window showing the hits does on the engine: filter, re-run, count, one page of
+// five cells; seconds.
 double TimeEngineSearch(CDaoRecordset& set, const SearchTexts& typed, int page, long* rows) {
   double start = Now();
   SearchTexts remembered;
   set.m_strFilter = BuildSearchFilter(typed, &remembered);
   set.Requery();
-  long count = 0;
-  if (set.GetRecordCount() > 0) {
-    for (set.MoveFirst(); !set.IsEOF(); set.MoveNext()) ++count;
-  }
+  const long count = set.GetRecordCount();
   const char* fields[] = {"phones", "users", "street", "house", "room"};
   for (int item = 0; item < page && item < count; ++item) {
     for (const char* field : fields) {
@@ -177,6 +187,10 @@ double TimeClick(HWND dialog, HWND window, int x, int y) {
 
 int FocusedRow(HWND list) {
   return static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+}
+
+int SelectedRow(HWND list) {
+  return static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
 std::string CellText(HWND list, int row, int column) {
@@ -254,18 +268,33 @@ int main(int argc, char** argv) {
     int page = dlg.m_cityList.GetCountPerPage();
     std::printf("table %s: %d rows, open %.3f s, %d rows a page\n", folder.c_str(), dlg.m_cityCount,
                 openSeconds, page);
-    std::printf("%-10s %10s %14s %14s %8s\n", "search", "hits", "window (ms)", "engine (ms)",
-                "ratio");
+    // requery: the engine's re-run alone; rest: the window's own time, window less requery;
+    // engine: re-run, count and one page of cells, the least a window can do.
+    std::printf("%-10s %10s %12s %12s %12s %12s %7s\n", "search", "hits", "window (ms)",
+                "requery (ms)", "rest (ms)", "engine (ms)", "ratio");
+    HWND list = dlg.m_cityList.m_hWnd;
     for (const Search& s : searches) {
-      std::vector<double> window, engine;
+      std::vector<double> window, requery, engine;
       long rows = 0;
-      for (int r = 0; r < repeats; ++r) window.push_back(TimeWindowSearch(dlg, s.typed));
-      int hits = dlg.m_cityCount;
+      bool firstHitShown = true;
+      int hits = 0;
+      // Taken in turn, so that the three see the machine alike.
       for (int r = 0; r < repeats; ++r) {
+        // From a row further down, as after a user's click, so that each search has to move it.
+        if (dlg.m_cityCount > 5) dlg.m_cityList.SelectRow(5);
+        window.push_back(TimeWindowSearch(dlg, s.typed));
+        hits = dlg.m_cityCount;
+        const int expected = hits > 0 ? 0 : -1;
+        firstHitShown = firstHitShown && FocusedRow(list) == expected &&
+                        SelectedRow(list) == expected &&
+                        SendMessageA(list, LVM_GETTOPINDEX, 0, 0) == 0;
+        requery.push_back(TimeRequery(*dlg.m_citySet, s.typed));
         engine.push_back(TimeEngineSearch(*dlg.m_citySet, s.typed, page, &rows));
       }
-      double w = Median(window) * 1000, e = Median(engine) * 1000;
-      std::printf("%-10s %10d %14.1f %14.1f %8.2f\n", s.what, hits, w, e, e > 0 ? w / e : 0);
+      double w = Median(window) * 1000, q = Median(requery) * 1000, e = Median(engine) * 1000;
+      std::printf("%-10s %10d %12.1f %12.1f %12.1f %12.1f %7.2f%s\n", s.what, hits, w, q, w - q, e,
+                  e > 0 ? w / e : 0, firstHitShown ? "" : "  FIRST HIT NOT SELECTED");
+      if (!firstHitShown) status = 1;
       if (rows != hits) {
         std::fprintf(stderr, "%s: the window counted %d, the engine %ld\n", s.what, hits, rows);
         status = 1;
@@ -293,7 +322,6 @@ int main(int argc, char** argv) {
     if (frames.size() < 2 && seconds > 0.2) status = 1;
 
     // All rows, then a click on the street header: the page must come back in street order.
-    HWND list = dlg.m_cityList.m_hWnd;
     TimeWindowSearch(dlg, searches[3].typed);
     const int rows = dlg.m_cityCount;
     HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));

@@ -79,7 +79,7 @@ void KeySort(uint64_t* w, size_t n, uint32_t row_bits, uint64_t* scratch) {
     return;
   }
   const unsigned shares = ShareCount(n, kWordsPerShare);
-  std::vector<uint64_t> used_by(shares, 0);
+  uint64_t used_by[kMaxThreads] = {};
   ForEachShare(shares, [&](unsigned k) {
     uint64_t used = 0;
     for (size_t i = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); i < e; ++i) {
@@ -88,11 +88,14 @@ void KeySort(uint64_t* w, size_t n, uint32_t row_bits, uint64_t* scratch) {
     used_by[k] = used;
   });
   uint64_t used = 0;
-  for (uint64_t u : used_by) used |= u;
+  for (unsigned k = 0; k < shares; ++k) used |= used_by[k];
   if (used == 0) return;
   const int digits = (64 - __builtin_clzll(used) + 7) / 8;
-  // count[k][b]: the words of share k whose current digit is b.
-  std::vector<std::array<size_t, 256>> count(shares);
+  // count[k][b]: the words of share k whose current digit is b. One share
+  // (every small run of a multi-key sort) counts on the stack.
+  std::array<size_t, 256> one_count;
+  std::vector<std::array<size_t, 256>> more_counts(shares > 1 ? shares : 0);
+  std::array<size_t, 256>* count = shares > 1 ? more_counts.data() : &one_count;
   uint64_t* from = w;
   uint64_t* to = scratch;
   for (int d = 0; d < digits; ++d) {
@@ -192,6 +195,9 @@ class Sorter {
   // distinct values for that to pay. Big sets are split into shares, each
   // with its own distinct values, merged afterwards.
   bool ByRank(uint64_t* w, size_t n, size_t key) {
+    // Small sets (the runs of a multi-key sort, mostly) go by bytes: ranks
+    // would cost them a table of values each.
+    if (n < kRanksFrom) return false;
     const FieldDesc& f = Field(key);
     const size_t width = f.length;
     // Ranks pay while there are few values: at most one in 8 rows, and no
@@ -286,6 +292,8 @@ class Sorter {
 
   // Below this many rows a share is not worth a thread.
   static constexpr size_t kRowsPerShare = 1 << 16;
+  // Below this many rows a sort goes by bytes, not by ranks.
+  static constexpr size_t kRanksFrom = 1 << 11;
 
   static void Grow(std::vector<uint32_t>* slots, const std::vector<uint32_t>& hashes) {
     std::vector<uint32_t> bigger(slots->size() * 2, 0);
@@ -305,8 +313,11 @@ class Sorter {
     // The bytes that occur from offset on, and the longest value, share by
     // share.
     const unsigned shares = ShareCount(n, kRowsPerShare);
-    std::vector<std::array<bool, 256>> seen_by(shares);
-    std::vector<size_t> longest_by(shares, 0);
+    // One share (every small run) keeps its bytes on the stack.
+    std::array<bool, 256> one_seen;
+    std::vector<std::array<bool, 256>> more_seen(shares > 1 ? shares : 0);
+    std::array<bool, 256>* seen_by = shares > 1 ? more_seen.data() : &one_seen;
+    size_t longest_by[kMaxThreads] = {};
     ForEachShare(shares, [&](unsigned k) {
       std::array<bool, 256>& seen = seen_by[k];
       seen.fill(false);
@@ -327,7 +338,7 @@ class Sorter {
       for (unsigned k = 0; k < shares; ++k) any = any || seen_by[k][v];
       code[v] = any ? base++ : 0;
     }
-    for (size_t l : longest_by) longest = std::max(longest, l);
+    for (unsigned k = 0; k < shares; ++k) longest = std::max(longest, longest_by[k]);
     // As many characters as fit: base^chars - 1 must fit the key bits.
     const uint64_t room = uint64_t{1} << (64 - row_bits_);
     size_t chars = 0;
@@ -367,7 +378,8 @@ class Sorter {
   template <typename Fn>
   void ForEachRun(uint64_t* w, size_t n, Fn fn) {
     const unsigned shares = ShareCount(n, kRowsPerShare);
-    std::vector<size_t> bounds(shares + 1, n);
+    size_t bounds[kMaxThreads + 1];
+    bounds[shares] = n;
     for (unsigned k = 0; k < shares; ++k) {
       size_t p = ShareBegin(n, shares, k);
       while (p > 0 && p < n && (w[p] >> row_bits_) == (w[p - 1] >> row_bits_)) ++p;

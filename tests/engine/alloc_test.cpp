@@ -104,11 +104,26 @@ class AllocTest : public ::testing::Test {
   // Runs op with the k-th allocation failing, for k = 0, 1, ... until op
   // gets through; reset puts the set where op starts from, and after every
   // failure capture must read as before and the table must be unchanged.
+  //
+  // An op that leaves the table as it was can be given restore, which
+  // undoes a successful op: then the sweep goes on past a failure that op
+  // gets over (a thread it could not start, a block it could not trim),
+  // whose outcome must be op's own, until op runs with no failure at all.
   void Sweep(const char* what, const std::function<void()>& reset,
-             const std::function<void()>& op, const std::function<std::string()>& capture) {
+             const std::function<void()>& op, const std::function<std::string()>& capture,
+             const std::function<void()>& restore = nullptr) {
     reset();
     const std::string before = capture();
     const std::string table = TableState(env_);
+    std::string after;
+    if (restore) {
+      op();
+      after = capture();
+      restore();
+      reset();
+      ASSERT_EQ(capture(), before) << what << ": restore";
+    }
+    long absorbed = 0;
     for (long k = 0;; ++k) {
       ASSERT_LT(k, 100000) << what << ": never gets through";
       reset();
@@ -124,9 +139,17 @@ class AllocTest : public ::testing::Test {
         ADD_FAILURE() << what << ": allocation " << k << " gave " << e.m_scode;
         return;
       }
+      const bool failed_one = g_left.load() < 0;
       g_left = -1;
+      if (!threw && failed_one && restore) {
+        ASSERT_EQ(capture(), after) << what << ": allocation " << k << " was got over wrongly";
+        ++absorbed;
+        restore();
+        continue;
+      }
       if (!threw) {
-        std::printf("%s: got through after %ld failed allocations\n", what, k);
+        std::printf("%s: got through after %ld failed allocations (%ld of them got over)\n", what,
+                    k, absorbed);
         return;
       }
       ASSERT_EQ(capture(), before) << what << ": allocation " << k;
@@ -166,7 +189,14 @@ TEST_F(AllocTest, RequeryAndSortChangeNothingWhenMemoryRunsOut) {
             set.m_strSort = q.sort;
             set.Requery();
           },
-          [&] { return Capture(set, 5); });
+          [&] { return Capture(set, 5); },
+          [&] {
+            set.m_strFilter = old_filter;
+            set.m_strSort = old_sort;
+            set.Requery();
+            set.MoveFirst();
+            set.Move(5);
+          });
     // Back to the first query for the next one.
     set.m_strFilter = old_filter;
     set.m_strSort = old_sort;

@@ -5,6 +5,7 @@
 #include "engine/src/condition.h"
 #include "engine/src/dao_impl.h"
 #include "engine/src/lexer.h"
+#include "engine/src/parallel.h"
 #include "engine/src/select.h"
 #include "engine/src/sort.h"
 
@@ -66,6 +67,8 @@ void Query(Impl* impl, const std::string& filter, const std::string& sort) {
   if (!s.ok()) Throw(s);
   // The new rows are made aside: if anything throws, out of memory
   // included, the result set is as it was.
+  // One team of threads serves the scan and every pass of the sort.
+  tarvik::ThreadTeam team;
   tarvik::Keyset rows;
   tarvik::SelectRows(*impl->table, *condition, &rows);
   tarvik::SortRows(*impl->table, keys, &rows);

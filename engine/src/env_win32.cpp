@@ -3,6 +3,8 @@
 // that view for writes inside it and WriteFile at explicit offsets for the
 // others, FlushViewOfFile and FlushFileBuffers for flushes. Writes through
 // the handle and the mapped view see one cache, so the view reflects them.
+//
+// It also gives the engine the process's thread pool (at the end).
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "engine/env.h"
 #include "engine/messages.h"
 #include "engine/src/io_error.h"
+#include "engine/src/parallel.h"
 
 namespace tarvik {
 
@@ -290,6 +293,21 @@ class Win32Env : public Env {
 Env* Env::Default() {
   static Win32Env* env = new Win32Env;
   return env;
+}
+
+// The process's thread pool, for the engine's parallel work (parallel.h).
+namespace {
+
+DWORD WINAPI RunPoolTask(void* context) {
+  const PoolTask* task = static_cast<const PoolTask*>(context);
+  task->run(task->context);
+  return 0;
+}
+
+}  // namespace
+
+bool PostToSystemPool(const PoolTask* task) {
+  return QueueUserWorkItem(&RunPoolTask, const_cast<PoolTask*>(task), WT_EXECUTEDEFAULT) != FALSE;
 }
 
 }  // namespace tarvik

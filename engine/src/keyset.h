@@ -1,5 +1,6 @@
-// The rows of a result set: record numbers, 4 bytes each, in one block that
-// is trimmed to its size after every query. The block comes from operator
+// The rows of a result set: record numbers, 4 bytes each, in one block. A
+// query fills a block with room for every record and trims it when the rows
+// use less than half of it. The block comes from operator
 // new, so that a failing allocation shows as std::bad_alloc like anywhere
 // else.
 
@@ -22,7 +23,11 @@ class Keyset {
   bool empty() const { return size_ == 0; }
   uint32_t operator[](size_t i) const { return rows_[i]; }
   uint32_t* data() { return rows_; }
+  size_t capacity() const { return capacity_; }
   size_t bytes() const { return capacity_ * sizeof(uint32_t); }
+  // Takes the first n entries of the block (n at most capacity()) as the
+  // rows, for a caller that wrote them through data().
+  void SetSize(size_t n) { size_ = n; }
 
   void Clear();
   void Swap(Keyset& other);

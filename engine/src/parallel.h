@@ -1,16 +1,35 @@
-// Work split over threads inside one call: the calling thread takes a share
-// too, every thread started is joined before the call returns, and the
-// first exception of any share is thrown on the calling thread afterwards.
-// A thread that cannot be started leaves its share to the calling thread.
+// Work split over threads inside one call.
+//
+// A call's work comes in phases of shares: fn(k) for k in [0, shares), each
+// share once, on whichever thread of the call claims it next (the calling
+// thread claims too). Every thread started is joined before the call
+// returns, and the first exception of any share is thrown on the calling
+// thread once the phase is over. A thread that cannot be started leaves its
+// shares to the others.
+//
+// On Windows the helpers are the process's own thread pool, which the
+// system keeps for every program: starting and ending a thread there costs
+// most of a millisecond each (under Wine, serialised in its server), more
+// than a scan of a million rows. The engine's work items on it are all done
+// before the call returns; no engine code runs on a pool thread between
+// calls.
+//
+// Elsewhere a facade call that runs several phases (a query: the scan, then
+// the sort's passes) holds a ThreadTeam for its length: its threads are
+// started once, at the first phase that wants them, and serve every later
+// phase of the call. They are started by the threads already running, so
+// that their number doubles instead of growing by one per start.
 
 #ifndef TARVIK_ENGINE_SRC_PARALLEL_H_
 #define TARVIK_ENGINE_SRC_PARALLEL_H_
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <mutex>
 #include <thread>
-#include <vector>
 
 namespace tarvik {
 
@@ -19,61 +38,90 @@ constexpr unsigned kMaxThreads = 16;
 
 // Whether this thread is running a share: work split again inside a share
 // stays on its thread.
-inline bool& InShare() {
-  static thread_local bool in_share = false;
-  return in_share;
-}
+bool& InShare();
+
+// A task for the platform's own pool: run(context), once. The caller keeps
+// it alive until it has run.
+struct PoolTask {
+  void (*run)(void*);
+  void* context;
+};
+
+// Queues task on a thread of the platform's own pool; false when there is
+// no such pool or the task could not be queued (the caller then does the
+// work itself).
+bool PostToSystemPool(const PoolTask* task);
 
 // How many shares of at least min_each items n items make, given at most
 // want threads (0: as many as the machine runs at once).
-inline unsigned ShareCount(size_t n, size_t min_each, unsigned want = 0) {
-  if (InShare()) return 1;
-  if (want == 0) want = std::thread::hardware_concurrency();
-  want = std::max(1u, std::min(want, kMaxThreads));
-  const size_t fit = n / std::max<size_t>(min_each, 1);
-  return static_cast<unsigned>(std::max<size_t>(1, std::min<size_t>(want, fit)));
+unsigned ShareCount(size_t n, size_t min_each, unsigned want = 0);
+
+// The threads of one call. While one is alive on a thread, the phases run
+// on that thread (ForEachShare) use its threads; without one, each phase
+// starts and joins threads of its own. Scopes nest: an inner team on the
+// same thread leaves the outer one in charge.
+class ThreadTeam {
+ public:
+  ThreadTeam();
+  ~ThreadTeam();
+  ThreadTeam(const ThreadTeam&) = delete;
+  ThreadTeam& operator=(const ThreadTeam&) = delete;
+
+  // The team in charge on this thread, or null.
+  static ThreadTeam* Current();
+
+  // Runs fn(context, k) for every k in [0, shares) on the calling thread
+  // and up to threads - 1 of the team's. Returns once every share is done;
+  // throws the first exception a share threw.
+  void Run(unsigned shares, unsigned threads, void (*fn)(void*, unsigned), void* context);
+
+ private:
+  struct Phase;
+
+  void Worker();
+  static void PoolHelper(void* phase);
+  // Starts up to limit more threads while fewer than wanted_ are started.
+  void StartMore(unsigned limit);
+  static void Work(Phase* phase);
+
+  ThreadTeam* outer_;
+  std::mutex mu_;
+  std::condition_variable wake_;  // a new phase, or the end
+  std::condition_variable idle_;  // a phase has no thread left in it
+  Phase* phase_ = nullptr;        // the phase running, guarded by mu_
+  bool pooled_ = true;            // helpers come from the system's pool
+  unsigned long generation_ = 0;  // phases begun, guarded by mu_
+  std::atomic<bool> stop_{false};
+  std::atomic<unsigned> wanted_{0};    // threads the phases have asked for
+  std::atomic<unsigned> claimed_{0};   // slots handed to a starter
+  std::atomic<unsigned> starting_{0};  // starters between claim and start
+  std::thread threads_[kMaxThreads];
+};
+
+// Calls fn(k) for k in [0, shares) over at most threads threads (0: as
+// many as the shares, up to what the machine runs at once).
+template <typename Fn>
+void ForEachShare(unsigned shares, unsigned threads, Fn fn) {
+  if (shares == 0) return;
+  auto call = [](void* context, unsigned k) { (*static_cast<Fn*>(context))(k); };
+  if (threads == 0) threads = ShareCount(shares, 1);
+  threads = std::min(threads, shares);
+  if (threads <= 1 || InShare()) {
+    for (unsigned k = 0; k < shares; ++k) fn(k);
+    return;
+  }
+  if (ThreadTeam* team = ThreadTeam::Current()) {
+    team->Run(shares, threads, call, &fn);
+    return;
+  }
+  ThreadTeam team;
+  team.Run(shares, threads, call, &fn);
 }
 
-// Calls fn(k) for k in [0, shares), share 0 on the calling thread.
+// One share a thread.
 template <typename Fn>
 void ForEachShare(unsigned shares, Fn fn) {
-  std::vector<std::exception_ptr> errors(shares);
-  auto run = [&](unsigned k) {
-    const bool was = InShare();
-    InShare() = shares > 1;
-    try {
-      fn(k);
-    } catch (...) {
-      errors[k] = std::current_exception();
-    }
-    InShare() = was;
-  };
-  {
-    struct Joined {
-      std::vector<std::thread> threads;
-      ~Joined() {
-        for (std::thread& t : threads) t.join();
-      }
-    } workers;
-    std::vector<char> started(shares, 0);
-    if (shares > 1) {
-      workers.threads.reserve(shares - 1);
-      for (unsigned k = 1; k < shares; ++k) {
-        try {
-          workers.threads.emplace_back(run, k);
-          started[k] = 1;
-        } catch (...) {
-          break;
-        }
-      }
-    }
-    for (unsigned k = 0; k < shares; ++k) {
-      if (!started[k]) run(k);
-    }
-  }
-  for (const std::exception_ptr& e : errors) {
-    if (e) std::rethrow_exception(e);
-  }
+  ForEachShare(shares, shares, fn);
 }
 
 // The first item of share k of n items in shares shares.

@@ -1,6 +1,7 @@
 #include "engine/src/select.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "engine/src/parallel.h"
@@ -9,11 +10,29 @@ namespace tarvik {
 
 namespace {
 
-// What one thread scans: records [begin, end), rows found in table order.
-struct Stretch {
+// One stretch of records, [begin, end). Its rows are written in table order
+// to the result's block from index begin on, where they cannot meet another
+// stretch's, and count says how many there are. Neighbouring stretches are
+// scanned by different threads at once, so each has a cache line of its own.
+struct alignas(64) Stretch {
   uint32_t begin = 0;
   uint32_t end = 0;
-  std::vector<uint32_t> rows;
+  uint32_t* out = nullptr;
+  uint32_t count = 0;
+};
+
+// Where a scan puts its rows: kept in registers while the scan runs.
+class Found {
+ public:
+  explicit Found(Stretch* s) : s_(s), out_(s->out) {}
+  ~Found() { s_->count = static_cast<uint32_t>(out_ - s_->out); }
+  Found(const Found&) = delete;
+  Found& operator=(const Found&) = delete;
+  void Add(uint32_t row) { *out_++ = row; }
+
+ private:
+  Stretch* s_;
+  uint32_t* out_;
 };
 
 class Scanner {
@@ -36,9 +55,10 @@ class Scanner {
     const uint32_t len = table_.record_length();
     const char* rec = table_.Record(s->begin);
     const bool always = condition_.always();
+    Found found(s);
     for (uint32_t i = s->begin; i < s->end; ++i, rec += len) {
       if (rec[0] == kRecordDeleted) continue;
-      if (always || condition_.Matches(rec)) s->rows.push_back(i);
+      if (always || condition_.Matches(rec)) found.Add(i);
     }
   }
 
@@ -58,6 +78,7 @@ class Scanner {
     const size_t lo = field.offset;
     const size_t hi = field.offset + field.length;  // the match must end by hi
     size_t at = lo;
+    Found found(s);
     while (at + m <= total) {
       const char* hit = FindNeedle(base + at, total - at, needle_, method_);
       if (hit == nullptr) return;
@@ -71,7 +92,7 @@ class Scanner {
       if (in + m <= hi) {
         const char* rec = base + row * len;
         if (rec[0] != kRecordDeleted && condition_.Matches(rec)) {
-          s->rows.push_back(s->begin + static_cast<uint32_t>(row));
+          found.Add(s->begin + static_cast<uint32_t>(row));
         }
       }
       at = (row + 1) * len + lo;
@@ -86,6 +107,10 @@ class Scanner {
   Needle needle_;
 };
 
+// Stretches a thread scans, at most: many smaller than a thread's share, so
+// that threads that start late, or run slower, take fewer of them.
+constexpr unsigned kStretchesPerThread = 8;
+
 }  // namespace
 
 void SelectRows(const Table& table, const Condition& condition, Keyset* rows,
@@ -93,20 +118,35 @@ void SelectRows(const Table& table, const Condition& condition, Keyset* rows,
   const Scanner scanner(table, condition, options.method);
   const uint32_t n = table.record_count();
   const uint64_t per_row = std::max<uint32_t>(table.record_length(), 1);
+  const size_t min_rows =
+      static_cast<size_t>((options.min_bytes_per_thread + per_row - 1) / per_row);
+  const unsigned threads = ShareCount(n, min_rows, options.threads);
   const unsigned count =
-      ShareCount(n, static_cast<size_t>((options.min_bytes_per_thread + per_row - 1) / per_row),
-                 options.threads);
+      threads == 1 ? 1 : static_cast<unsigned>(std::min<size_t>(threads * kStretchesPerThread, n));
+  // Room for every record: the pages of the block that no row reaches are
+  // never touched, and rows go straight to their place, with no growing
+  // lists to copy and join.
+  Keyset chosen;
+  chosen.Reserve(n);
   std::vector<Stretch> parts(count);
   for (unsigned k = 0; k < count; ++k) {
     parts[k].begin = static_cast<uint32_t>(ShareBegin(n, count, k));
     parts[k].end = static_cast<uint32_t>(ShareBegin(n, count, k + 1));
+    parts[k].out = chosen.data() + parts[k].begin;
   }
-  ForEachShare(count, [&](unsigned k) { scanner.Run(&parts[k]); });
+  ForEachShare(count, threads, [&](unsigned k) { scanner.Run(&parts[k]); });
+  // Close the gaps, in table order; the first stretch is in place.
+  uint32_t* out = chosen.data();
   size_t total = 0;
-  for (const Stretch& s : parts) total += s.rows.size();
-  Keyset chosen;
-  chosen.Reserve(total);
-  for (const Stretch& s : parts) chosen.Append(s.rows.data(), s.rows.size());
+  for (const Stretch& s : parts) {
+    if (s.count != 0 && out + total != s.out) {
+      std::memmove(out + total, s.out, size_t{s.count} * sizeof(uint32_t));
+    }
+    total += s.count;
+  }
+  chosen.SetSize(total);
+  // A block mostly used keeps its room: trimming it would copy the rows.
+  if (total < chosen.capacity() / 2) chosen.ShrinkToFit();
   rows->Swap(chosen);
 }
 

@@ -1,0 +1,201 @@
+#include "engine/src/parallel.h"
+
+namespace tarvik {
+
+namespace {
+
+ThreadTeam*& CurrentTeam() {
+  static thread_local ThreadTeam* team = nullptr;
+  return team;
+}
+
+// Marks the running thread as in a share for its scope.
+class ShareScope {
+ public:
+  ShareScope() : was_(InShare()) { InShare() = true; }
+  ~ShareScope() { InShare() = was_; }
+  ShareScope(const ShareScope&) = delete;
+  ShareScope& operator=(const ShareScope&) = delete;
+
+ private:
+  bool was_;
+};
+
+}  // namespace
+
+bool& InShare() {
+  static thread_local bool in_share = false;
+  return in_share;
+}
+
+unsigned ShareCount(size_t n, size_t min_each, unsigned want) {
+  if (InShare()) return 1;
+  if (want == 0) want = std::thread::hardware_concurrency();
+  want = std::max(1u, std::min(want, kMaxThreads));
+  const size_t fit = n / std::max<size_t>(min_each, 1);
+  return static_cast<unsigned>(std::max<size_t>(1, std::min<size_t>(want, fit)));
+}
+
+// One phase: its shares are claimed in turn by every thread that joins it.
+// It lives on the stack of Run, which returns only once no thread is in it.
+struct ThreadTeam::Phase {
+  ThreadTeam* team;
+  PoolTask helper;
+  void (*fn)(void*, unsigned);
+  void* context;
+  unsigned shares;
+  unsigned limit;                  // threads that may join, the caller included
+  unsigned joined = 1;             // guarded by mu_; the caller is in it
+  unsigned inside = 1;             // threads still working on it, guarded by mu_
+  std::atomic<unsigned> next{0};   // the next share to claim
+  std::mutex error_mu;
+  std::exception_ptr error;        // the first share's exception
+};
+
+ThreadTeam* ThreadTeam::Current() { return CurrentTeam(); }
+
+#ifndef _WIN32
+bool PostToSystemPool(const PoolTask*) { return false; }
+#endif
+
+ThreadTeam::ThreadTeam() : outer_(CurrentTeam()) {
+  if (outer_ == nullptr) CurrentTeam() = this;
+}
+
+ThreadTeam::~ThreadTeam() {
+  if (outer_ == nullptr) CurrentTeam() = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  // A starter that claimed a slot writes it before it lets go of starting_.
+  while (starting_.load() != 0) std::this_thread::yield();
+  const unsigned slots = std::min(claimed_.load(), kMaxThreads);
+  for (unsigned i = 0; i < slots; ++i) {
+    if (threads_[i].joinable()) threads_[i].join();
+  }
+}
+
+void ThreadTeam::StartMore(unsigned limit) {
+  for (unsigned started = 0; started < limit;) {
+    ++starting_;
+    unsigned slot = claimed_.load();
+    bool start = false;
+    while (!stop_ && slot < wanted_.load() && slot < kMaxThreads) {
+      if (claimed_.compare_exchange_weak(slot, slot + 1)) {
+        start = true;
+        break;
+      }
+    }
+    if (start) {
+      try {
+        threads_[slot] = std::thread(&ThreadTeam::Worker, this);
+        ++started;
+      } catch (...) {
+        // No more threads to be had: those running do the work.
+        wanted_ = 0;
+        start = false;
+      }
+    }
+    --starting_;
+    if (!start) return;
+  }
+}
+
+void ThreadTeam::Work(Phase* phase) {
+  ShareScope in_share;
+  for (unsigned k; (k = phase->next.fetch_add(1)) < phase->shares;) {
+    try {
+      phase->fn(phase->context, k);
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(phase->error_mu);
+      if (!phase->error) phase->error = std::current_exception();
+    }
+  }
+}
+
+void ThreadTeam::PoolHelper(void* context) {
+  Phase* phase = static_cast<Phase*>(context);
+  ThreadTeam* team = phase->team;
+  Work(phase);
+  std::lock_guard<std::mutex> lock(team->mu_);
+  // Run waits for every item it posted, so the phase is still there.
+  if (--phase->inside == 0) team->idle_.notify_all();
+}
+
+void ThreadTeam::Worker() {
+  // Each new thread starts two more, so that a team of n is running after
+  // about log2(n) thread starts rather than n.
+  StartMore(2);
+  unsigned long seen = 0;
+  std::unique_lock<std::mutex> lock(mu_);
+  for (;;) {
+    wake_.wait(lock, [&] { return stop_ || (phase_ != nullptr && generation_ != seen); });
+    if (stop_) return;
+    seen = generation_;
+    Phase* phase = phase_;
+    if (phase->joined >= phase->limit) continue;
+    ++phase->joined;
+    ++phase->inside;
+    lock.unlock();
+    Work(phase);
+    lock.lock();
+    if (--phase->inside == 0) idle_.notify_all();
+  }
+}
+
+void ThreadTeam::Run(unsigned shares, unsigned threads, void (*fn)(void*, unsigned),
+                     void* context) {
+  Phase phase;
+  phase.team = this;
+  phase.helper = PoolTask{&ThreadTeam::PoolHelper, &phase};
+  phase.fn = fn;
+  phase.context = context;
+  phase.shares = shares;
+  phase.limit = std::max(1u, std::min(threads, kMaxThreads));
+  const unsigned helpers = phase.limit - 1;
+  if (pooled_) {
+    for (unsigned i = 0; i < helpers; ++i) {
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        ++phase.inside;
+      }
+      if (!PostToSystemPool(&phase.helper)) {
+        std::lock_guard<std::mutex> lock(mu_);
+        --phase.inside;
+        // No pool here (or it is full): threads of our own, from now on.
+        if (i == 0) pooled_ = false;
+        break;
+      }
+    }
+  }
+  if (pooled_) {
+    Work(&phase);
+    std::unique_lock<std::mutex> lock(mu_);
+    --phase.inside;
+    idle_.wait(lock, [&] { return phase.inside == 0; });
+    lock.unlock();
+    if (phase.error) std::rethrow_exception(phase.error);
+    return;
+  }
+  for (unsigned w = wanted_.load(); w < helpers && !wanted_.compare_exchange_weak(w, helpers);) {
+  }
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    phase_ = &phase;
+    ++generation_;
+  }
+  wake_.notify_all();
+  // The caller starts one thread and leaves the rest to it.
+  StartMore(1);
+  Work(&phase);
+  std::unique_lock<std::mutex> lock(mu_);
+  --phase.inside;
+  idle_.wait(lock, [&] { return phase.inside == 0; });
+  phase_ = nullptr;
+  lock.unlock();
+  if (phase.error) std::rethrow_exception(phase.error);
+}
+
+}  // namespace tarvik

@@ -11,11 +11,13 @@ END_MESSAGE_MAP()
 
 CColorListCtrl::CellColors CColorListCtrl::ColorsOf(int item) const {
   const bool selected = item >= 0 && (GetItemState(item, LVIS_SELECTED) & LVIS_SELECTED) != 0;
-  const bool focused = ::GetFocus() == m_hWnd;
-  if (selected && focused) {
+  // Most cells of a page are not selected: they need not ask where the
+  // focus is, which under Wine costs a round trip to its server per cell.
+  if (!selected) return {THEME_TEXT, THEME_BACK};
+  if (::GetFocus() == m_hWnd) {
     return {::GetSysColor(COLOR_HIGHLIGHTTEXT), ::GetSysColor(COLOR_HIGHLIGHT)};
   }
-  if (selected && (GetStyle() & LVS_SHOWSELALWAYS) != 0) return {THEME_TEXT, THEME_SELECTION};
+  if ((GetStyle() & LVS_SHOWSELALWAYS) != 0) return {THEME_TEXT, THEME_SELECTION};
   return {THEME_TEXT, THEME_BACK};
 }
 

@@ -30,10 +30,12 @@ def clear_dll_characteristic(bit):
     return damage
 
 
-def strip_relocations(data):
-    at = pe_offset(data) + 22
-    value = struct.unpack_from('<H', data, at)[0]
-    struct.pack_into('<H', data, at, value | 0x0001)
+def change_characteristics(set_bits=0, clear_bits=0):
+    def damage(data):
+        at = pe_offset(data) + 22
+        value = struct.unpack_from('<H', data, at)[0]
+        struct.pack_into('<H', data, at, (value | set_bits) & ~clear_bits)
+    return damage
 
 
 def import_foreign_dll(data):
@@ -67,7 +69,9 @@ class CheckExeTest(unittest.TestCase):
         cases = [
             ('no ASLR', clear_dll_characteristic(0x0040), 'not marked DYNAMIC_BASE'),
             ('no NX', clear_dll_characteristic(0x0100), 'not marked NX_COMPAT'),
-            ('relocations stripped', strip_relocations, 'has no relocations'),
+            ('relocations stripped', change_characteristics(set_bits=0x0001), 'has no relocations'),
+            ('2 GB of address space', change_characteristics(clear_bits=0x0020),
+             'not marked LARGE_ADDRESS_AWARE'),
             ('a foreign DLL', import_foreign_dll, 'imports LIBFOO.dll, which is not a system DLL'),
         ]
         for what, damage, message in cases:

@@ -306,65 +306,87 @@ class Sorter {
     slots->swap(bigger);
   }
 
+  // The code of each byte in a field's values: 1.. for the bytes that
+  // occur, in byte order, 0 past a value's end; base is one more than the
+  // highest code.
+  struct Codes {
+    uint64_t code[256];
+    uint64_t base;
+  };
+
   // Sorts by the characters from offset on, as many as the key bits hold.
-  void ByBytes(uint64_t* w, size_t n, size_t key, size_t offset) {
+  // A run of equal leading characters goes on with the codes of the set it
+  // came from (its bytes are among that set's), so that it reads its rows'
+  // values once per step, not twice.
+  void ByBytes(uint64_t* w, size_t n, size_t key, size_t offset,
+               const Codes* inherited = nullptr) {
     const FieldDesc& f = Field(key);
     const bool desc = keys_[key].descending;
-    // The bytes that occur from offset on, and the longest value, share by
-    // share.
     const unsigned shares = ShareCount(n, kRowsPerShare);
-    // One share (every small run) keeps its bytes on the stack.
-    std::array<bool, 256> one_seen;
-    std::vector<std::array<bool, 256>> more_seen(shares > 1 ? shares : 0);
-    std::array<bool, 256>* seen_by = shares > 1 ? more_seen.data() : &one_seen;
     size_t longest_by[kMaxThreads] = {};
-    ForEachShare(shares, [&](unsigned k) {
-      std::array<bool, 256>& seen = seen_by[k];
-      seen.fill(false);
-      size_t longest = 0;
-      for (size_t i = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); i < e; ++i) {
-        size_t len;
-        const unsigned char* p = ValueOf(table_.Record(Row(w[i])), f, &len);
-        for (size_t b = offset; b < len; ++b) seen[p[b]] = true;
-        longest = std::max(longest, len);
+    Codes own;
+    if (inherited == nullptr) {
+      // The bytes that occur from offset on, and the longest value, share
+      // by share. One share (every small run) keeps its bytes on the stack.
+      std::array<bool, 256> one_seen;
+      std::vector<std::array<bool, 256>> more_seen(shares > 1 ? shares : 0);
+      std::array<bool, 256>* seen_by = shares > 1 ? more_seen.data() : &one_seen;
+      ForEachShare(shares, [&](unsigned k) {
+        std::array<bool, 256>& seen = seen_by[k];
+        seen.fill(false);
+        size_t longest = 0;
+        for (size_t i = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); i < e; ++i) {
+          size_t len;
+          const unsigned char* p = ValueOf(table_.Record(Row(w[i])), f, &len);
+          for (size_t b = offset; b < len; ++b) seen[p[b]] = true;
+          longest = std::max(longest, len);
+        }
+        longest_by[k] = longest;
+      });
+      own.base = 1;
+      for (int v = 0; v < 256; ++v) {
+        bool any = false;
+        for (unsigned k = 0; k < shares; ++k) any = any || seen_by[k][v];
+        own.code[v] = any ? own.base++ : 0;
       }
-      longest_by[k] = longest;
-    });
-    size_t longest = 0;
-    uint64_t code[256];
-    uint64_t base = 1;  // codes 1.., 0 past the end
-    for (int v = 0; v < 256; ++v) {
-      bool any = false;
-      for (unsigned k = 0; k < shares; ++k) any = any || seen_by[k][v];
-      code[v] = any ? base++ : 0;
     }
+    const Codes& codes = inherited != nullptr ? *inherited : own;
+    size_t longest = 0;
     for (unsigned k = 0; k < shares; ++k) longest = std::max(longest, longest_by[k]);
-    // As many characters as fit: base^chars - 1 must fit the key bits.
+    // As many characters as fit: base^chars - 1 must fit the key bits. An
+    // inherited set does not know its longest value yet: the field's end
+    // bounds it.
+    const size_t end = inherited != nullptr ? f.length : longest;
+    const uint64_t base = codes.base;
     const uint64_t room = uint64_t{1} << (64 - row_bits_);
     size_t chars = 0;
     uint64_t span = 1;
-    while (offset + chars < longest && span <= room / base) {
+    while (offset + chars < end && span <= room / base) {
       span *= base;
       ++chars;
     }
     ForEachShare(shares, [&](unsigned k) {
+      size_t longest_here = 0;
       for (size_t i = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); i < e; ++i) {
         const uint32_t row = Row(w[i]);
         size_t len;
         const unsigned char* p = ValueOf(table_.Record(row), f, &len);
+        longest_here = std::max(longest_here, len);
         uint64_t key_bits = 0;
         for (size_t c = 0; c < chars; ++c) {
-          key_bits = key_bits * base + (offset + c < len ? code[p[offset + c]] : 0);
+          key_bits = key_bits * base + (offset + c < len ? codes.code[p[offset + c]] : 0);
         }
         if (desc) key_bits = span - 1 - key_bits;
         w[i] = (key_bits << row_bits_) | row;
       }
+      longest_by[k] = longest_here;
     });
+    for (unsigned k = 0; k < shares; ++k) longest = std::max(longest, longest_by[k]);
     KeySort(w, n, row_bits_, scratch_ + (w - base_));
     const bool longer = longest > offset + chars;
     ForEachRun(w, n, [&](uint64_t* run, size_t m) {
       if (longer) {
-        ByBytes(run, m, key, offset + chars);
+        ByBytes(run, m, key, offset + chars, &codes);
       } else {
         NextKey(run, m, key);
       }

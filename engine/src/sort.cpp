@@ -154,6 +154,14 @@ class Sorter {
 
  private:
   uint32_t Row(uint64_t word) const { return static_cast<uint32_t>(word & row_mask_); }
+
+  // The rows of a set lie anywhere in the table: the value a few words on
+  // is asked for early, so that reading a set is bound by the memory's
+  // throughput rather than by one miss after another.
+  static constexpr size_t kAhead = 16;
+  void Prefetch(const uint64_t* w, size_t i, size_t end, const FieldDesc& f) const {
+    if (i + kAhead < end) __builtin_prefetch(table_.Record(Row(w[i + kAhead])) + f.offset);
+  }
   const FieldDesc& Field(size_t key) const { return table_.fields()[keys_[key].field]; }
 
   // The distinct values of one share of the words, by open addressing
@@ -213,10 +221,13 @@ class Sorter {
       // set would be, too, or close to it.
       const size_t share_limit = std::min(limit, std::max<size_t>((end - begin) / 4, 64));
       for (size_t i = begin; i < end; ++i) {
+        Prefetch(w, i, end, f);
         const uint32_t row = Row(w[i]);
         const char* p = table_.Record(row) + f.offset;
         const long id = d.Id(p, Hash(p, width), share_limit);
-        if (id < 0) {
+        // Half of the first rows distinct already: so are most of the rest
+        // (names, numbers), and ranks would not pay.
+        if (id < 0 || (i - begin == kRankProbe && d.hashes.size() > kRankProbe / 2)) {
           over[k] = 1;
           return;
         }
@@ -294,6 +305,9 @@ class Sorter {
   static constexpr size_t kRowsPerShare = 1 << 16;
   // Below this many rows a sort goes by bytes, not by ranks.
   static constexpr size_t kRanksFrom = 1 << 11;
+  // The rows of a share after which ranks are given up when half of them
+  // were distinct.
+  static constexpr size_t kRankProbe = 1 << 13;
 
   static void Grow(std::vector<uint32_t>* slots, const std::vector<uint32_t>& hashes) {
     std::vector<uint32_t> bigger(slots->size() * 2, 0);
@@ -336,6 +350,7 @@ class Sorter {
         seen.fill(false);
         size_t longest = 0;
         for (size_t i = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); i < e; ++i) {
+          Prefetch(w, i, e, f);
           size_t len;
           const unsigned char* p = ValueOf(table_.Record(Row(w[i])), f, &len);
           for (size_t b = offset; b < len; ++b) seen[p[b]] = true;
@@ -368,6 +383,7 @@ class Sorter {
     ForEachShare(shares, [&](unsigned k) {
       size_t longest_here = 0;
       for (size_t i = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); i < e; ++i) {
+        Prefetch(w, i, e, f);
         const uint32_t row = Row(w[i]);
         size_t len;
         const unsigned char* p = ValueOf(table_.Record(row), f, &len);

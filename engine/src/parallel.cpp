@@ -1,5 +1,7 @@
 #include "engine/src/parallel.h"
 
+#include <atomic>
+
 namespace tarvik {
 
 namespace {
@@ -69,38 +71,7 @@ ThreadTeam::~ThreadTeam() {
     stop_ = true;
   }
   wake_.notify_all();
-  // A starter that claimed a slot writes it before it lets go of starting_.
-  while (starting_.load() != 0) std::this_thread::yield();
-  const unsigned slots = std::min(claimed_.load(), kMaxThreads);
-  for (unsigned i = 0; i < slots; ++i) {
-    if (threads_[i].joinable()) threads_[i].join();
-  }
-}
-
-void ThreadTeam::StartMore(unsigned limit) {
-  for (unsigned started = 0; started < limit;) {
-    ++starting_;
-    unsigned slot = claimed_.load();
-    bool start = false;
-    while (!stop_ && slot < wanted_.load() && slot < kMaxThreads) {
-      if (claimed_.compare_exchange_weak(slot, slot + 1)) {
-        start = true;
-        break;
-      }
-    }
-    if (start) {
-      try {
-        threads_[slot] = std::thread(&ThreadTeam::Worker, this);
-        ++started;
-      } catch (...) {
-        // No more threads to be had: those running do the work.
-        wanted_ = 0;
-        start = false;
-      }
-    }
-    --starting_;
-    if (!start) return;
-  }
+  for (unsigned i = 0; i < started_; ++i) threads_[i].join();
 }
 
 void ThreadTeam::Work(Phase* phase) {
@@ -125,9 +96,6 @@ void ThreadTeam::PoolHelper(void* context) {
 }
 
 void ThreadTeam::Worker() {
-  // Each new thread starts two more, so that a team of n is running after
-  // about log2(n) thread starts rather than n.
-  StartMore(2);
   unsigned long seen = 0;
   std::unique_lock<std::mutex> lock(mu_);
   for (;;) {
@@ -145,6 +113,40 @@ void ThreadTeam::Worker() {
   }
 }
 
+void ThreadTeam::Share(Phase* phase, unsigned helpers) {
+  if (pooled_) {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      phase->inside += helpers;
+    }
+    for (unsigned i = 0; i < helpers; ++i) {
+      if (PostToSystemPool(&phase->helper)) continue;
+      std::lock_guard<std::mutex> lock(mu_);
+      phase->inside -= helpers - i;
+      // No pool here: threads of our own, from now on.
+      if (i == 0) pooled_ = false;
+      break;
+    }
+    if (pooled_) return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    phase_ = phase;
+    ++generation_;
+  }
+  wake_.notify_all();
+  // Threads started now join the phase under way.
+  while (started_ < helpers && !cannot_start_) {
+    try {
+      threads_[started_] = std::thread(&ThreadTeam::Worker, this);
+      ++started_;
+    } catch (...) {
+      // No more threads to be had: those running do the work.
+      cannot_start_ = true;
+    }
+  }
+}
+
 void ThreadTeam::Run(unsigned shares, unsigned threads, void (*fn)(void*, unsigned),
                      void* context) {
   Phase phase;
@@ -154,41 +156,7 @@ void ThreadTeam::Run(unsigned shares, unsigned threads, void (*fn)(void*, unsign
   phase.context = context;
   phase.shares = shares;
   phase.limit = std::max(1u, std::min(threads, kMaxThreads));
-  const unsigned helpers = phase.limit - 1;
-  if (pooled_) {
-    for (unsigned i = 0; i < helpers; ++i) {
-      {
-        std::lock_guard<std::mutex> lock(mu_);
-        ++phase.inside;
-      }
-      if (!PostToSystemPool(&phase.helper)) {
-        std::lock_guard<std::mutex> lock(mu_);
-        --phase.inside;
-        // No pool here (or it is full): threads of our own, from now on.
-        if (i == 0) pooled_ = false;
-        break;
-      }
-    }
-  }
-  if (pooled_) {
-    Work(&phase);
-    std::unique_lock<std::mutex> lock(mu_);
-    --phase.inside;
-    idle_.wait(lock, [&] { return phase.inside == 0; });
-    lock.unlock();
-    if (phase.error) std::rethrow_exception(phase.error);
-    return;
-  }
-  for (unsigned w = wanted_.load(); w < helpers && !wanted_.compare_exchange_weak(w, helpers);) {
-  }
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    phase_ = &phase;
-    ++generation_;
-  }
-  wake_.notify_all();
-  // The caller starts one thread and leaves the rest to it.
-  StartMore(1);
+  Share(&phase, phase.limit - 1);
   Work(&phase);
   std::unique_lock<std::mutex> lock(mu_);
   --phase.inside;

@@ -4,8 +4,9 @@
 // share once, on whichever thread of the call claims it next (the calling
 // thread claims too). Every thread started is joined before the call
 // returns, and the first exception of any share is thrown on the calling
-// thread once the phase is over. A thread that cannot be started leaves its
-// shares to the others.
+// thread once every other share of the phase has run. A thread that cannot
+// be started leaves its shares to the others. A phase on one thread runs
+// its shares in turn and stops at the first that throws.
 //
 // On Windows the helpers are the process's own thread pool, which the
 // system keeps for every program: starting and ending a thread there costs
@@ -17,14 +18,12 @@
 // Elsewhere a facade call that runs several phases (a query: the scan, then
 // the sort's passes) holds a ThreadTeam for its length: its threads are
 // started once, at the first phase that wants them, and serve every later
-// phase of the call. They are started by the threads already running, so
-// that their number doubles instead of growing by one per start.
+// phase of the call.
 
 #ifndef TARVIK_ENGINE_SRC_PARALLEL_H_
 #define TARVIK_ENGINE_SRC_PARALLEL_H_
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -80,21 +79,21 @@ class ThreadTeam {
 
   void Worker();
   static void PoolHelper(void* phase);
-  // Starts up to limit more threads while fewer than wanted_ are started.
-  void StartMore(unsigned limit);
   static void Work(Phase* phase);
+  // Hands the phase to helpers - 1 more threads, at most: the pool's, or
+  // the team's own, started as needed.
+  void Share(Phase* phase, unsigned helpers);
 
   ThreadTeam* outer_;
   std::mutex mu_;
   std::condition_variable wake_;  // a new phase, or the end
   std::condition_variable idle_;  // a phase has no thread left in it
-  Phase* phase_ = nullptr;        // the phase running, guarded by mu_
-  bool pooled_ = true;            // helpers come from the system's pool
+  Phase* phase_ = nullptr;        // the phase of the team's threads, guarded by mu_
   unsigned long generation_ = 0;  // phases begun, guarded by mu_
-  std::atomic<bool> stop_{false};
-  std::atomic<unsigned> wanted_{0};    // threads the phases have asked for
-  std::atomic<unsigned> claimed_{0};   // slots handed to a starter
-  std::atomic<unsigned> starting_{0};  // starters between claim and start
+  bool stop_ = false;             // guarded by mu_
+  bool pooled_ = true;            // helpers come from the system's pool
+  bool cannot_start_ = false;     // a thread of our own could not be started
+  unsigned started_ = 0;          // threads of our own
   std::thread threads_[kMaxThreads];
 };
 

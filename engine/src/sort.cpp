@@ -50,6 +50,19 @@ const unsigned char* ValueOf(const char* record, const FieldDesc& f, size_t* len
 // row plus (20 + width) / 4 bytes a row, and never more than 16 x 64K x
 // (20 + width) bytes for the values.
 
+// A table for each share of a pass. One share (every small run of a
+// multi-key sort) keeps its table on the stack, with no heap block.
+template <typename T>
+class PerShare {
+ public:
+  explicit PerShare(unsigned shares) : more_(shares > 1 ? shares : 0) {}
+  T& operator[](unsigned k) { return more_.empty() ? one_ : more_[k]; }
+
+ private:
+  T one_;
+  std::vector<T> more_;
+};
+
 // Sorts words shorter than this by insertion.
 constexpr size_t kSmallSort = 48;
 
@@ -91,11 +104,8 @@ void KeySort(uint64_t* w, size_t n, uint32_t row_bits, uint64_t* scratch) {
   for (unsigned k = 0; k < shares; ++k) used |= used_by[k];
   if (used == 0) return;
   const int digits = (64 - __builtin_clzll(used) + 7) / 8;
-  // count[k][b]: the words of share k whose current digit is b. One share
-  // (every small run of a multi-key sort) counts on the stack.
-  std::array<size_t, 256> one_count;
-  std::vector<std::array<size_t, 256>> more_counts(shares > 1 ? shares : 0);
-  std::array<size_t, 256>* count = shares > 1 ? more_counts.data() : &one_count;
+  // count[k][b]: the words of share k whose current digit is b.
+  PerShare<std::array<size_t, 256>> count(shares);
   uint64_t* from = w;
   uint64_t* to = scratch;
   for (int d = 0; d < digits; ++d) {
@@ -341,10 +351,8 @@ class Sorter {
     Codes own;
     if (inherited == nullptr) {
       // The bytes that occur from offset on, and the longest value, share
-      // by share. One share (every small run) keeps its bytes on the stack.
-      std::array<bool, 256> one_seen;
-      std::vector<std::array<bool, 256>> more_seen(shares > 1 ? shares : 0);
-      std::array<bool, 256>* seen_by = shares > 1 ? more_seen.data() : &one_seen;
+      // by share.
+      PerShare<std::array<bool, 256>> seen_by(shares);
       ForEachShare(shares, [&](unsigned k) {
         std::array<bool, 256>& seen = seen_by[k];
         seen.fill(false);

@@ -17,21 +17,21 @@ namespace {
 struct alignas(64) Stretch {
   uint32_t begin = 0;
   uint32_t end = 0;
-  uint32_t* out = nullptr;
   uint32_t count = 0;
 };
 
 // Where a scan puts its rows: kept in registers while the scan runs.
 class Found {
  public:
-  explicit Found(Stretch* s) : s_(s), out_(s->out) {}
-  ~Found() { s_->count = static_cast<uint32_t>(out_ - s_->out); }
+  Found(Stretch* s, uint32_t* block) : s_(s), first_(block + s->begin), out_(first_) {}
+  ~Found() { s_->count = static_cast<uint32_t>(out_ - first_); }
   Found(const Found&) = delete;
   Found& operator=(const Found&) = delete;
   void Add(uint32_t row) { *out_++ = row; }
 
  private:
   Stretch* s_;
+  uint32_t* first_;
   uint32_t* out_;
 };
 
@@ -42,20 +42,21 @@ class Scanner {
     has_needle_ = condition.Required(&field_, &needle_);
   }
 
-  void Run(Stretch* s) const {
+  // Scans s, writing its rows to block from index s->begin on.
+  void Run(Stretch* s, uint32_t* block) const {
     if (has_needle_) {
-      ScanFor(s);
+      ScanFor(s, block);
     } else {
-      ScanAll(s);
+      ScanAll(s, block);
     }
   }
 
  private:
-  void ScanAll(Stretch* s) const {
+  void ScanAll(Stretch* s, uint32_t* block) const {
     const uint32_t len = table_.record_length();
     const char* rec = table_.Record(s->begin);
     const bool always = condition_.always();
-    Found found(s);
+    Found found(s, block);
     for (uint32_t i = s->begin; i < s->end; ++i, rec += len) {
       if (rec[0] == kRecordDeleted) continue;
       if (always || condition_.Matches(rec)) found.Add(i);
@@ -66,7 +67,7 @@ class Scanner {
   // over the stretch's bytes finds the candidates; each is then checked
   // against the whole condition. A match lies inside one record, so the
   // stretch's bytes are all a search needs.
-  void ScanFor(Stretch* s) const {
+  void ScanFor(Stretch* s, uint32_t* block) const {
     const FieldDesc& field = table_.fields()[field_];
     // A stretch is mapped, so its size fits size_t: no 64-bit division on
     // 32-bit machines.
@@ -78,7 +79,7 @@ class Scanner {
     const size_t lo = field.offset;
     const size_t hi = field.offset + field.length;  // the match must end by hi
     size_t at = lo;
-    Found found(s);
+    Found found(s, block);
     while (at + m <= total) {
       const char* hit = FindNeedle(base + at, total - at, needle_, method_);
       if (hit == nullptr) return;
@@ -132,15 +133,14 @@ void SelectRows(const Table& table, const Condition& condition, Keyset* rows,
   for (unsigned k = 0; k < count; ++k) {
     parts[k].begin = static_cast<uint32_t>(ShareBegin(n, count, k));
     parts[k].end = static_cast<uint32_t>(ShareBegin(n, count, k + 1));
-    parts[k].out = chosen.data() + parts[k].begin;
   }
-  ForEachShare(count, threads, [&](unsigned k) { scanner.Run(&parts[k]); });
-  // Close the gaps, in table order; the first stretch is in place.
   uint32_t* out = chosen.data();
+  ForEachShare(count, threads, [&](unsigned k) { scanner.Run(&parts[k], out); });
+  // Close the gaps, in table order; the first stretch is in place.
   size_t total = 0;
   for (const Stretch& s : parts) {
-    if (s.count != 0 && out + total != s.out) {
-      std::memmove(out + total, s.out, size_t{s.count} * sizeof(uint32_t));
+    if (s.count != 0 && total != s.begin) {
+      std::memmove(out + total, out + s.begin, size_t{s.count} * sizeof(uint32_t));
     }
     total += s.count;
   }

@@ -54,9 +54,10 @@ Table::~Table() {
 Status Table::Open(Env* env, const std::string& path, bool writable,
                    std::unique_ptr<Table>* table) {
   const std::string journal = JournalPath(path);
+  const bool journaled = env->Exists(journal);
   std::unique_ptr<File> file;
-  TARVIK_RETURN_IF_ERROR(env->OpenExisting(path, writable || env->Exists(journal), &file));
-  if (env->Exists(journal)) {
+  TARVIK_RETURN_IF_ERROR(env->OpenExisting(path, writable || journaled, &file));
+  if (journaled) {
     Status s = RestoreFromJournal(env, path, journal, file.get());
     if (!s.ok()) {
       return Status::Error(s.code(),

@@ -107,14 +107,22 @@ void Impl::Release() {
 void Impl::AfterRollback() {
   pending = kNone;
   const uint32_t count = table->record_count();
+  // One pass that keeps the rows still in the table in their order: the
+  // added ones may lie anywhere once a Requery has sorted them in.
+  uint32_t* r = rows.data();
+  size_t kept = 0;
   size_t before_cur = 0;
   bool current_gone = false;
-  for (size_t i = rows.size(); i-- > 0;) {
-    if (rows[i] < count) continue;
-    if (i < cur) ++before_cur;
-    if (i == cur) current_gone = true;
-    rows.Erase(i);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (r[i] < count) {
+      r[kept++] = r[i];
+    } else if (i < cur) {
+      ++before_cur;
+    } else if (i == cur) {
+      current_gone = true;
+    }
   }
+  rows.SetSize(kept);
   cur -= before_cur;
   // A current row that was added is gone as a deleted one is.
   if (pos == kRow && current_gone) pos = kGone;

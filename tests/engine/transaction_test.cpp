@@ -147,6 +147,34 @@ TEST_F(TransactionTest, RollbackPutsEveryByteBack) {
   EXPECT_EQ(set.GetRecordCount(), 3);
 }
 
+// Rows added and sorted in among the others by a Requery leave the set at
+// the rollback wherever they lie, and the current row stays current.
+TEST_F(TransactionTest, RollbackTakesSortedInRowsOutOfTheSet) {
+  Session session(&mem_);
+  CDaoDatabase& db = session.db;
+  CDaoRecordset& set = session.set;
+  db.BeginTrans();
+  for (const char* phones : {"250", "050", "150"}) {
+    set.AddNew();
+    SetRow(&set, {phones});
+    set.Update();
+  }
+  set.m_strSort = "phones";
+  set.Requery();
+  set.MoveFirst();
+  set.Move(3);
+  EXPECT_EQ(set.GetFieldValue("phones").text, "222");
+  db.Rollback();
+  EXPECT_EQ(set.GetRecordCount(), 3);
+  EXPECT_EQ(set.GetFieldValue("phones").text, "222");
+  set.MoveNext();
+  EXPECT_EQ(set.GetFieldValue("phones").text, "333");
+  set.MoveNext();
+  EXPECT_TRUE(set.IsEOF());
+  set.MoveFirst();
+  EXPECT_EQ(set.GetFieldValue("phones").text, "111");
+}
+
 TEST_F(TransactionTest, MisuseIsRefused) {
   CDaoDatabase db(&mem_);
   EXPECT_EQ(Code([&] { db.BeginTrans(); }), dao_error::kNotOpen);

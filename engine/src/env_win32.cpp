@@ -253,9 +253,8 @@ class Win32Env : public Env {
     return Status();
   }
 
-  // A folder cannot be flushed here; FlushFileBuffers stores a file's entry
-  // with its bytes.
-  Status SyncDir(const std::string&) override { return Status(); }
+  // SyncDir stays Env's, which does nothing: a folder cannot be flushed
+  // here, and FlushFileBuffers stores a file's entry with its bytes.
 
   std::string JoinPath(const std::string& dir, const std::string& name) const override {
     if (dir.empty() || dir.back() == '/' || dir.back() == '\\') return dir + name;

@@ -152,7 +152,9 @@ TARVIK_SSE2 const char* FindWithLists(const char* h, size_t n, const Needle& nee
   return FindSse2(h, n, needle, filter);
 }
 
-TARVIK_SSE2 const char* FindSse2(const char* h, size_t n, const Needle& needle) {
+// k: how many bytes the first and the last position choose between, the
+// larger count.
+TARVIK_SSE2 const char* FindWithSse2(const char* h, size_t n, const Needle& needle, size_t k) {
   char fv, fm, lv, lm;
   if (OneComparison(needle.choices(0), &fv, &fm) &&
       OneComparison(needle.choices(needle.size() - 1), &lv, &lm)) {
@@ -163,7 +165,6 @@ TARVIK_SSE2 const char* FindSse2(const char* h, size_t n, const Needle& needle) 
     filter.last_mask = _mm_set1_epi8(lm);
     return FindSse2(h, n, needle, filter);
   }
-  const size_t k = std::max(needle.choices(0).size(), needle.choices(needle.size() - 1).size());
   if (k <= 2) return FindWithLists<2>(h, n, needle);
   return FindWithLists<4>(h, n, needle);
 }
@@ -195,7 +196,7 @@ const char* FindNeedle(const char* haystack, size_t n, const Needle& needle, Sca
 #ifdef TARVIK_SSE2_CODE
   const size_t k = std::max(needle.choices(0).size(), needle.choices(needle.size() - 1).size());
   if (method != ScanMethod::kPlain && k <= Needle::kMaxChoices && HaveSse2()) {
-    return FindSse2(haystack, n, needle);
+    return FindWithSse2(haystack, n, needle, k);
   }
 #else
   (void)method;

@@ -12,6 +12,17 @@ Status Injected(IoOp op, const std::string& path) {
   return IoError(op, path, dao_error::kIoError, msg::Format(msg::kWhySystem, {"5"}));
 }
 
+// A step that is not a Write: after a crash, or armed with any fault but a
+// full disk, it fails plainly; otherwise call does it.
+template <typename Call>
+Status PlainStep(FaultEnv* env, FaultEnv::Step step, IoOp op, const std::string& path, Call call) {
+  const FaultEnv::Fault f = env->NextStep(step, path, 0, nullptr);
+  if (env->crashed() || (f != FaultEnv::kNone && f != FaultEnv::kDiskFull)) {
+    return Injected(op, path);
+  }
+  return call();
+}
+
 class FaultFile : public File {
  public:
   FaultFile(FaultEnv* env, std::unique_ptr<File> base, std::string path)
@@ -47,24 +58,17 @@ class FaultFile : public File {
   }
 
   Status Sync() override {
-    FaultEnv::Fault f = env_->NextStep(FaultEnv::kSyncStep, path_, 0, nullptr);
-    if (env_->crashed()) return Injected(IoOp::kFlush, path_);
-    if (f == FaultEnv::kNone || f == FaultEnv::kDiskFull) return base_->Sync();
-    return Injected(IoOp::kFlush, path_);
+    return PlainStep(env_, FaultEnv::kSyncStep, IoOp::kFlush, path_, [&] { return base_->Sync(); });
   }
 
   Status Truncate(uint64_t size) override {
-    FaultEnv::Fault f = env_->NextStep(FaultEnv::kTruncateStep, path_, 0, nullptr);
-    if (env_->crashed()) return Injected(IoOp::kWrite, path_);
-    if (f == FaultEnv::kNone || f == FaultEnv::kDiskFull) return base_->Truncate(size);
-    return Injected(IoOp::kWrite, path_);
+    return PlainStep(env_, FaultEnv::kTruncateStep, IoOp::kWrite, path_,
+                     [&] { return base_->Truncate(size); });
   }
 
   Status Settle() override {
-    FaultEnv::Fault f = env_->NextStep(FaultEnv::kTruncateStep, path_, 0, nullptr);
-    if (env_->crashed()) return Injected(IoOp::kWrite, path_);
-    if (f == FaultEnv::kNone || f == FaultEnv::kDiskFull) return base_->Settle();
-    return Injected(IoOp::kWrite, path_);
+    return PlainStep(env_, FaultEnv::kTruncateStep, IoOp::kWrite, path_,
+                     [&] { return base_->Settle(); });
   }
 
  private:
@@ -153,24 +157,20 @@ Status FaultEnv::OpenExisting(const std::string& path, bool writable, std::uniqu
 }
 
 Status FaultEnv::CreateNew(const std::string& path, std::unique_ptr<File>* file) {
-  Fault f = NextStep(kCreateStep, path, 0, nullptr);
-  if (crashed_ || (f != kNone && f != kDiskFull)) return Injected(IoOp::kCreate, path);
-  std::unique_ptr<File> base;
-  TARVIK_RETURN_IF_ERROR(base_->CreateNew(path, &base));
-  file->reset(new FaultFile(this, std::move(base), path));
-  return Status();
+  return PlainStep(this, kCreateStep, IoOp::kCreate, path, [&] {
+    std::unique_ptr<File> base;
+    TARVIK_RETURN_IF_ERROR(base_->CreateNew(path, &base));
+    file->reset(new FaultFile(this, std::move(base), path));
+    return Status();
+  });
 }
 
 Status FaultEnv::RemoveFile(const std::string& path) {
-  Fault f = NextStep(kRemoveStep, path, 0, nullptr);
-  if (crashed_ || (f != kNone && f != kDiskFull)) return Injected(IoOp::kRemove, path);
-  return base_->RemoveFile(path);
+  return PlainStep(this, kRemoveStep, IoOp::kRemove, path, [&] { return base_->RemoveFile(path); });
 }
 
 Status FaultEnv::SyncDir(const std::string& dir) {
-  Fault f = NextStep(kSyncDirStep, dir, 0, nullptr);
-  if (crashed_ || (f != kNone && f != kDiskFull)) return Injected(IoOp::kFlush, dir);
-  return base_->SyncDir(dir);
+  return PlainStep(this, kSyncDirStep, IoOp::kFlush, dir, [&] { return base_->SyncDir(dir); });
 }
 
 }  // namespace tarvik

@@ -170,9 +170,9 @@ void Table::Abandon() {
     Status u = Undo();
     if (!u.ok()) Fail(u);
   } catch (...) {
-    // The journal stays, and the next open applies it; until then the
-    // table must not be used.
-    failure_ = Status::Error(dao_error::kIoError, msg::kTableFailed);
+    // Only memory can fail the undo this way. The journal stays, and the
+    // next open applies it; until then the table must not be used.
+    Fail(Status::Error(dao_error::kIoError, msg::kWhyNoMemory));
   }
 }
 

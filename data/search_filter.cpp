@@ -20,7 +20,9 @@ constexpr unsigned char kSmallA = static_cast<unsigned char>('а');
 constexpr unsigned char kCapitalA = static_cast<unsigned char>('А');
 static_assert(static_cast<unsigned char>('я') == 0xFF, "я is the code page's last byte");
 
-unsigned char Capital(unsigned char c) {
+}  // namespace
+
+unsigned char CapitalLetter(unsigned char c) {
   if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
   if (c >= kSmallA) return static_cast<unsigned char>(c - kSmallA + kCapitalA);
   for (size_t i = 0; kOtherSmall[i] != '\0'; ++i) {
@@ -31,7 +33,7 @@ unsigned char Capital(unsigned char c) {
   return c;
 }
 
-unsigned char Small(unsigned char c) {
+unsigned char SmallLetter(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c - 'A' + 'a');
   if (c >= kCapitalA && c < kSmallA) return static_cast<unsigned char>(c - kCapitalA + kSmallA);
   for (size_t i = 0; kOtherCapitals[i] != '\0'; ++i) {
@@ -41,6 +43,8 @@ unsigned char Small(unsigned char c) {
   }
   return c;
 }
+
+namespace {
 
 // Appends the pattern of one byte that stands for itself: the wildcards and '[' as the
 // one-byte list of themselves; everything else, ']' '!' '-' included, means itself outside a
@@ -102,7 +106,7 @@ std::string Quoted(const std::string& pattern) {
 }  // namespace
 
 void ToSearchCapitals(std::string& text) {
-  for (char& c : text) c = static_cast<char>(Capital(static_cast<unsigned char>(c)));
+  for (char& c : text) c = static_cast<char>(CapitalLetter(static_cast<unsigned char>(c)));
 }
 
 std::string LikeContainsLiteral(const std::string& prepared) {
@@ -119,8 +123,8 @@ std::string CaseBlindContainsLiteral(const std::string& plain, bool scrambled) {
   std::string pattern = "*";
   for (char c : plain) {
     // A letter with two forms stands for both; any other byte for itself.
-    const unsigned char upper = Capital(static_cast<unsigned char>(c));
-    const unsigned char lower = Small(upper);
+    const unsigned char upper = CapitalLetter(static_cast<unsigned char>(c));
+    const unsigned char lower = SmallLetter(upper);
     std::string forms(1, c);
     if (upper != lower) forms = {static_cast<char>(upper), static_cast<char>(lower)};
     if (scrambled) ScrambleField(forms);

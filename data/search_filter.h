@@ -33,6 +33,11 @@ constexpr size_t kSearchTextLimit = 98;
 // the other Cyrillic alphabets of the code page included). Other bytes stay as they are.
 void ToSearchCapitals(std::string& text);
 
+// One byte's capital and small form under the same rule (letters of Windows-1251 with two
+// forms); every other byte is its own.
+unsigned char CapitalLetter(unsigned char c);
+unsigned char SmallLetter(unsigned char c);
+
 // The text literal that makes LIKE match every value containing `prepared` literally: quotes,
 // '*' on both ends; every quote written twice and every '[', '*', '?', '#' written as the
 // one-character list "[[]", "[*]", "[?]", "[#]", so no byte of the text acts as a wildcard or

@@ -7,23 +7,9 @@
 #include "data/directory_fields.h"
 #include "data/directory_rows.h"
 #include "data/record/record.h"
+#include "data/search_filter.h"
 
 namespace {
-
-// Windows-1251 capitals and small letters: Latin, Cyrillic and Yo.
-unsigned char Capital(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
-  if (c >= 0xE0) return static_cast<unsigned char>(c - 0x20);
-  if (c == 0xB8) return 0xA8;
-  return c;
-}
-
-unsigned char Small(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c - 'A' + 'a');
-  if (c >= 0xC0 && c <= 0xDF) return static_cast<unsigned char>(c + 0x20);
-  if (c == 0xA8) return 0xB8;
-  return c;
-}
 
 // The spellings of a typed prefix worth looking for: as typed, in capitals, in small letters and
 // with a capital first.
@@ -31,9 +17,9 @@ std::vector<std::string> Spellings(const std::string& prefix) {
   std::string capitals = prefix, smalls = prefix, title = prefix;
   for (size_t i = 0; i < prefix.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(prefix[i]);
-    capitals[i] = static_cast<char>(Capital(c));
-    smalls[i] = static_cast<char>(Small(c));
-    title[i] = static_cast<char>(i == 0 ? Capital(c) : Small(c));
+    capitals[i] = static_cast<char>(CapitalLetter(c));
+    smalls[i] = static_cast<char>(SmallLetter(c));
+    title[i] = static_cast<char>(i == 0 ? CapitalLetter(c) : SmallLetter(c));
   }
   std::vector<std::string> spellings;
   for (const std::string& s : {prefix, capitals, smalls, title}) {

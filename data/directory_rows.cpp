@@ -10,19 +10,23 @@ RowStop Guarded(int row, const int* field, Step step) {
   try {
     return step();
   } catch (const CDaoException& e) {
-    RowStop stop;
-    stop.why = RowStop::kEngineError;
-    stop.row = row;
-    stop.field = *field;
-    stop.errorCode = e.m_scode;
-    stop.error = e.m_strDescription;
-    return stop;
+    return RowStop::EngineError(e, row, *field);
   }
 }
 
 }  // namespace
 
 void RowStop::Rethrow() const { throw CDaoException(errorCode, error); }
+
+RowStop RowStop::EngineError(const CDaoException& e, int row, int field) {
+  RowStop stop;
+  stop.why = kEngineError;
+  stop.row = row;
+  stop.field = field;
+  stop.errorCode = e.m_scode;
+  stop.error = e.m_strDescription;
+  return stop;
+}
 
 void MoveToRow(CDaoRecordset& set, int row) {
   set.MoveFirst();

@@ -31,6 +31,9 @@ struct RowStop {
   bool stopped() const { return why != kFinished; }
   // The engine's error again, for a caller that lets engine errors travel as exceptions.
   [[noreturn]] void Rethrow() const;
+
+  // The stop of engine error `e` at (row, field).
+  static RowStop EngineError(const CDaoException& e, int row = -1, int field = -1);
 };
 
 // Moves to row `row` of the set's current order: the first row, then `row` rows forward. No

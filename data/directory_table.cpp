@@ -118,11 +118,7 @@ RowStop ConvertWholeTable(CDaoRecordset& set, void (*convert)(std::string&),
       if (done) done(row + 1);
     }
   } catch (const CDaoException& e) {
-    stop.why = RowStop::kEngineError;
-    stop.row = row;
-    stop.field = field;
-    stop.errorCode = e.m_scode;
-    stop.error = e.m_strDescription;
+    stop = RowStop::EngineError(e, row, field);
   }
   return stop;
 }

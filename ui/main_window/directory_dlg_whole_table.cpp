@@ -83,14 +83,6 @@ std::string UndoneText(const RowStop& stop) {
   return text;
 }
 
-RowStop EngineStop(const CDaoException& e) {
-  RowStop stop;
-  stop.why = RowStop::kEngineError;
-  stop.errorCode = e.m_scode;
-  stop.error = e.m_strDescription;
-  return stop;
-}
-
 }  // namespace
 
 LRESULT CDirectoryDlg::OnDecryptPhones(WPARAM, LPARAM) {
@@ -134,7 +126,7 @@ LRESULT CDirectoryDlg::ConvertWholeTable(CDaoDatabase* db, CDaoRecordset* set,
     } catch (const CDaoException& e) {
       // Nothing began, or the commit or the rollback failed: whatever was written is put back
       // from the journal, at the latest when the table is next opened.
-      RowStop failed = EngineStop(e);
+      RowStop failed = RowStop::EngineError(e);
       if (stop.stopped()) {
         failed.error = stop.error.empty() ? failed.error : stop.error + "\n" + failed.error;
         failed.row = stop.row;

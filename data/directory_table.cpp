@@ -66,11 +66,25 @@ void CloseTablePair(std::unique_ptr<CDaoDatabase>& db, std::unique_ptr<CDaoRecor
 
 int CountRows(CDaoRecordset& set) { return static_cast<int>(set.GetRecordCount()); }
 
+namespace {
+
+// A column's sort key: its field's name in brackets.
+std::string SortKey(int column) { return std::string("[") + kDirectoryFields[column].name + "]"; }
+
+}  // namespace
+
 bool SortByColumn(CDaoRecordset& set, int column) {
   if (column < 0 || column >= kDirectoryFieldCount) return false;
-  set.m_strSort = std::string("[") + kDirectoryFields[column].name + "]";
+  set.m_strSort = SortKey(column);
   set.Requery();
   return true;
+}
+
+int SortedColumn(const CDaoRecordset& set) {
+  for (int column = 0; column < kDirectoryFieldCount; ++column) {
+    if (set.m_strSort == SortKey(column)) return column;
+  }
+  return -1;
 }
 
 RowStop ConvertWholeTable(CDaoRecordset& set, void (*convert)(std::string&),

@@ -77,6 +77,10 @@ int CountRows(CDaoRecordset& set);
 // (the notes, or none) change nothing and give false. Engine errors are thrown.
 bool SortByColumn(CDaoRecordset& set, int column);
 
+// The column whose field the set is sorted by (its sort is the one SortByColumn gives that
+// column), or -1.
+int SortedColumn(const CDaoRecordset& set);
+
 // The whole-table conversion: the rows the set holds now, in its order, each edited and
 // committed on its own, every scrambled field (telephone, name) that has a value turned by
 // `convert`. A value the conversion would cut short (it would hold a zero byte: kWouldCut) or

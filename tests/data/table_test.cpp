@@ -263,6 +263,7 @@ TEST(SortByColumn, EachFieldsColumnSortsByItsStoredBytesAndKeepsTheFilter) {
   ASSERT_TRUE(city.opening.ok());
   city.set->m_strFilter = "HOUSE <> '4'";
   city.set->Requery();
+  EXPECT_EQ(-1, directory::SortedColumn(*city.set));
   struct Case {
     int column;
     std::vector<std::string> shown;  // that column after the sort
@@ -278,12 +279,15 @@ TEST(SortByColumn, EachFieldsColumnSortsByItsStoredBytesAndKeepsTheFilter) {
     EXPECT_TRUE(directory::SortByColumn(*city.set, c.column));
     EXPECT_EQ(c.shown, Column(*city.set, c.column)) << "column " << c.column;
     EXPECT_EQ("HOUSE <> '4'", city.set->m_strFilter);
+    EXPECT_EQ(c.column, directory::SortedColumn(*city.set));
   }
   const std::string sort = city.set->m_strSort;
   for (int column : {-1, 5, 6}) {
     EXPECT_FALSE(directory::SortByColumn(*city.set, column)) << column;
     EXPECT_EQ(sort, city.set->m_strSort);
   }
+  city.set->m_strSort = "[info]";
+  EXPECT_EQ(-1, directory::SortedColumn(*city.set));
 }
 
 TEST(ReadDirectoryCell, PlainTextsOfTheFiveColumnsOnly) {

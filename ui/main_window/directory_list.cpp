@@ -6,6 +6,7 @@
 #include "controls/theme.h"
 #include "data/directory_fields.h"
 #include "data/directory_rows.h"
+#include "data/directory_table.h"
 #include "data/record/record.h"
 #include "data/search_filter.h"
 
@@ -69,15 +70,8 @@ void AnswerCellRequest(CDaoRecordset* set, NMHDR* request) {
   }
 }
 
-int SortedColumn(const CDaoRecordset& set) {
-  for (int column = 0; column < kDirectoryFieldCount; ++column) {
-    if (set.m_strSort == std::string("[") + kDirectoryFields[column].name + "]") return column;
-  }
-  return -1;
-}
-
 int FindRowByPrefix(CDaoRecordset& set, int start, const std::string& prefix) {
-  const int column = SortedColumn(set);
+  const int column = directory::SortedColumn(set);
   const int rows = static_cast<int>(set.GetRecordCount());
   if (column < 0 || rows <= 0 || prefix.empty()) return -1;
   if (start < 0 || start >= rows) start = 0;

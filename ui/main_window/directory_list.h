@@ -19,9 +19,6 @@ void SetUpDirectoryList(CListCtrl& list, CHeaderCtrl& header, bool withInfoColum
 // cell's text (ReadDirectoryCell) when text is asked for and the row exists, else nothing.
 void AnswerCellRequest(CDaoRecordset* set, NMHDR* request);
 
-// The column whose field the set is sorted by (its sort is that column's sort key), or -1.
-int SortedColumn(const CDaoRecordset& set);
-
 // The type-ahead answer over the set's sorted column: the first row at or after `start` (going
 // round past the last row to the first) whose shown text in that column begins with `prefix`,
 // capitals and small letters alike; -1 when no row does or the set is sorted by no column. The

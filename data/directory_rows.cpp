@@ -95,23 +95,25 @@ void SetRowFields(CDaoRecordset& set, const RowTexts& texts, bool withInfo) {
   SetRowFieldsAt(set, texts, withInfo, &field);
 }
 
+RowStop::Why StoredValueFault(const std::string& stored) {
+  // Values travel zero-terminated: a byte of 0 would cut the rest off for good.
+  if (stored.find('\0') != std::string::npos) return RowStop::kWouldCut;
+  // Stored texts are padded with blanks: this one would come back shorter.
+  if (!stored.empty() && stored.back() == ' ') return RowStop::kWouldLoseLast;
+  return RowStop::kFinished;
+}
+
 RowStop CheckStorable(const RowTexts& texts, bool withInfo) {
   const int count = withInfo ? kFavoritesFieldCount : kDirectoryFieldCount;
-  const char lostLast = static_cast<char>(0x20 + SCRAMBLE_SHIFT);
   for (int field = 0; field < count; ++field) {
     const DirectoryFieldInfo& entry = kDirectoryFields[field];
     if (!entry.scrambled) continue;
-    const std::string& text = texts.*entry.text;
+    std::string stored = texts.*entry.text;
+    ScrambleField(stored);
     RowStop stop;
     stop.field = field;
-    if (text.find(static_cast<char>(SCRAMBLE_SHIFT)) != std::string::npos) {
-      stop.why = RowStop::kWouldCut;
-      return stop;
-    }
-    if (!text.empty() && text.back() == lostLast) {
-      stop.why = RowStop::kWouldLoseLast;
-      return stop;
-    }
+    stop.why = StoredValueFault(stored);
+    if (stop.stopped()) return stop;
   }
   return RowStop();
 }

@@ -57,6 +57,11 @@ RowStop ReadRowTexts(CDaoRecordset& set, int row, bool withInfo, RowTexts* texts
 // subscriber's.
 RowStop ReadRecord(CDaoRecordset& set, int row, DirectoryRecord* record);
 
+// What keeps a value, in the form it is stored in, from coming back as it was written: a zero
+// byte, which ends a stored text there (kWouldCut), or a blank at its end, which the table drops
+// (kWouldLoseLast); kFinished when neither.
+RowStop::Why StoredValueFault(const std::string& stored);
+
 // Whether the plain texts can be stored as they are: the first scrambled field (telephone,
 // name) holding a byte whose stored form is 0, which would end the stored value there
 // (kWouldCut), or ending in the byte whose stored form is a blank (0x20 + SCRAMBLE_SHIFT),

@@ -106,13 +106,7 @@ RowStop ConvertWholeTable(CDaoRecordset& set, void (*convert)(std::string&),
         values[i] = FieldText(set, kDirectoryFields[field].name);
         present[i] = !values[i].empty();
         convert(values[i]);
-        // Values travel zero-terminated: a converted byte of 0 would cut the rest off for good.
-        if (values[i].find('\0') != std::string::npos) {
-          stop.why = RowStop::kWouldCut;
-        } else if (!values[i].empty() && values[i].back() == ' ') {
-          // Stored texts are padded with blanks: this one would come back shorter.
-          stop.why = RowStop::kWouldLoseLast;
-        }
+        stop.why = StoredValueFault(values[i]);
         if (stop.stopped()) {
           stop.row = row;
           stop.field = field;

@@ -43,11 +43,24 @@ void SetRow(CDaoRecordset* set, const std::vector<std::string>& values) {
   for (size_t i = 0; i < values.size(); ++i) set->SetFieldValue(fields[i], values[i].c_str());
 }
 
-// The city table of /db, open in a result set of all its rows.
+// The city table of /db, open in a result set of all its rows, and the
+// writes of whole rows the tests make through it.
 struct Session {
   explicit Session(Env* env, bool read_only = false) : db(env), set(&db) {
     db.Open("/db", true, read_only, "FoxPro 2.6;");
     set.Open(dbOpenDynaset, "SELECT * FROM PHONES");
+  }
+  // Writes values over the leading fields of the current row.
+  void EditRow(const std::vector<std::string>& values) {
+    set.Edit();
+    SetRow(&set, values);
+    set.Update();
+  }
+  // Adds a row of values for the leading fields.
+  void AddRow(const std::vector<std::string>& values) {
+    set.AddNew();
+    SetRow(&set, values);
+    set.Update();
   }
   CDaoDatabase db;
   CDaoRecordset set;
@@ -85,13 +98,9 @@ TEST_F(TransactionTest, ACommittedTransactionLeavesAPlainTable) {
     CDaoRecordset& set = session.set;
     db.BeginTrans();
     set.MoveFirst();
-    set.Edit();
-    SetRow(&set, {"999"});
-    set.Update();
+    session.EditRow({"999"});
     EXPECT_EQ(set.GetFieldValue("phones").text, "999");
-    set.AddNew();
-    SetRow(&set, {"444", "D"});
-    set.Update();
+    session.AddRow({"444", "D"});
     set.MoveFirst();
     set.Move(1);
     set.Delete();
@@ -116,16 +125,10 @@ TEST_F(TransactionTest, RollbackPutsEveryByteBack) {
   CDaoRecordset& set = session.set;
   db.BeginTrans();
   set.MoveFirst();
-  set.Edit();
-  SetRow(&set, {"999", "Z"});
-  set.Update();
+  session.EditRow({"999", "Z"});
   set.Move(2);
   set.Delete();
-  for (int i = 0; i < 3; ++i) {
-    set.AddNew();
-    SetRow(&set, {"5" + std::to_string(i)});
-    set.Update();
-  }
+  for (int i = 0; i < 3; ++i) session.AddRow({"5" + std::to_string(i)});
   EXPECT_EQ(set.GetRecordCount(), 5);
   set.MoveFirst();
   set.Move(4);  // the last row added
@@ -140,9 +143,7 @@ TEST_F(TransactionTest, RollbackPutsEveryByteBack) {
   EXPECT_EQ(set.GetFieldValue("users").text, "A");
   EXPECT_EQ(Code([&] { set.Update(); }), dao_error::kUpdateWithoutEdit);
   // The table goes on: a write after the rollback is its own transaction.
-  set.Edit();
-  SetRow(&set, {"777"});
-  set.Update();
+  session.EditRow({"777"});
   set.Requery();
   EXPECT_EQ(set.GetRecordCount(), 3);
 }
@@ -230,21 +231,13 @@ TEST_F(TransactionTest, FlushesPerTransactionNotPerRow) {
     env.Disarm();
     db.BeginTrans();
     set.MoveFirst();
-    for (int i = 0; i < rows; ++i, set.MoveNext()) {
-      set.Edit();
-      SetRow(&set, {"x" + std::to_string(rows)});
-      set.Update();
-    }
+    for (int i = 0; i < rows; ++i, set.MoveNext()) session.EditRow({"x" + std::to_string(rows)});
     db.CommitTrans();
     EXPECT_EQ(flushes(), per_transaction) << rows << " rows";
   }
   env.Disarm();
   set.MoveFirst();
-  for (int i = 0; i < 5; ++i, set.MoveNext()) {
-    set.Edit();
-    SetRow(&set, {"y"});
-    set.Update();
-  }
+  for (int i = 0; i < 5; ++i, set.MoveNext()) session.EditRow({"y"});
   EXPECT_EQ(flushes(), std::make_pair(5 * per_transaction.first, 5 * per_transaction.second));
 }
 
@@ -293,13 +286,9 @@ TEST_F(TransactionTest, TheOpenAfterACrashPutsTheTableBack) {
     CDaoDatabase& db = session.db;
     CDaoRecordset& set = session.set;
     db.BeginTrans();
-    set.AddNew();
-    SetRow(&set, {"444", "D"});
-    set.Update();
+    session.AddRow({"444", "D"});
     set.MoveFirst();
-    set.Edit();
-    SetRow(&set, {"999", "Z", "NEW"});
-    set.Update();
+    session.EditRow({"999", "Z", "NEW"});
     env.ArmCrash(1, 0);  // the process dies before the commit reaches the file
     EXPECT_THROW(db.CommitTrans(), CDaoException);
   }

@@ -23,19 +23,8 @@ namespace {
 using test::Cp1251;
 using test::ScratchDir;
 using test::Shell;
+using test::Split;
 using Rows = std::vector<std::vector<std::string>>;
-
-std::vector<std::string> Split(const std::string& s, char sep) {
-  std::vector<std::string> out(1);
-  for (char c : s) {
-    if (c == sep) {
-      out.emplace_back();
-    } else {
-      out.back() += c;
-    }
-  }
-  return out;
-}
 
 // Rows in UTF-8 (what the other programs speak) with the widths of the city
 // table: Cyrillic, a quote, inner blanks, an empty value, a full-width value.

@@ -32,5 +32,17 @@ ScratchDir::~ScratchDir() {
   Shell("rm -rf '" + path_ + "'", &out);
 }
 
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> out(1);
+  for (char c : s) {
+    if (c == sep) {
+      out.emplace_back();
+    } else {
+      out.back() += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace test
 }  // namespace tarvik

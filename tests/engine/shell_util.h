@@ -1,10 +1,12 @@
 // Host-only helpers for tests that run other programs: a scratch folder that
-// is removed afterwards, and a shell command with its output.
+// is removed afterwards, a shell command with its output, and that output cut
+// into lines and cells.
 
 #ifndef TARVIK_TESTS_ENGINE_SHELL_UTIL_H_
 #define TARVIK_TESTS_ENGINE_SHELL_UTIL_H_
 
 #include <string>
+#include <vector>
 
 namespace tarvik {
 namespace test {
@@ -12,6 +14,10 @@ namespace test {
 // Runs command with /bin/sh; gives its exit status (-1 when it did not run
 // or was killed) and its standard output.
 int Shell(const std::string& command, std::string* out);
+
+// The pieces of s between the separators: one more than there are
+// separators, empty ones included.
+std::vector<std::string> Split(const std::string& s, char sep);
 
 // A fresh folder under $TMPDIR (or /tmp), removed with all it holds.
 class ScratchDir {

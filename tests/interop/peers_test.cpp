@@ -26,20 +26,9 @@ namespace {
 using test::Cp1251;
 using test::ScratchDir;
 using test::Shell;
+using test::Split;
 using Row = std::vector<std::string>;
 using Rows = std::vector<Row>;
-
-std::vector<std::string> Split(const std::string& s, char sep) {
-  std::vector<std::string> out(1);
-  for (char c : s) {
-    if (c == sep) {
-      out.emplace_back();
-    } else {
-      out.back() += c;
-    }
-  }
-  return out;
-}
 
 std::vector<std::string> Lines(const std::string& s) {
   std::vector<std::string> lines = Split(s, '\n');

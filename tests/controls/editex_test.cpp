@@ -11,6 +11,7 @@
 #include "controls_test_ids.h"
 #include "controls_test_util.h"
 #include "resource.h"
+#include "tests/framework/win_test_util.h"
 
 using namespace ctltest;
 
@@ -25,23 +26,6 @@ COLORREF SolidBrushColour(HBRUSH brush) {
 }
 
 bool IsDeleted(HGDIOBJ object) { return ::GetObjectType(object) == 0; }
-
-// The answer to a colour query sent the way the system sends it, into a fresh memory DC.
-struct Answer {
-  HBRUSH brush;
-  COLORREF text;
-  COLORREF back;
-};
-Answer AskColours(HWND parent, UINT message, HWND control) {
-  HDC dc = ::CreateCompatibleDC(nullptr);
-  ::SetTextColor(dc, RGB(1, 2, 3));
-  ::SetBkColor(dc, RGB(4, 5, 6));
-  const auto brush = reinterpret_cast<HBRUSH>(::SendMessageA(
-      parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
-  Answer answer{brush, ::GetTextColor(dc), ::GetBkColor(dc)};
-  ::DeleteDC(dc);
-  return answer;
-}
 
 class ThemedDialogTest : public ::testing::Test {
  protected:
@@ -75,7 +59,7 @@ TEST_F(ThemedDialogTest, SetBackColorTwiceLeavesOneBrushOfTheSecondColour) {
       EXPECT_TRUE(IsDeleted(old));
     }
   }
-  EXPECT_EQ(AskColours(dialog, WM_CTLCOLOREDIT, edit).brush, third);
+  EXPECT_EQ(AskColour(dialog, WM_CTLCOLOREDIT, edit).brush, third);
 }
 
 TEST_F(ThemedDialogTest, SetForeAndBackColorRepaintWithErasing) {
@@ -137,7 +121,7 @@ TEST_F(ThemedDialogTest, EditableReadOnlyAndDisabledEditsGetTheSameAnswer) {
   for (UINT message : {WM_CTLCOLOREDIT, WM_CTLCOLORSTATIC, WM_CTLCOLORMSGBOX}) {
     for (CEditEx* edit : {&editable, &readOnly, &disabled}) {
       SCOPED_TRACE(::testing::Message() << message << " " << edit->GetDlgCtrlID());
-      const Answer answer = AskColours(dialog, message, *edit);
+      const ColourAnswer answer = AskColour(dialog, message, *edit);
       EXPECT_EQ(answer.brush, edit->GetBackBrush());
       EXPECT_EQ(SolidBrushColour(answer.brush), THEME_BACK);
       EXPECT_EQ(answer.text, THEME_TEXT);
@@ -235,7 +219,7 @@ TEST_F(ThemedDialogTest, AnimationBrushAndColourAnswer) {
   EXPECT_TRUE(::GetUpdateRect(animate, &update, FALSE)) << "SetBackColor repaints";
 
   // Background colour set, text colour left alone.
-  const Answer answer = AskColours(dialog, WM_CTLCOLORSTATIC, animate);
+  const ColourAnswer answer = AskColour(dialog, WM_CTLCOLORSTATIC, animate);
   EXPECT_EQ(answer.brush, third);
   EXPECT_EQ(answer.back, THEME_BACK);
   EXPECT_EQ(answer.text, RGB(1, 2, 3));

@@ -153,7 +153,7 @@ TEST_F(AboutDlgTest, IsPaintedInTheThemeWhateverTheSystemColours) {
   Run([&](CDialog& d) {
     HWND box = d.GetDlgItem(IDC_INFO)->m_hWnd;
     ExpectDarkAnswer(d.m_hWnd, WM_CTLCOLORSTATIC, box);
-    EXPECT_EQ(AskColour(d.m_hWnd, WM_CTLCOLORDLG, d.m_hWnd).brush, THEME_BACK);
+    EXPECT_EQ(AskColour(d.m_hWnd, WM_CTLCOLORDLG, d.m_hWnd).brushColour, THEME_BACK);
 
     Pixels dialog = CaptureClient(d.m_hWnd);
     EXPECT_EQ(dialog.At(1, 1), THEME_BACK);

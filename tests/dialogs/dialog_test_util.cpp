@@ -161,22 +161,9 @@ std::string ReadWholeFile(const std::string& path) {
   return s.str();
 }
 
-ColourAnswer AskColour(HWND dialog, UINT query, HWND control) {
-  HDC dc = ::CreateCompatibleDC(nullptr);
-  ::SetTextColor(dc, RGB(1, 2, 3));
-  ::SetBkColor(dc, RGB(4, 5, 6));
-  auto brush = reinterpret_cast<HBRUSH>(::SendMessageA(dialog, query, reinterpret_cast<WPARAM>(dc),
-                                                       reinterpret_cast<LPARAM>(control)));
-  LOGBRUSH lb = {};
-  bool solid = brush && ::GetObjectA(brush, sizeof lb, &lb) && lb.lbStyle == BS_SOLID;
-  ColourAnswer answer = {solid ? lb.lbColor : CLR_INVALID, ::GetTextColor(dc), ::GetBkColor(dc)};
-  ::DeleteDC(dc);
-  return answer;
-}
-
 void ExpectDarkAnswer(HWND dialog, UINT query, HWND control) {
   ColourAnswer answer = AskColour(dialog, query, control);
-  EXPECT_EQ(answer.brush, THEME_BACK) << "control " << ::GetDlgCtrlID(control);
+  EXPECT_EQ(answer.brushColour, THEME_BACK) << "control " << ::GetDlgCtrlID(control);
   EXPECT_EQ(answer.text, THEME_TEXT) << "control " << ::GetDlgCtrlID(control);
   EXPECT_EQ(answer.back, THEME_BACK) << "control " << ::GetDlgCtrlID(control);
 }

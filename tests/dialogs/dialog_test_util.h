@@ -15,6 +15,7 @@
 #include "framework/dialog.h"
 #include "framework/dialog_script.h"
 #include "framework/wnd.h"
+#include "tests/framework/win_test_util.h"
 
 // A visible top-level window, made the application's main window for its lifetime, that
 // records every WM_USER+101..104 it receives.
@@ -82,15 +83,6 @@ std::string ReadWholeFile(const std::string& path);
 // The folder of this executable, with a trailing backslash.
 std::string ExeFolder();
 
-// How `dialog` answers the colour query `query` (WM_CTLCOLOR...) for `control`: the colour of
-// the brush it hands out (CLR_INVALID when that is no solid brush) and the text and background
-// colours it leaves on the device context (preset to colours nobody uses).
-struct ColourAnswer {
-  COLORREF brush;
-  COLORREF text;
-  COLORREF back;
-};
-ColourAnswer AskColour(HWND dialog, UINT query, HWND control);
 // Expects the dark answer: a THEME_BACK brush, THEME_TEXT on THEME_BACK.
 void ExpectDarkAnswer(HWND dialog, UINT query, HWND control);
 

@@ -166,7 +166,7 @@ TEST_F(PasswordDlgTest, MasksWhatIsTypedAndOpensWithTheCaretInTheField) {
       ASSERT_TRUE(button && button->IsKindOf(RUNTIME_CLASS(CHoverButton))) << id;
     }
     ExpectDarkAnswer(d.m_hWnd, WM_CTLCOLOREDIT, edit);
-    EXPECT_EQ(AskColour(d.m_hWnd, WM_CTLCOLORDLG, d.m_hWnd).brush, THEME_BACK);
+    EXPECT_EQ(AskColour(d.m_hWnd, WM_CTLCOLORDLG, d.m_hWnd).brushColour, THEME_BACK);
     SetDialogField(d, IDC_PASSWORD, "secret");
     Pixels pixels = CaptureClient(d.m_hWnd);
     EXPECT_EQ(pixels.At(2, 2), THEME_BACK);

@@ -234,7 +234,7 @@ TEST_F(RecordEditDlgTest, WearsTheDarkTheme) {
         ASSERT_TRUE(object && object->IsKindOf(RUNTIME_CLASS(CEditEx))) << f.name << " " << id;
         ExpectDarkAnswer(d.m_hWnd, ::IsWindowEnabled(h) ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC, h);
       }
-      EXPECT_EQ(AskColour(d.m_hWnd, WM_CTLCOLORDLG, d.m_hWnd).brush, THEME_BACK);
+      EXPECT_EQ(AskColour(d.m_hWnd, WM_CTLCOLORDLG, d.m_hWnd).brushColour, THEME_BACK);
       for (int id : {IDOK, IDCANCEL}) {
         HWND h = d.GetDlgItem(id)->m_hWnd;
         CWnd* object = CWnd::FromHandlePermanent(h);

@@ -317,7 +317,7 @@ TEST_F(SettingsDlgTest, WearsTheDarkTheme) {
       ASSERT_TRUE(object && object->IsKindOf(RUNTIME_CLASS(CEditEx))) << id;
       ExpectDarkAnswer(d.m_hWnd, WM_CTLCOLORSTATIC, h);
     }
-    EXPECT_EQ(AskColour(d.m_hWnd, WM_CTLCOLORDLG, d.m_hWnd).brush, THEME_BACK);
+    EXPECT_EQ(AskColour(d.m_hWnd, WM_CTLCOLORDLG, d.m_hWnd).brushColour, THEME_BACK);
     for (int id : {IDC_BROWSE_PHONES, IDC_BROWSE_FAVORITES, IDC_DECRYPT_PHONES, IDC_ENCRYPT_PHONES,
                    IDC_DECRYPT_FAVORITES, IDC_ENCRYPT_FAVORITES}) {
       CWnd* object = CWnd::FromHandlePermanent(d.GetDlgItem(id)->m_hWnd);

@@ -12,6 +12,7 @@
 #include "framework/edit.h"
 #include "framework/gdi.h"
 #include "test_ids.h"
+#include "tests/framework/win_test_util.h"
 #include "test_window.h"
 
 namespace {
@@ -73,26 +74,6 @@ BEGIN_MESSAGE_MAP(CHandlerDialog, CBackgroundDialog)
 ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
-struct Answer {
-  HBRUSH brush;
-  COLORREF brushColour;  // CLR_INVALID: no solid brush
-  COLORREF text;
-  COLORREF back;
-};
-
-Answer Ask(HWND dialog, UINT query, HWND control) {
-  HDC dc = ::CreateCompatibleDC(nullptr);
-  ::SetTextColor(dc, RGB(1, 2, 3));
-  ::SetBkColor(dc, RGB(4, 5, 6));
-  auto brush = reinterpret_cast<HBRUSH>(::SendMessageA(dialog, query, reinterpret_cast<WPARAM>(dc),
-                                                       reinterpret_cast<LPARAM>(control)));
-  LOGBRUSH lb = {};
-  bool solid = brush && ::GetObjectA(brush, sizeof lb, &lb) && lb.lbStyle == BS_SOLID;
-  Answer answer = {brush, solid ? lb.lbColor : CLR_INVALID, ::GetTextColor(dc), ::GetBkColor(dc)};
-  ::DeleteDC(dc);
-  return answer;
-}
-
 class DialogLookTest : public ::testing::Test {
  protected:
   void SetUp() override { ClearDialogScripts(); }
@@ -115,14 +96,14 @@ TEST_F(DialogLookTest, TheBackgroundAnswersEveryQueryAfterTheControlsOwnColours)
   ScriptDialog(IDD_EXCHANGE, [&](CDialog& d) {
     for (const Query& q : queries) {
       HWND control = q.control ? ::GetDlgItem(d.m_hWnd, q.control) : d.m_hWnd;
-      Answer answer = Ask(d.m_hWnd, q.message, control);
+      ColourAnswer answer = AskColour(d.m_hWnd, q.message, control);
       EXPECT_EQ(answer.brushColour, kBackground) << q.name;
       EXPECT_EQ(answer.text == kEditText && answer.back == kEditBrush, q.ownColours) << q.name;
     }
     // Another colour replaces the brush; the old one is not handed out again.
-    HBRUSH first = Ask(d.m_hWnd, WM_CTLCOLORDLG, d.m_hWnd).brush;
+    HBRUSH first = AskColour(d.m_hWnd, WM_CTLCOLORDLG, d.m_hWnd).brush;
     ASSERT_TRUE(d.SetBackgroundColor(RGB(7, 7, 7)));
-    Answer second = Ask(d.m_hWnd, WM_CTLCOLORDLG, d.m_hWnd);
+    ColourAnswer second = AskColour(d.m_hWnd, WM_CTLCOLORDLG, d.m_hWnd);
     EXPECT_EQ(second.brushColour, RGB(7, 7, 7));
     EXPECT_NE(second.brush, first);
     PressCancel()(d);
@@ -133,10 +114,10 @@ TEST_F(DialogLookTest, TheBackgroundAnswersEveryQueryAfterTheControlsOwnColours)
 TEST_F(DialogLookTest, WithoutABackgroundTheControlsAndTheSystemAnswer) {
   CBackgroundDialog dialog(false);
   ScriptDialog(IDD_EXCHANGE, [&](CDialog& d) {
-    Answer own = Ask(d.m_hWnd, WM_CTLCOLOREDIT, ::GetDlgItem(d.m_hWnd, IDC_NAME));
+    ColourAnswer own = AskColour(d.m_hWnd, WM_CTLCOLOREDIT, ::GetDlgItem(d.m_hWnd, IDC_NAME));
     EXPECT_EQ(own.brushColour, kEditBrush);
     EXPECT_EQ(own.text, kEditText);
-    Answer system = Ask(d.m_hWnd, WM_CTLCOLORDLG, d.m_hWnd);
+    ColourAnswer system = AskColour(d.m_hWnd, WM_CTLCOLORDLG, d.m_hWnd);
     EXPECT_NE(system.brushColour, kBackground);
     EXPECT_NE(system.brush, nullptr);
     PressCancel()(d);
@@ -147,7 +128,7 @@ TEST_F(DialogLookTest, WithoutABackgroundTheControlsAndTheSystemAnswer) {
 TEST_F(DialogLookTest, ADerivedHandlerGetsTheBackgroundFromTheBase) {
   CHandlerDialog dialog;
   ScriptDialog(IDD_EXCHANGE, [&](CDialog& d) {
-    Answer answer = Ask(d.m_hWnd, WM_CTLCOLOREDIT, ::GetDlgItem(d.m_hWnd, IDC_NAME));
+    ColourAnswer answer = AskColour(d.m_hWnd, WM_CTLCOLOREDIT, ::GetDlgItem(d.m_hWnd, IDC_NAME));
     EXPECT_EQ(answer.brushColour, kBackground);
     EXPECT_EQ(answer.text, kEditText);
     EXPECT_EQ(dialog.m_seen, answer.brush);

@@ -1,5 +1,7 @@
 #include "tests/framework/win_test_util.h"
 
+#include <commctrl.h>
+
 ColourAnswer AskColour(HWND window, UINT query, HWND control) {
   HDC dc = ::CreateCompatibleDC(nullptr);
   ::SetTextColor(dc, RGB(1, 2, 3));
@@ -12,4 +14,14 @@ ColourAnswer AskColour(HWND window, UINT query, HWND control) {
                          ::GetBkColor(dc)};
   ::DeleteDC(dc);
   return answer;
+}
+
+std::string CellText(HWND list, int item, int column) {
+  char buffer[256] = {};
+  LVITEMA lv = {};
+  lv.iSubItem = column;
+  lv.pszText = buffer;
+  lv.cchTextMax = sizeof(buffer);
+  ::SendMessageA(list, LVM_GETITEMTEXTA, item, reinterpret_cast<LPARAM>(&lv));
+  return buffer;
 }

@@ -1,6 +1,8 @@
 // What the Windows tests ask of real windows through their messages, as the system asks them.
 #pragma once
 
+#include <string>
+
 #include <windows.h>
 
 // How a window answers the colour query `query` (WM_CTLCOLOR...) for `control`, sent into a
@@ -14,3 +16,7 @@ struct ColourAnswer {
   COLORREF back;
 };
 ColourAnswer AskColour(HWND window, UINT query, HWND control);
+
+// The text of a list view's cell, read through LVM_GETITEMTEXT (a list that keeps no texts asks
+// its parent with LVN_GETDISPINFO); empty for a cell the list does not have.
+std::string CellText(HWND list, int item, int column);

@@ -141,16 +141,6 @@ std::string ControlText(HWND dialog, int id) {
   return buffer;
 }
 
-std::string CellText(HWND list, int item, int column) {
-  char buffer[256] = {};
-  LVITEMA lv = {};
-  lv.iSubItem = column;
-  lv.pszText = buffer;
-  lv.cchTextMax = sizeof(buffer);
-  SendMessageA(list, LVM_GETITEMTEXTA, item, reinterpret_cast<LPARAM>(&lv));
-  return buffer;
-}
-
 void ValidateWindow(CDirectoryDlg& dlg) {
   Pump(dlg.m_hWnd);
   ::RedrawWindow(dlg.m_hWnd, nullptr, nullptr, RDW_VALIDATE | RDW_ALLCHILDREN);

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "city_fixture.h"
+#include "tests/framework/win_test_util.h"
 #include "ui/main_window/directory_dlg.h"
 
 // The folder of the test executable, with a trailing backslash.
@@ -73,8 +74,6 @@ std::string ControlText(HWND dialog, int id);
 void ValidateWindow(CDirectoryDlg& dlg);
 // Whether the window's whole client area, and the list `list`, wait to be painted again.
 bool WholeWindowInvalid(CDirectoryDlg& dlg, HWND list);
-// The cell's text read through LVM_GETITEMTEXT (the list asks its parent with LVN_GETDISPINFO).
-std::string CellText(HWND list, int item, int column);
 int ItemCount(HWND list);
 
 // Checks that the favourites list shows exactly these rows, in this order (five columns, the

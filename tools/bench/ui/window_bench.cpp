@@ -36,6 +36,7 @@
 #include "framework/dialog_script.h"
 #include "framework/msgbox.h"
 #include "res/resource.h"
+#include "tests/framework/win_test_util.h"
 
 namespace {
 
@@ -191,16 +192,6 @@ int FocusedRow(HWND list) {
 
 int SelectedRow(HWND list) {
   return static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-}
-
-std::string CellText(HWND list, int row, int column) {
-  char text[260] = {};
-  LVITEMA item = {};
-  item.iSubItem = column;
-  item.pszText = text;
-  item.cchTextMax = sizeof(text);
-  SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-  return text;
 }
 
 // Whether the page of rows from the top one is in ascending order of the column's text (bytes,

@@ -155,11 +155,7 @@ TEST_F(TransactionTest, RollbackTakesSortedInRowsOutOfTheSet) {
   CDaoDatabase& db = session.db;
   CDaoRecordset& set = session.set;
   db.BeginTrans();
-  for (const char* phones : {"250", "050", "150"}) {
-    set.AddNew();
-    SetRow(&set, {phones});
-    set.Update();
-  }
+  for (const char* phones : {"250", "050", "150"}) session.AddRow({phones});
   set.m_strSort = "phones";
   set.Requery();
   set.MoveFirst();

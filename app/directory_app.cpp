@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "app/engine_start.h"
-#include "app/main_window.h"
+#include "app/run_main_window.h"
 #include "app/system_queries.h"
 #include "app/texts.h"
 #include "framework/icon.h"

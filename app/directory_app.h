@@ -11,7 +11,7 @@
 //   4. the database engine's start (engine_start.h); a failure is reported and ends the program
 //      without the main window;
 //   5. Enable3dControls;
-//   6. the main window, run modally until it closes (main_window.h).
+//   6. the main window, run modally until it closes (run_main_window.h).
 // Every box before the main window has no owner. Texts are cp1251.
 #pragma once
 

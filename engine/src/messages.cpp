@@ -1,6 +1,6 @@
 // The engine's texts, written as themselves. This file is not compiled as it
 // stands: the build turns every Russian letter into its Windows-1251 byte as
-// an octal escape (engine/Cp1251Source.cmake), so that every compiler,
+// an octal escape (cmake/Cp1251Source.cmake), so that every compiler,
 // clang included, gives the same bytes.
 
 #include "engine/messages.h"

@@ -15,8 +15,8 @@
 #include "data/record/record.h"
 #include "engine/dao.h"
 #include "engine/dao_errors.h"
-#include "engine/fault_env.h"
-#include "engine/mem_env.h"
+#include "engine/testing/fault_env.h"
+#include "engine/testing/mem_env.h"
 #include "tests/engine/test_util.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "controls/theme.h"
 #include "framework/app.h"
 #include "sha256.h"
-#include "ui/dialogs/admin_secret/admin_secret.h"
+#include "admin_secret/admin_secret.h"
 #include "ui/dialogs/settings_dlg.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "res/resource.h"
 #include "sha256.h"
 #include "ui/dialogs/admin_password.h"
-#include "ui/dialogs/admin_secret/admin_secret.h"
+#include "admin_secret/admin_secret.h"
 #include "ui/dialogs/password_dlg.h"
 #include "ui/dialogs/settings_dlg.h"
 

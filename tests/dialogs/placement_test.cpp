@@ -11,7 +11,7 @@
 #include "dialog_test_util.h"
 #include "res/resource.h"
 #include "ui/dialogs/about_dlg.h"
-#include "ui/dialogs/admin_secret/admin_secret.h"
+#include "admin_secret/admin_secret.h"
 #include "ui/dialogs/password_dlg.h"
 #include "ui/dialogs/record_edit_dlg.h"
 #include "ui/dialogs/settings_dlg.h"

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/dao.h"
-#include "engine/mem_env.h"
+#include "engine/testing/mem_env.h"
 #include "tests/engine/test_util.h"
 
 namespace {

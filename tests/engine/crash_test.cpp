@@ -12,8 +12,8 @@
 
 #include "engine/dao.h"
 #include "engine/dao_errors.h"
-#include "engine/fault_env.h"
-#include "engine/mem_env.h"
+#include "engine/testing/fault_env.h"
+#include "engine/testing/mem_env.h"
 #include "engine/table.h"
 #include "tests/engine/test_util.h"
 

@@ -2,14 +2,14 @@
 // must still open, hold every row committed before it unchanged, and show
 // no torn or half-added row.
 
-#include "engine/fault_env.h"
+#include "engine/testing/fault_env.h"
 
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "engine/dao.h"
-#include "engine/mem_env.h"
+#include "engine/testing/mem_env.h"
 #include "tests/engine/test_util.h"
 
 namespace tarvik {

@@ -6,7 +6,7 @@
 
 #include "engine/dao.h"
 #include "engine/dao_errors.h"
-#include "engine/mem_env.h"
+#include "engine/testing/mem_env.h"
 #include "tests/engine/test_util.h"
 
 namespace tarvik {

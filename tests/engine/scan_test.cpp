@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/mem_env.h"
+#include "engine/testing/mem_env.h"
 #include "engine/src/condition.h"
 #include "engine/src/like.h"
 #include "engine/src/search.h"

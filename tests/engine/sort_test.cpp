@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/mem_env.h"
+#include "engine/testing/mem_env.h"
 #include "engine/src/keyset.h"
 #include "engine/src/sort.h"
 #include "engine/table.h"

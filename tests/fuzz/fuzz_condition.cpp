@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "engine/mem_env.h"
+#include "engine/testing/mem_env.h"
 #include "engine/src/condition.h"
 #include "engine/src/select.h"
 #include "engine/src/sort.h"

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "engine/dao.h"
-#include "engine/fault_env.h"
-#include "engine/mem_env.h"
+#include "engine/testing/fault_env.h"
+#include "engine/testing/mem_env.h"
 #include "engine/table.h"
 
 namespace {

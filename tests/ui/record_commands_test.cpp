@@ -12,7 +12,7 @@
 #include "city_fixture.h"
 #include "data/record/record.h"
 #include "engine/env.h"
-#include "engine/fault_env.h"
+#include "engine/testing/fault_env.h"
 #include "framework/dialog.h"
 #include "framework/dialog_script.h"
 #include "framework/msgbox.h"

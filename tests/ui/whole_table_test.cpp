@@ -14,7 +14,7 @@
 #include "ui/main_window/directory_dlg.h"
 #include "data/record/record.h"
 #include "engine/env.h"
-#include "engine/fault_env.h"
+#include "engine/testing/fault_env.h"
 #include "engine/messages.h"
 #include "framework/app.h"
 #include "framework/dialog_script.h"

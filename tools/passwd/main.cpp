@@ -21,7 +21,7 @@
 #include "sha256.h"
 #include "system.h"
 #include "tools/cp1251/cp1251.h"
-#include "ui/dialogs/admin_secret/admin_secret.h"
+#include "admin_secret/admin_secret.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "sha256.h"
 #include "tests/dialogs/fixtures/admin_fixture.h"
-#include "ui/dialogs/admin_secret/admin_secret.h"
+#include "admin_secret/admin_secret.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/dialogs/admin_secret/admin_secret.h"
+#include "admin_secret/admin_secret.h"
 
 // The record's path: the program's own folder and kAdminSecretFileName.
 std::string AdminSecretPath();

@@ -1,4 +1,4 @@
-#include "ui/dialogs/admin_secret/admin_secret.h"
+#include "admin_secret/admin_secret.h"
 
 #include <algorithm>
 #include <utility>

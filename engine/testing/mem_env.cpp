@@ -1,4 +1,4 @@
-#include "engine/mem_env.h"
+#include "engine/testing/mem_env.h"
 
 #include <algorithm>
 #include <cstring>

@@ -13,8 +13,8 @@
 // reaching the files, as if the program had been killed. The files are then
 // read through the base Env.
 
-#ifndef TARVIK_ENGINE_FAULT_ENV_H_
-#define TARVIK_ENGINE_FAULT_ENV_H_
+#ifndef TARVIK_ENGINE_TESTING_FAULT_ENV_H_
+#define TARVIK_ENGINE_TESTING_FAULT_ENV_H_
 
 #include <functional>
 #include <string>
@@ -98,4 +98,4 @@ class FaultEnv : public Env {
 
 }  // namespace tarvik
 
-#endif  // TARVIK_ENGINE_FAULT_ENV_H_
+#endif  // TARVIK_ENGINE_TESTING_FAULT_ENV_H_

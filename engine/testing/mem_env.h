@@ -4,8 +4,8 @@
 // folder its entries as of its last SyncDir, so that a test can cut the
 // power (LoseUnsynced); the date is the one a test sets.
 
-#ifndef TARVIK_ENGINE_MEM_ENV_H_
-#define TARVIK_ENGINE_MEM_ENV_H_
+#ifndef TARVIK_ENGINE_TESTING_MEM_ENV_H_
+#define TARVIK_ENGINE_TESTING_MEM_ENV_H_
 
 #include <functional>
 #include <map>
@@ -62,4 +62,4 @@ class MemEnv : public Env {
 
 }  // namespace tarvik
 
-#endif  // TARVIK_ENGINE_MEM_ENV_H_
+#endif  // TARVIK_ENGINE_TESTING_MEM_ENV_H_

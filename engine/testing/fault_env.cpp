@@ -1,4 +1,4 @@
-#include "engine/fault_env.h"
+#include "engine/testing/fault_env.h"
 
 #include "engine/dao_errors.h"
 #include "engine/messages.h"

@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "app/run_main_window.h"
 
 #include <memory>
 

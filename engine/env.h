@@ -15,6 +15,26 @@
 
 namespace tarvik {
 
+// What tells a file apart from every other one on its system while it
+// exists: device and inode natively, volume serial and file index on
+// Windows. A copy of a file, or a file put back from a backup, has another.
+struct FileId {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  bool operator==(const FileId& o) const { return volume == o.volume && index == o.index; }
+  bool operator!=(const FileId& o) const { return !(*this == o); }
+};
+
+// Whether [offset, offset + n) lies inside [0, size), written so that no sum
+// can wrap around.
+inline bool RangeWithin(uint64_t offset, uint64_t n, uint64_t size) {
+  return offset <= size && n <= size - offset;
+}
+
+// The most bytes any file layer keeps in one file: the largest signed 64-bit
+// offset, which the systems' calls take.
+constexpr uint64_t kMaxFileSize = 0x7FFFFFFFFFFFFFFFull;
+
 // An open file, held exclusively: while it is open every other open of the
 // same file, from this process or another, fails with dao_error::kFileInUse.
 class File {
@@ -22,6 +42,9 @@ class File {
   virtual ~File() = default;
 
   virtual uint64_t Size() const = 0;
+
+  // The file's identity, as the system gave it when the file was opened.
+  virtual FileId Id() const = 0;
 
   // Gives the whole file's current bytes, normally through a mapping. The
   // view reflects later in-place writes; it stays valid until the next Write
@@ -32,7 +55,8 @@ class File {
   virtual Status View(const char** data, size_t* size) = 0;
 
   // Writes n bytes at offset straight through to the file (no buffering in
-  // the engine), growing it when offset + n passes its end.
+  // the engine), growing it when offset + n passes its end. A range past
+  // what a file can hold fails (dao_error::kIoError) and writes nothing.
   virtual Status Write(uint64_t offset, const char* data, size_t n) = 0;
 
   // Flushes what was written to the storage device.

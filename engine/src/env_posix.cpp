@@ -50,14 +50,15 @@ namespace {
 
 class PosixFile : public File {
  public:
-  PosixFile(std::string path, int fd, uint64_t size, bool writable)
-      : path_(std::move(path)), fd_(fd), size_(size), writable_(writable) {}
+  PosixFile(std::string path, int fd, uint64_t size, bool writable, FileId id)
+      : path_(std::move(path)), fd_(fd), size_(size), writable_(writable), id_(id) {}
   ~PosixFile() override {
     Unmap();
     ::close(fd_);  // also drops the flock
   }
 
   uint64_t Size() const override { return size_; }
+  FileId Id() const override { return id_; }
 
   Status View(const char** data, size_t* size) override {
     if (size_ > SIZE_MAX)
@@ -83,7 +84,10 @@ class PosixFile : public File {
     // Bytes inside the file and the view are copied into the shared view:
     // the same page cache as pwrite, without a system call per row, which
     // costs more than the copy when a transaction rewrites many rows.
-    if (map_ != nullptr && writable_ && offset + n <= size_ && offset + n <= map_capacity_) {
+    if (!RangeWithin(offset, n, kMaxFileSize)) {
+      return IoError(IoOp::kWrite, path_, dao_error::kIoError, msg::kWhyTooLarge);
+    }
+    if (map_ != nullptr && writable_ && RangeWithin(offset, n, size_) && size_ <= map_capacity_) {
       std::memcpy(const_cast<char*>(map_) + offset, data, n);
       return Status();
     }
@@ -124,6 +128,7 @@ class PosixFile : public File {
   int fd_;
   uint64_t size_;
   bool writable_;
+  FileId id_;
   const char* map_ = nullptr;
   size_t map_capacity_ = 0;
 };
@@ -210,8 +215,11 @@ class PosixEnv : public Env {
       ::close(fd);
       return OsError(op, path, err);
     }
+    FileId id;
+    id.volume = static_cast<uint64_t>(st.st_dev);
+    id.index = static_cast<uint64_t>(st.st_ino);
     file->reset(new PosixFile(path, fd, static_cast<uint64_t>(st.st_size),
-                              (flags & O_ACCMODE) != O_RDONLY));
+                              (flags & O_ACCMODE) != O_RDONLY, id));
     return Status();
   }
 };

@@ -53,8 +53,13 @@ namespace {
 
 class Win32File : public File {
  public:
-  Win32File(std::string path, HANDLE file, uint64_t size, bool writable)
-      : path_(std::move(path)), file_(file), size_(size), disk_size_(size), writable_(writable) {}
+  Win32File(std::string path, HANDLE file, uint64_t size, bool writable, FileId id)
+      : path_(std::move(path)),
+        file_(file),
+        size_(size),
+        disk_size_(size),
+        writable_(writable),
+        id_(id) {}
   ~Win32File() override {
     Settle();
     Unmap();
@@ -62,6 +67,7 @@ class Win32File : public File {
   }
 
   uint64_t Size() const override { return size_; }
+  FileId Id() const override { return id_; }
 
   Status View(const char** data, size_t* size) override {
     if (size_ > SIZE_MAX)
@@ -86,7 +92,10 @@ class Win32File : public File {
     // A copy into the view costs no call into the system per row, which
     // matters when a transaction rewrites many rows or appends them into
     // the room past the end.
-    if (view_ != nullptr && writable_ && offset + n <= mapped_size_) {
+    if (!RangeWithin(offset, n, kMaxFileSize)) {
+      return IoError(IoOp::kWrite, path_, dao_error::kIoError, msg::kWhyTooLarge);
+    }
+    if (view_ != nullptr && writable_ && RangeWithin(offset, n, mapped_size_)) {
       std::memcpy(const_cast<char*>(view_) + offset, data, n);
       size_ = std::max(size_, offset + n);
       return Status();
@@ -204,6 +213,7 @@ class Win32File : public File {
   const char* view_ = nullptr;
   uint64_t mapped_size_ = 0;
   bool writable_;
+  FileId id_;
   bool grown_ = false;  // the view was renewed for growth since the last Settle
 };
 
@@ -276,13 +286,17 @@ class Win32Env : public Env {
       return IoError(op, path, dao_error::kCannotOpen, msg::kWhyNotAFile);
     }
     LARGE_INTEGER size;
-    if (!::GetFileSizeEx(h, &size)) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileSizeEx(h, &size) || !::GetFileInformationByHandle(h, &info)) {
       DWORD err = ::GetLastError();
       ::CloseHandle(h);
       return OsError(op, path, err);
     }
+    FileId id;
+    id.volume = info.dwVolumeSerialNumber;
+    id.index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
     file->reset(new Win32File(path, h, static_cast<uint64_t>(size.QuadPart),
-                              (access & GENERIC_WRITE) != 0));
+                              (access & GENERIC_WRITE) != 0, id));
     return Status();
   }
 };

@@ -29,6 +29,7 @@ class FaultFile : public File {
       : env_(env), base_(std::move(base)), path_(std::move(path)) {}
 
   uint64_t Size() const override { return base_->Size(); }
+  FileId Id() const override { return base_->Id(); }
 
   Status View(const char** data, size_t* size) override {
     TARVIK_RETURN_IF_ERROR(env_->NextView(path_));
@@ -42,7 +43,7 @@ class FaultFile : public File {
       if (crash_bytes > 0) base_->Write(offset, data, crash_bytes);
       return Injected(IoOp::kWrite, path_);
     }
-    bool grows = offset + n > base_->Size();
+    bool grows = !RangeWithin(offset, n, base_->Size());
     if (f == FaultEnv::kDiskFull && !grows) f = FaultEnv::kNone;
     switch (f) {
       case FaultEnv::kNone:

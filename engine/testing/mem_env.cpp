@@ -21,6 +21,7 @@ struct MemEnv::Node {
   };
   std::vector<Change> unsynced;
   bool open = false;
+  uint64_t index = 0;  // the file's identity in its MemEnv
 };
 
 namespace {
@@ -35,6 +36,10 @@ std::string Normal(std::string dir) {
   return dir;
 }
 
+// A file in memory holds no more than this: a write past it finds the disk
+// full, as it would a real one.
+constexpr uint64_t kMemFileLimit = uint64_t{1} << 30;
+
 class MemFile : public File {
  public:
   MemFile(std::shared_ptr<MemEnv::Node> node, bool writable, std::string path)
@@ -44,6 +49,12 @@ class MemFile : public File {
   ~MemFile() override { node_->open = false; }
 
   uint64_t Size() const override { return node_->bytes.size(); }
+  FileId Id() const override {
+    FileId id;
+    id.volume = 1;
+    id.index = node_->index;
+    return id;
+  }
 
   Status View(const char** data, size_t* size) override {
     *data = node_->bytes.data();
@@ -53,6 +64,9 @@ class MemFile : public File {
 
   Status Write(uint64_t offset, const char* data, size_t n) override {
     if (!writable_) return IoError(IoOp::kWrite, path_, dao_error::kIoError, msg::kWhyAccess);
+    if (!RangeWithin(offset, n, kMemFileLimit)) {
+      return IoError(IoOp::kWrite, path_, dao_error::kDiskFull, msg::kWhyDiskFull);
+    }
     std::string& b = node_->bytes;
     node_->unsynced.push_back({offset, std::string(data, n), false});
     if (offset + n > b.size()) b.resize(static_cast<size_t>(offset + n));
@@ -100,6 +114,7 @@ Status MemEnv::CreateNew(const std::string& path, std::unique_ptr<File>* file) {
     return IoError(IoOp::kCreate, path, dao_error::kFileNotFound, msg::kWhyNotFound);
   }
   auto node = std::make_shared<Node>();
+  node->index = ++last_index_;
   files_[path] = node;
   file->reset(new MemFile(node, true, path));
   return Status();
@@ -185,6 +200,8 @@ void MemEnv::CreateDir(const std::string& dir) { dirs_.insert(Normal(dir)); }
 
 void MemEnv::PutFile(const std::string& path, std::string bytes) {
   auto node = std::make_shared<Node>();
+  auto old = files_.find(path);
+  node->index = old != files_.end() ? old->second->index : ++last_index_;
   node->bytes = std::move(bytes);
   node->synced = node->bytes;
   files_[path] = node;

@@ -45,7 +45,9 @@ class MemEnv : public Env {
   }
 
   void CreateDir(const std::string& dir);
-  // Puts a file's bytes, replacing any; the file must not be open.
+  // Puts a file's bytes, replacing any (in place: the file keeps its
+  // identity, File::Id; a new file gets one of its own); the file must not
+  // be open.
   void PutFile(const std::string& path, std::string bytes);
   // The file's current bytes, or false when there is no such file.
   bool GetFile(const std::string& path, std::string* bytes) const;
@@ -58,6 +60,7 @@ class MemEnv : public Env {
   // The entries as their folders' last SyncDir left them.
   std::map<std::string, std::shared_ptr<Node>> stored_files_;
   int year_ = 2024, month_ = 5, day_ = 17;
+  uint64_t last_index_ = 0;
 };
 
 }  // namespace tarvik

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/dao.h"
+#include "engine/fault_env.h"
+#include "engine/mem_env.h"
 #include "tests/engine/test_util.h"
 
 namespace tarvik {
@@ -143,6 +145,94 @@ TEST_F(EnvTest, TheViewFollowsInPlaceWritesAndGrowth) {
   EXPECT_EQ(f->Size(), big.size() + 3);
   ASSERT_TRUE(f->View(&data, &size).ok());
   EXPECT_EQ(std::string(data + size - 4, 4), "aEND");
+}
+
+// A write whose end lies past what a file can hold fails and changes
+// nothing, on every layer, however its offset and length would add up: the
+// sum wraps past 2^64, or past 2^32 where a size is 32 bits wide. Near 2^32
+// a file on disk grows as asked (sparsely); one in memory finds its disk full.
+TEST_F(EnvTest, AWriteNearTheEndOfTheOffsetsFailsWithoutWrapping) {
+  MemEnv mem;
+  mem.CreateDir("/m");
+  FaultEnv fault(&mem);
+  const uint64_t k4g = uint64_t{1} << 32;
+  const struct {
+    uint64_t offset;
+    size_t n;
+    bool fits_on_disk;
+  } cases[] = {
+      {~uint64_t{0}, 1, false},        {~uint64_t{0} - 7, 16, false},
+      {~uint64_t{0} - 15, 16, false},  {kMaxFileSize, 1, false},
+      {kMaxFileSize - 3, 16, false},   {uint64_t{1} << 63, 4, false},
+      {k4g - 1, 2, true},              {k4g - 8, 16, true},
+  };
+  const struct {
+    const char* name;
+    Env* env;
+    std::string dir;
+  } layers[] = {{"disk", env_, dir_}, {"memory", &mem, "/m"}, {"fault", &fault, "/m"}};
+  const std::string table(64, 't');
+  for (const auto& layer : layers) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(layer.name) + " at " + std::to_string(c.offset) + " +" +
+                   std::to_string(c.n));
+      const std::string path = layer.env->JoinPath(layer.dir, "w.dbf");
+      layer.env->RemoveFile(path);
+      std::unique_ptr<File> f;
+      ASSERT_TRUE(layer.env->CreateNew(path, &f).ok());
+      ASSERT_TRUE(f->Write(0, table.data(), table.size()).ok());
+      const char* data;
+      size_t size;
+      ASSERT_TRUE(f->View(&data, &size).ok());  // the in-place copy is tried first
+      const std::string bytes(c.n, 'X');
+      Status s = f->Write(c.offset, bytes.data(), bytes.size());
+      const bool on_disk = layer.env == env_;
+      if (on_disk && c.fits_on_disk) {
+        EXPECT_TRUE(s.ok()) << s.message();
+        EXPECT_EQ(f->Size(), c.offset + c.n);
+        ASSERT_TRUE(f->Truncate(table.size()).ok());
+      } else {
+        EXPECT_FALSE(s.ok());
+        EXPECT_NE(s.message().find(path), std::string::npos) << s.message();
+        EXPECT_EQ(f->Size(), table.size());
+      }
+      ASSERT_TRUE(f->View(&data, &size).ok());
+      EXPECT_EQ(std::string(data, size), table);
+      f.reset();
+      EXPECT_TRUE(layer.env->RemoveFile(path).ok());
+    }
+  }
+}
+
+// A file's identity stays with it while it is open, differs from any other
+// file's, and a copy of the file has another.
+TEST_F(EnvTest, AFileKeepsItsIdentityAndACopyHasAnother) {
+  MemEnv mem;
+  mem.CreateDir("/m");
+  const struct {
+    const char* name;
+    Env* env;
+    std::string dir;
+  } layers[] = {{"disk", env_, dir_}, {"memory", &mem, "/m"}};
+  for (const auto& layer : layers) {
+    SCOPED_TRACE(layer.name);
+    const std::string a = layer.env->JoinPath(layer.dir, "a.dbf");
+    const std::string b = layer.env->JoinPath(layer.dir, "b.dbf");
+    std::unique_ptr<File> f;
+    ASSERT_TRUE(layer.env->CreateNew(a, &f).ok());
+    ASSERT_TRUE(f->Write(0, "abc", 3).ok());
+    const FileId id = f->Id();
+    f.reset();
+    ASSERT_TRUE(layer.env->OpenExisting(a, false, &f).ok());
+    EXPECT_EQ(f->Id(), id);
+    f.reset();
+    ASSERT_TRUE(layer.env->CreateNew(b, &f).ok());
+    ASSERT_TRUE(f->Write(0, "abc", 3).ok());
+    EXPECT_NE(f->Id(), id);
+    f.reset();
+    EXPECT_TRUE(layer.env->RemoveFile(a).ok());
+    EXPECT_TRUE(layer.env->RemoveFile(b).ok());
+  }
 }
 
 // Appends one after another, as a transaction makes them: the view follows

@@ -19,8 +19,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/dao.h"
-#include "engine/fault_env.h"
-#include "engine/mem_env.h"
+#include "engine/testing/fault_env.h"
+#include "engine/testing/mem_env.h"
 #include "tests/engine/test_util.h"
 
 namespace tarvik {

@@ -323,4 +323,22 @@ bool PostToSystemPool(const PoolTask* task) {
   return QueueUserWorkItem(&RunPoolTask, const_cast<PoolTask*>(task), WT_EXECUTEDEFAULT) != FALSE;
 }
 
+unsigned UsableProcessors() {
+  DWORD_PTR process = 0, system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0 &&
+      process != system) {
+    // Bound to some processors of its group.
+    unsigned count = 0;
+    for (; process != 0; process &= process - 1) ++count;
+    return count;
+  }
+  // Unbound (or with threads in several groups, when both masks come back 0): on a machine of
+  // more than 64 processors its threads may run in every group.
+  const DWORD all = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+  if (all != 0) return all;
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return std::max<DWORD>(1, info.dwNumberOfProcessors);
+}
+
 }  // namespace tarvik

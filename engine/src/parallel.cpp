@@ -2,6 +2,10 @@
 
 #include <atomic>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace tarvik {
 
 namespace {
@@ -30,9 +34,27 @@ bool& InShare() {
   return in_share;
 }
 
+#ifndef _WIN32
+unsigned UsableProcessors() {
+#ifdef __linux__
+  // The calling thread's mask, which the threads it starts inherit: the
+  // process's, unless the caller narrowed its own.
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+#endif
+  // No mask to be had (or more processors than a cpu_set_t holds): all of
+  // the machine's.
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+#endif
+
 unsigned ShareCount(size_t n, size_t min_each, unsigned want) {
   if (InShare()) return 1;
-  if (want == 0) want = std::thread::hardware_concurrency();
+  if (want == 0) want = UsableProcessors();
   want = std::max(1u, std::min(want, kMaxThreads));
   const size_t fit = n / std::max<size_t>(min_each, 1);
   return static_cast<unsigned>(std::max<size_t>(1, std::min<size_t>(want, fit)));

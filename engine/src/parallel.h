@@ -51,8 +51,14 @@ struct PoolTask {
 // work itself).
 bool PostToSystemPool(const PoolTask* task);
 
+// How many processors this process may run on now: its affinity mask
+// (taskset, a job's or the Task Manager's restriction), not every processor
+// the machine has. On Windows with several processor groups, a process
+// bound to no one group counts all of them. At least 1.
+unsigned UsableProcessors();
+
 // How many shares of at least min_each items n items make, given at most
-// want threads (0: as many as the machine runs at once).
+// want threads (0: as many as the process may run at once).
 unsigned ShareCount(size_t n, size_t min_each, unsigned want = 0);
 
 // The threads of one call. While one is alive on a thread, the phases run
@@ -98,7 +104,7 @@ class ThreadTeam {
 };
 
 // Calls fn(k) for k in [0, shares) over at most threads threads (0: as
-// many as the shares, up to what the machine runs at once).
+// many as the shares, up to what the process may run at once).
 template <typename Fn>
 void ForEachShare(unsigned shares, unsigned threads, Fn fn) {
   if (shares == 0) return;

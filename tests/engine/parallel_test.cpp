@@ -1,7 +1,8 @@
 // The engine's work split over threads: every share runs once whatever the
 // threads, a team serves phase after phase, a share's exception reaches the
-// caller, and work split again inside a share stays on its thread. On
-// Windows the helpers come from the process's thread pool.
+// caller, work split again inside a share stays on its thread, and the
+// work is as wide as the processors the process may use. On Windows the
+// helpers come from the process's thread pool.
 
 #include "engine/src/parallel.h"
 
@@ -13,6 +14,13 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dirent.h>
+#include <sched.h>
+#endif
 
 #include "gtest/gtest.h"
 
@@ -113,6 +121,96 @@ TEST(ParallelTest, SharesSpreadOverSeveralThreadsWhenTheMachineHasThem) {
     }
   });
   EXPECT_EQ(seen.size(), 2u);
+}
+
+// For its scope, narrows the processors the work may use to the first
+// `count` of those it may use now: on Windows the process's affinity mask,
+// elsewhere the calling thread's (which the threads it starts inherit).
+class Narrowed {
+ public:
+  explicit Narrowed(unsigned count) {
+#ifdef _WIN32
+    DWORD_PTR system = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &was_, &system)) return;
+    DWORD_PTR mask = 0;
+    for (DWORD_PTR bit = 1, left = count; bit != 0 && left != 0; bit <<= 1) {
+      if (was_ & bit) mask |= bit, --left;
+    }
+    ok_ = SetProcessAffinityMask(GetCurrentProcess(), mask) != FALSE;
+#else
+    CPU_ZERO(&was_);
+    if (sched_getaffinity(0, sizeof was_, &was_) != 0) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int cpu = 0, left = static_cast<int>(count); cpu < CPU_SETSIZE && left != 0; ++cpu) {
+      if (CPU_ISSET(cpu, &was_)) CPU_SET(cpu, &set), --left;
+    }
+    ok_ = sched_setaffinity(0, sizeof set, &set) == 0;
+#endif
+  }
+  ~Narrowed() {
+    if (!ok_) return;
+#ifdef _WIN32
+    SetProcessAffinityMask(GetCurrentProcess(), was_);
+#else
+    sched_setaffinity(0, sizeof was_, &was_);
+#endif
+  }
+  Narrowed(const Narrowed&) = delete;
+  Narrowed& operator=(const Narrowed&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+#ifdef _WIN32
+  DWORD_PTR was_ = 0;
+#else
+  cpu_set_t was_;
+#endif
+};
+
+// The threads of this process now, where the system tells (0 where not).
+size_t ProcessThreads() {
+#ifdef __linux__
+  size_t count = 0;
+  if (DIR* dir = opendir("/proc/self/task")) {
+    while (const dirent* entry = readdir(dir)) count += entry->d_name[0] != '.';
+    closedir(dir);
+  }
+  return count;
+#else
+  return 0;
+#endif
+}
+
+TEST(ParallelTest, TheWorkIsAsWideAsTheProcessorsTheProcessMayUse) {
+  const unsigned all = UsableProcessors();
+  ASSERT_GE(all, 1u);
+  // As under `taskset -c 0` or a Task Manager affinity of one or two cores.
+  for (unsigned count : {1u, 2u}) {
+    if (count > all) continue;
+    SCOPED_TRACE(count);
+    Narrowed narrowed(count);
+    ASSERT_TRUE(narrowed.ok());
+    EXPECT_EQ(UsableProcessors(), count);
+    EXPECT_EQ(ShareCount(1000000, 1), count);
+    std::mutex mu;
+    std::set<std::thread::id> seen;
+    size_t most_threads = 0;
+    const size_t before = ProcessThreads();
+    ForEachShare(64, 0, [&](unsigned) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::lock_guard<std::mutex> lock(mu);
+      seen.insert(std::this_thread::get_id());
+      most_threads = std::max(most_threads, ProcessThreads());
+    });
+    EXPECT_LE(seen.size(), count);
+    // On one processor no thread is started at all.
+    if (count == 1) {
+      EXPECT_EQ(most_threads, before);
+    }
+  }
+  EXPECT_EQ(UsableProcessors(), all);
 }
 
 }  // namespace

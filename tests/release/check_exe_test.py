@@ -1,6 +1,9 @@
 """tools/check-exe against damaged copies of a good program: each damage is found and named.
 
     python3 check_exe_test.py CHECK_EXE GOOD.exe NO_VERSION.exe
+
+GOOD.exe is the tree's own program, 32-bit (PE32) or 64-bit (PE32+); the damages that apply to
+the other kind only are shown not to be faults in this one.
 """
 import os
 import shutil
@@ -38,6 +41,34 @@ def change_characteristics(set_bits=0, clear_bits=0):
     return damage
 
 
+def is_wide(data):
+    return struct.unpack_from('<H', data, pe_offset(data) + 24)[0] == 0x20B
+
+
+def set_machine(machine):
+    def damage(data):
+        struct.pack_into('<H', data, pe_offset(data) + 4, machine)
+    return damage
+
+
+def set_version_field(index, value):
+    """index 0, 1: the OS version's major and minor; 4, 5: the subsystem's."""
+    def damage(data):
+        struct.pack_into('<H', data, pe_offset(data) + 24 + 40 + 2 * index, value)
+    return damage
+
+
+def rename_import(old, new):
+    """Every copy of the imported name old becomes new (no longer than old)."""
+    assert len(new) <= len(old)
+
+    def damage(data):
+        needle = old + b'\0'
+        assert bytes(data).find(needle) >= 0, 'the good program should import ' + old.decode()
+        data[:] = bytes(data).replace(needle, new.ljust(len(needle), b'\0'))
+    return damage
+
+
 def import_foreign_dll(data):
     name = b'USER32.dll'
     at = bytes(data).find(name)
@@ -66,20 +97,55 @@ class CheckExeTest(unittest.TestCase):
         self.assertEqual(run(GOOD), (0, ''))
 
     def test_each_damage_is_found_and_named(self):
+        wide = is_wide(self.good)
+        lower_laa = '2 GB of address space, not 128 TB' if wide else \
+            '2 GB of address space, not 4 GB'
         cases = [
             ('no ASLR', clear_dll_characteristic(0x0040), 'not marked DYNAMIC_BASE'),
             ('no NX', clear_dll_characteristic(0x0100), 'not marked NX_COMPAT'),
             ('relocations stripped', change_characteristics(set_bits=0x0001), 'has no relocations'),
-            ('2 GB of address space', change_characteristics(clear_bits=0x0020),
-             'not marked LARGE_ADDRESS_AWARE'),
+            ('low address space', change_characteristics(clear_bits=0x0020),
+             'not marked LARGE_ADDRESS_AWARE (%s)' % lower_laa),
+            # The base of a 64-bit program drawn from the whole space; a 32-bit one has no other.
+            ('no high-entropy ASLR', clear_dll_characteristic(0x0020),
+             'a 64-bit file not marked HIGH_ENTROPY_VA' if wide else None),
             ('a foreign DLL', import_foreign_dll, 'imports LIBFOO.dll, which is not a system DLL'),
+            ('a system function outside the list', rename_import(b'GetTickCount64', b'Beep'),
+             'imports Beep from KERNEL32.dll, which is not in the list of allowed system '
+             'functions'),
+            ('a system function of Windows 8', rename_import(b'GetTickCount64', b'CreateFile2'),
+             'imports CreateFile2 from KERNEL32.dll, which first came in Windows 8 (6.2), newer '
+             'than the oldest Windows the programs are for, Windows 7 (6.1)'),
+            ('marked for Windows XP', set_version_field(0, 5),
+             'says 5.1 in its OS version field, not Windows 7 (6.1)'),
+            ('marked for Windows 8', set_version_field(5, 2),
+             'says 6.2 in its subsystem version field, not Windows 7 (6.1)'),
+            ('the other kind of program', set_machine(0x8664 if not wide else 0x014C),
+             'is neither a 32-bit x86 (PE32) nor a 64-bit x64 (PE32+) program'),
+            ('an ARM64 program', set_machine(0xAA64),
+             'is neither a 32-bit x86 (PE32) nor a 64-bit x64 (PE32+) program'),
         ]
         for what, damage, message in cases:
             with self.subTest(what):
                 status, said = run(self.damaged(damage))
+                if message is None:
+                    self.assertEqual((status, said), (0, ''))
+                    continue
                 self.assertEqual(status, 1, said)
                 self.assertIn(message, said)
                 self.assertEqual(len(said.strip().splitlines()), 1, said)
+
+    def test_the_imports_are_listed_with_the_windows_they_need(self):
+        p = subprocess.run([sys.executable, CHECK_EXE, '--imports', GOOD], capture_output=True,
+                           text=True)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        rows = {tuple(line.split('\t')[1:]) for line in p.stdout.splitlines()}
+        # The thread library's clock, of Vista, in every build.
+        self.assertIn(('KERNEL32.dll', 'GetTickCount64', '6.0'), rows)
+        path = self.damaged(rename_import(b'GetTickCount64', b'Beep'))
+        p = subprocess.run([sys.executable, CHECK_EXE, '--imports', path], capture_output=True,
+                           text=True)
+        self.assertIn(path + '\tKERNEL32.dll\tBeep\t?', p.stdout.splitlines())
 
     def test_a_program_without_a_version_resource_fails(self):
         status, said = run(NO_VERSION)

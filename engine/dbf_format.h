@@ -21,7 +21,7 @@ constexpr uint8_t kCodePage1251 = 0xC9;  // the code page mark for Windows-1251
 
 struct FieldDesc {
   std::string name;     // as stored, up to 10 bytes
-  char type = 'C';      // C N F D L M ...; every type is read as text
+  char type = 'C';      // C N F D L M ...; every type is read as its stored bytes
   uint32_t offset = 0;  // from the start of the record (the flag is byte 0)
   uint32_t length = 0;
   uint8_t decimals = 0;
@@ -41,15 +41,23 @@ struct DbfHeader {
 // Index of the field named name (ASCII case-insensitive), or -1.
 int FindFieldIndex(const std::vector<FieldDesc>& fields, const char* name, size_t len);
 
+// Whether this engine writes values of a field of this type: C, N, F, D and
+// L hold text as it is stored. A table with a field of any other type is
+// only read.
+bool IsWritableType(char type);
+
 // Reads and checks the header of a file of file_size bytes whose first
-// available bytes are at data. A count one short of the whole records (an
-// append interrupted before its count) or one past them with a partial
-// record after them (a torn last write) leaves that record out of
-// record_count. Anything else gives dao_error::kCorrupt naming path and the
-// problem: a count further off, a record length other than 1 plus the
-// fields', a header longer than its fields need, the memo-bearing versions
-// 0x83 and 0xF5 (their memo file is not read), or other damage. Never reads
-// out of bounds.
+// available bytes are at data. The header length must be exactly that of the
+// descriptors and their end mark (0x0D, or 0x0A where the length says the
+// descriptors end there), plus the 263 bytes of Visual FoxPro's backlink for
+// version 0x30 (for 0x03, a 0x00 after 0x0D may be counted too); the record length must be 1 plus the fields'. A count one
+// past the whole records with a partial record after them (a torn last
+// write) leaves that record out of record_count; a partial record past the
+// count is ignored. Anything else gives dao_error::kCorrupt naming path and
+// the problem: a count short of the whole records (they would be
+// overwritten) or further off, another header length, the memo-bearing
+// versions 0x83 and 0xF5 and a version 0x30 table with memo fields (their
+// memo file is not read), or other damage. Never reads out of bounds.
 Status ParseHeader(const char* data, size_t available, uint64_t file_size, const std::string& path,
                    DbfHeader* header);
 

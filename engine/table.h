@@ -49,6 +49,11 @@ class Table {
   uint32_t record_count() const { return header_.record_count; }
   uint32_t record_length() const { return header_.record_length; }
   bool writable() const { return writable_; }
+  // Ok when a write may be tried: the table was opened writable and every
+  // field is of a type this engine writes (IsWritableType). Otherwise
+  // dao_error::kReadOnly with a text that says which it is; every write
+  // fails with it and changes nothing.
+  Status CheckWritable() const;
 
   // Not ok once the table can no longer be read safely: its view could not
   // be renewed after a write, or a failed write could not be undone. Every
@@ -112,6 +117,7 @@ class Table {
   std::unique_ptr<File> file_;
   bool writable_;
   DbfHeader header_;
+  Status foreign_type_;  // not ok when a field is of a type this engine does not write
   const char* base_ = nullptr;
   const char* records_ = nullptr;
   Status failure_;

@@ -41,7 +41,8 @@ void NeedOpen(const Impl& impl) {
 }
 
 void NeedWritable(const Impl& impl) {
-  if (!impl.table->writable()) Throw(dao_error::kReadOnly, msg::kReadOnlyDb);
+  tarvik::Status s = impl.table->CheckWritable();
+  if (!s.ok()) Throw(s);
 }
 
 // The record number of the current row; throws when there is none.

@@ -39,7 +39,15 @@ std::string Hex(uint8_t v) {
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// Visual FoxPro's types whose values live in the memo file: memo, general
+// (OLE objects), picture and blob.
+bool IsMemoFileType(char type) { return type == 'M' || type == 'G' || type == 'P' || type == 'W'; }
+
 }  // namespace
+
+bool IsWritableType(char type) {
+  return type == 'C' || type == 'N' || type == 'F' || type == 'D' || type == 'L';
+}
 
 int FindFieldIndex(const std::vector<FieldDesc>& fields, const char* name, size_t len) {
   for (size_t i = 0; i < fields.size(); ++i) {
@@ -78,11 +86,17 @@ Status ParseHeader(const char* data, size_t available, uint64_t file_size, const
                              ? std::string(msg::kWhyDataStart)
                              : msg::Format(msg::kWhyHeaderSize, {std::to_string(h->data_start)}));
   }
+  // Visual FoxPro keeps 263 bytes after the descriptors for the path of the
+  // table's database; no other version has anything there.
+  const uint32_t backlink = version == 0x30 ? 263 : 0;
   uint32_t pos = 32;
   uint32_t offset = 1;
   while (true) {
     if (pos >= h->data_start) return Corrupt(path, msg::kWhyNoTerminator);
     if (data[pos] == 0x0D) break;
+    // Some writers end the descriptors with a line feed instead; taken as
+    // the end only where the header length says the descriptors end here.
+    if (data[pos] == 0x0A && uint64_t{pos} + 1 + backlink == h->data_start) break;
     if (pos + 32 > h->data_start) return Corrupt(path, msg::kWhyNoTerminator);
     const char* d = data + pos;
     FieldDesc f;
@@ -101,29 +115,49 @@ Status ParseHeader(const char* data, size_t available, uint64_t file_size, const
     pos += 32;
   }
   if (h->fields.empty()) return Corrupt(path, msg::kWhyNoFields);
-  // The descriptors and their end mark, then at most the 263 bytes that
-  // Visual FoxPro keeps for the table's database.
-  if (h->data_start > pos + 1 + 263) {
-    return Corrupt(path, msg::Format(msg::kWhyHeaderSize, {std::to_string(h->data_start)}));
+  // The header is the descriptors, their end mark and the backlink room,
+  // nothing more and nothing less: any other length shifts every row.
+  uint32_t needed = pos + 1 + backlink;
+  // Some writers (npm's dbffile among them) put a 0x00 after the end mark
+  // and count it in the header. A row never starts with that byte, so it
+  // cannot be a row read one byte early.
+  if (version == 0x03 && data[pos] == 0x0D && h->data_start == needed + 1 &&
+      data[needed] == '\0') {
+    needed += 1;
+  }
+  if (h->data_start != needed) {
+    return Corrupt(path, msg::Format(msg::kWhyHeaderLength,
+                                     {std::to_string(h->data_start), std::to_string(needed)}));
   }
   if (h->record_length != offset) {
     return Corrupt(path, msg::Format(msg::kWhyRecordLength,
                                      {std::to_string(h->record_length), std::to_string(offset)}));
   }
+  if (version == 0x30) {
+    // Their values are block numbers of a memo file beside the table, which
+    // is not read.
+    for (const FieldDesc& f : h->fields) {
+      if (IsMemoFileType(f.type)) {
+        return Corrupt(path, msg::Format(msg::kWhyMemoField, {f.name, std::string(1, f.type)}));
+      }
+    }
+  }
   if (file_size < h->data_start) return Corrupt(path, msg::kWhyDataStart);
   // Rows the file holds whole. A count one higher with a partial row after
-  // them is a torn last write by a program that raises the count first, and
-  // a count one lower is an append interrupted before its count: that row is
-  // left out. Anything more is damage, and writing to such a file would
-  // overwrite rows.
+  // them is a torn last write by a program that raises the count first: that
+  // row is left out. A count lower than the whole rows hides rows that a
+  // write would overwrite: this engine's own interrupted append is rolled
+  // back through its journal before the header is read, so such a file was
+  // written so by another program, or damaged. Both it and a count further
+  // off are refused.
   uint64_t body = file_size - h->data_start;
   uint64_t whole = body / h->record_length;
   bool partial = body % h->record_length != 0;
-  if (h->stored_count + uint64_t{1} < whole) {
+  if (h->stored_count < whole) {
     return Corrupt(path, msg::Format(msg::kWhyRecordCountShort,
                                      {std::to_string(h->stored_count), std::to_string(whole)}));
   }
-  if (h->stored_count <= whole) {
+  if (h->stored_count == whole) {
     h->record_count = h->stored_count;
   } else if (h->stored_count == whole + 1 && partial) {
     h->record_count = static_cast<uint32_t>(whole);

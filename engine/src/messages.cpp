@@ -58,6 +58,13 @@ constexpr char kWhyRecordLength[] = "длина записи %s не совпа�
 constexpr char kWhyRecordCount[] =
     "число записей в заголовке (%s) больше, чем помещается в файле (%s)";
 constexpr char kWhyDataStart[] = "начало данных за пределами файла";
+constexpr char kWhyHeaderLength[] =
+    "размер заголовка %s, а описания полей требуют %s: строки таблицы сдвинуты";
+constexpr char kWhyMemoField[] =
+    "поле '%s' типа %s хранится в отдельном файле примечаний, такие таблицы не поддерживаются";
+constexpr char kForeignFieldType[] =
+    "Таблицу '%s' можно только читать: поле '%s' имеет тип '%s', значения которого эта программа "
+    "не записывает.";
 constexpr char kWhyUnclosedQuote[] = "не закрыта кавычка текста";
 constexpr char kWhyUnclosedBracket[] = "не закрыта скобка '['";
 constexpr char kWhyEmptyName[] = "пустое имя поля в скобках";

@@ -100,7 +100,23 @@ Status Table::Load() {
   TARVIK_RETURN_IF_ERROR(ParseHeader(data, size, file_->Size(), path_, &header_));
   base_ = data;
   records_ = data + header_.data_start;
+  foreign_type_ = Status();
+  for (const FieldDesc& f : header_.fields) {
+    if (!IsWritableType(f.type)) {
+      // A blank-filled new row, or text put over such a value, would be
+      // garbage to every program that reads the type.
+      foreign_type_ = Status::Error(dao_error::kReadOnly,
+                                    msg::Format(msg::kForeignFieldType,
+                                                {path_, f.name, std::string(1, f.type)}));
+      break;
+    }
+  }
   return Status();
+}
+
+Status Table::CheckWritable() const {
+  if (!writable_) return Status::Error(dao_error::kReadOnly, msg::kReadOnlyDb);
+  return foreign_type_;
 }
 
 Status Table::Refresh() {
@@ -145,6 +161,7 @@ Status Table::AppendRecord(const std::string& bytes, uint32_t* index) {
 
 Status Table::Change(uint64_t offset, const std::string& bytes) {
   if (!failure_.ok()) return failure_;
+  TARVIK_RETURN_IF_ERROR(CheckWritable());
   const bool own = !explicit_;
   const bool append =
       offset >= header_.data_start + uint64_t{header_.record_count} * record_length();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/dao.h"
 #include "engine/dao_errors.h"
 #include "engine/testing/mem_env.h"
 #include "tests/engine/test_util.h"
@@ -26,10 +27,13 @@ std::string Value(const Table& t, uint32_t row, int field) {
 }
 
 TEST(TableTest, ReadsEveryKnownVersionAndKeepsTheCodePageMark) {
+  // A Visual FoxPro table with a memo field is refused (its memo file is not
+  // read), so its last field is a number instead.
   for (unsigned char version : {0x03, 0x30}) {
-    std::string bytes = test::TableBytes(
-        {{"NAME", 5}, {"N", 4, 'N'}, {"D", 8, 'D'}, {"L", 1, 'L'}, {"MEMO", 10, 'M'}},
-        {{"ab", "  42", "20070322", "T", "         1"}}, version);
+    const test::Col last = version == 0x30 ? test::Col{"NUM", 10, 'N'} : test::Col{"MEMO", 10, 'M'};
+    std::string bytes =
+        test::TableBytes({{"NAME", 5}, {"N", 4, 'N'}, {"D", 8, 'D'}, {"L", 1, 'L'}, last},
+                         {{"ab", "  42", "20070322", "T", "         1"}}, version);
     bytes[29] = '\x65';
     MemEnv env;
     std::unique_ptr<Table> t;
@@ -47,15 +51,43 @@ TEST(TableTest, ReadsEveryKnownVersionAndKeepsTheCodePageMark) {
 TEST(TableTest, DataStartComesFromTheHeaderNotTheDescriptors) {
   // A Visual FoxPro table keeps 263 bytes after the descriptors.
   std::string bytes = test::TableBytes({{"NAME", 4}}, {{"abcd"}}, 0x30);
-  size_t old_start = 32 + 32 + 1;
-  bytes.insert(old_start, std::string(263, '\0'));
-  uint32_t start = static_cast<uint32_t>(old_start + 263);
-  bytes[8] = static_cast<char>(start & 0xFF);
-  bytes[9] = static_cast<char>(start >> 8);
   MemEnv env;
   std::unique_ptr<Table> t;
   ASSERT_TRUE(OpenBytes(bytes, &t, &env).ok());
+  EXPECT_EQ(t->header().data_start, 32u + 32 + 1 + 263);
   EXPECT_EQ(Value(*t, 0, 0), "abcd");
+}
+
+// Some writers (npm's dbffile among them) count a 0x00 after the
+// descriptors' end mark in the header of a dBase III table.
+TEST(TableTest, AZeroByteAfterTheEndMarkMayBeCountedInTheHeader) {
+  std::string bytes = test::TableBytes({{"NAME", 4}}, {{"ab"}, {"cd"}});
+  const size_t start = 32 + 32 + 1;
+  bytes.insert(start, 1, '\0');
+  bytes[8] = static_cast<char>(start + 1);
+  MemEnv env;
+  std::unique_ptr<Table> t;
+  ASSERT_TRUE(OpenBytes(bytes, &t, &env).ok());
+  EXPECT_EQ(t->header().data_start, start + 1);
+  EXPECT_EQ(t->record_count(), 2u);
+  EXPECT_EQ(Value(*t, 1, 0), "cd");
+}
+
+// Some writers (shapelib among them) end the descriptors with a line feed.
+// Where every length is exact that is the end; elsewhere it is not.
+TEST(TableTest, DescriptorsEndingInALineFeedAreReadWhereTheLengthsAgree) {
+  for (unsigned char version : {0x03, 0x30}) {
+    std::string bytes = test::TableBytes({{"NAME", 4}, {"N", 3, 'N'}}, {{"ab", "7"}, {"cd", "12"}},
+                                         version);
+    bytes[32 + 2 * 32] = '\x0A';
+    MemEnv env;
+    std::unique_ptr<Table> t;
+    Status s = OpenBytes(bytes, &t, &env);
+    ASSERT_TRUE(s.ok()) << int(version) << ": " << s.message();
+    EXPECT_EQ(t->record_count(), 2u);
+    EXPECT_EQ(Value(*t, 1, 0), "cd");
+    EXPECT_EQ(Value(*t, 1, 1), "12");
+  }
 }
 
 TEST(TableTest, CreatedTablesAreMarkedWindows1251) {
@@ -132,6 +164,75 @@ TEST(TableTest, DamagedFilesAreRefusedWithAClearText) {
          (*b)[4] = 1;
        },
        "(1) меньше, чем записей в файле (10)"},
+      {"header one byte longer",
+       [&](std::string* b) {
+         b->insert(start, 1, ' ');
+         (*b)[8] = static_cast<char>(start + 1);
+       },
+       "размер заголовка 98, а описания полей требуют 97"},
+      {"header one byte longer, a 0x00 after a line feed",
+       [&](std::string* b) {
+         (*b)[start - 1] = '\x0A';
+         b->insert(start, 1, '\0');
+         (*b)[8] = static_cast<char>(start + 1);
+       },
+       "конца описания"},
+      {"header two bytes longer, 0x00 after the end mark",
+       [&](std::string* b) {
+         b->insert(start, 2, '\0');
+         (*b)[8] = static_cast<char>(start + 2);
+       },
+       "размер заголовка 99, а описания полей требуют 97"},
+      {"header a descriptor longer",
+       [&](std::string* b) {
+         // The shift that made edits land across real rows: +32 is taken for
+         // four rows of 8, the last of them torn.
+         b->insert(start, 32, ' ');
+         (*b)[8] = static_cast<char>(start + 32);
+       },
+       "размер заголовка 129, а описания полей требуют 97"},
+      {"backlink room on a dBase III table",
+       [&](std::string* b) {
+         b->insert(start, 263, '\0');
+         (*b)[8] = static_cast<char>((start + 263) & 0xFF);
+         (*b)[9] = static_cast<char>((start + 263) >> 8);
+       },
+       "размер заголовка 360, а описания полей требуют 97"},
+      {"Visual FoxPro table without its backlink room", [](std::string* b) { (*b)[0] = 0x30; },
+       "размер заголовка 97, а описания полей требуют 360"},
+      {"Visual FoxPro table with a byte past its backlink room",
+       [](std::string* b) {
+         *b = test::TableBytes({{"NAME", 4}, {"CITY", 3}}, {{"ab", "c"}, {"de", "f"}}, 0x30);
+         b->insert(360, 1, '\0');
+         (*b)[8] = static_cast<char>(361 & 0xFF);
+         (*b)[9] = static_cast<char>(361 >> 8);
+       },
+       "размер заголовка 361, а описания полей требуют 360"},
+      {"Visual FoxPro table with a memo field",
+       [](std::string* b) {
+         *b = test::TableBytes({{"NAME", 4}, {"NOTE", 3, 'M'}}, {{"ab", "c"}, {"de", "f"}}, 0x30);
+       },
+       "поле 'NOTE' типа M хранится в отдельном файле"},
+      {"Visual FoxPro table with a general field",
+       [](std::string* b) {
+         *b = test::TableBytes({{"NAME", 4}, {"OLE", 3, 'G'}}, {{"ab", "c"}, {"de", "f"}}, 0x30);
+       },
+       "поле 'OLE' типа G"},
+      {"line feed where the header is longer",
+       [&](std::string* b) {
+         (*b)[start - 1] = '\x0A';
+         b->insert(start, 1, '\0');
+         (*b)[8] = static_cast<char>(start + 1);
+       },
+       "конца описания"},
+      {"count one short of the rows", [](std::string* b) { (*b)[4] = 1; },
+       "(1) меньше, чем записей в файле (2)"},
+      {"count one short, a partial row after the rows",
+       [&](std::string* b) {
+         (*b)[4] = 1;
+         b->insert(b->size() - 1, "abc");
+       },
+       "(1) меньше, чем записей в файле (2)"},
       {"count one past, no partial row",
        [&](std::string* b) {
          (*b)[4] = 3;
@@ -170,13 +271,111 @@ TEST(TableTest, ATornLastRecordIsLeftOut) {
   EXPECT_EQ(Value(*t, 1, 0), "xy");
 }
 
-TEST(TableTest, ExtraBytesAfterTheCountAreIgnored) {
+// A whole row past the count was written by another program (this engine's
+// own interrupted append is rolled back through its journal): the open
+// refuses rather than let the next append overwrite it, and the file stays
+// as it was. A partial row past the count is only a torn end.
+TEST(TableTest, AWholeRowPastTheCountIsRefusedAndKept) {
   std::string bytes = test::TableBytes({{"NAME", 4}}, {{"ab"}, {"cd"}});
   bytes[4] = 1;
   MemEnv env;
   std::unique_ptr<Table> t;
-  ASSERT_TRUE(OpenBytes(bytes, &t, &env).ok());
+  Status s = OpenBytes(bytes, &t, &env);
+  EXPECT_EQ(s.code(), dao_error::kCorrupt);
+  EXPECT_NE(s.message().find(test::Cp1251("(1) меньше, чем записей в файле (2)")), std::string::npos)
+      << s.message();
+  std::string after;
+  env.GetFile("/t.dbf", &after);
+  EXPECT_EQ(after, bytes);
+
+  std::string partial = test::TableBytes({{"NAME", 4}}, {{"ab"}});
+  partial.insert(partial.size() - 1, "cd");
+  ASSERT_TRUE(OpenBytes(partial, &t, &env).ok());
   EXPECT_EQ(t->record_count(), 1u);
+}
+
+// Values of the types other than C N F D L are binary or live in another
+// file: a blank-filled new row gives a Visual FoxPro integer of 538976288.
+// Such a table is read, and every write is refused, naming the field and its
+// type, with the file left as it was.
+TEST(TableTest, TablesWithFieldsOfOtherTypesAreOnlyRead) {
+  const struct {
+    unsigned char version;
+    char type;
+    int width;
+  } cases[] = {{0x30, 'I', 4}, {0x30, 'T', 8}, {0x30, 'B', 8}, {0x30, 'Y', 8}, {0x30, 'V', 10},
+               {0x30, '0', 1}, {0x30, 'Q', 6}, {0x03, 'M', 10}, {0x03, '@', 8}, {0x03, '+', 4},
+               {0x03, 'O', 8}, {0x03, 'C', 4}, {0x30, 'N', 4}, {0x30, 'F', 4}, {0x03, 'D', 8},
+               {0x30, 'L', 1}};
+  for (const auto& c : cases) {
+    const std::string what = std::string(1, c.type) + " in 0x" + (c.version == 0x30 ? "30" : "03");
+    SCOPED_TRACE(what);
+    const bool writes = IsWritableType(c.type);
+    const std::string bytes =
+        test::TableBytes({{"NAME", 4}, {"X", c.width, c.type}}, {{"ab", "1"}}, c.version);
+    const std::string refusal = test::Cp1251("поле 'X' имеет тип '") + c.type + "'";
+    MemEnv env;
+    env.PutFile("/db/t.dbf", bytes);
+    {
+      std::unique_ptr<Table> t;
+      ASSERT_TRUE(Table::Open(&env, "/db/t.dbf", true, &t).ok());
+      EXPECT_EQ(Value(*t, 0, 0), "ab");
+      EXPECT_EQ(t->CheckWritable().ok(), writes);
+      if (!writes) {
+        EXPECT_EQ(t->CheckWritable().code(), dao_error::kReadOnly);
+        EXPECT_NE(t->CheckWritable().message().find(refusal), std::string::npos)
+            << t->CheckWritable().message();
+        uint32_t index;
+        EXPECT_EQ(t->AppendRecord(std::string(t->record_length(), ' '), &index).code(),
+                  dao_error::kReadOnly);
+        EXPECT_EQ(t->WriteRecord(0, std::string(t->record_length(), ' ')).code(),
+                  dao_error::kReadOnly);
+        EXPECT_EQ(t->DeleteRecord(0).code(), dao_error::kReadOnly);
+      }
+    }
+    CDaoDatabase db(&env);
+    db.Open("/db", true, false, "FoxPro 2.6;");
+    CDaoRecordset set(&db);
+    set.Open(dbOpenDynaset, "SELECT * FROM t");
+    EXPECT_EQ(set.GetFieldValue("NAME").text, "ab");
+    const std::function<void()> writes_tried[] = {
+        [&] {
+          set.AddNew();
+          set.SetFieldValue("NAME", "cd");
+          set.Update();
+        },
+        [&] {
+          set.MoveFirst();
+          set.Edit();
+          set.SetFieldValue("NAME", "ef");
+          set.Update();
+        },
+        [&] {
+          set.MoveFirst();
+          set.Delete();
+        }};
+    for (const auto& write : writes_tried) {
+      if (writes) {
+        EXPECT_NO_THROW(write());
+        continue;
+      }
+      try {
+        write();
+        ADD_FAILURE() << "a write went through";
+      } catch (const CDaoException& e) {
+        EXPECT_EQ(e.m_scode, dao_error::kReadOnly);
+        EXPECT_NE(e.m_strDescription.find(refusal), std::string::npos) << e.m_strDescription;
+        EXPECT_NE(e.m_strDescription.find("/db/t.dbf"), std::string::npos) << e.m_strDescription;
+      }
+    }
+    db.Close();
+    if (!writes) {
+      std::string after;
+      env.GetFile("/db/t.dbf", &after);
+      EXPECT_EQ(after, bytes);
+      EXPECT_FALSE(env.Exists("/db/t.dbf-journal"));
+    }
+  }
 }
 
 TEST(TableTest, EveryByteValueSurvivesAWriteAndARead) {

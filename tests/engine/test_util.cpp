@@ -27,6 +27,13 @@ std::string TableBytes(const std::vector<Col>& cols,
   }
   std::string bytes = EncodeHeader(&fields, static_cast<uint32_t>(rows.size()), 2007, 3, 22);
   bytes[0] = static_cast<char>(version);
+  if (version == 0x30) {
+    // Visual FoxPro's backlink room after the descriptors' end mark.
+    bytes.append(263, '\0');
+    const size_t start = bytes.size();
+    bytes[8] = static_cast<char>(start & 0xFF);
+    bytes[9] = static_cast<char>(start >> 8);
+  }
   for (const auto& row : rows) {
     size_t first = 0;
     if (!row.empty() && row[0] == "*deleted*") {

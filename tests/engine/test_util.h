@@ -20,7 +20,8 @@ std::string Cp1251(const std::string& utf8);
 // The bytes of a whole table file: a header for fields (C fields of the
 // given widths unless typed otherwise), rows given as one value per field,
 // '*' flagged when the row's first value is "*deleted*" (then dropped), and
-// the end mark.
+// the end mark. Version 0x30 gets Visual FoxPro's 263 bytes of backlink
+// room after the descriptors.
 struct Col {
   std::string name;
   int width;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prepares a Wine prefix for Tarvik the way an installer of the database engine prepares a
-# machine: the prefix exists (made exactly as cmake/wine-run makes it: 32-bit, code page 1251,
-# no Mono or Gecko) and the engine's shared folder
+# machine: the prefix exists (made exactly as cmake/wine-run makes it: code page 1251, no Mono
+# or Gecko; win32 unless TARVIK_WINEARCH=win64 asks for a prefix of the 64-bit program) and the
+# engine's shared folder
 #   %ProgramFiles%\Common Files\Microsoft Shared\DAO
 # is there, so that Tarvik's first start copies and registers its engine files and every later
 # start finds them. Safe to run again: a prepared prefix is left as it is.
@@ -41,11 +42,12 @@ install_font() {
 }
 
 if [ $font_only -eq 1 ]; then
-  has_font || install_font wine
+  # The loader wine-run chose for the prefix (the plain `wine` would take the 32-bit one).
+  has_font || install_font "${WINELOADER:-wine}"
   exit 0
 fi
 
-# The usual layout of a 32-bit prefix: nothing to ask Wine.
+# The usual layout of a prepared prefix: nothing to ask Wine.
 if [ -f "$prefix/system.reg" ] && [ -d "$prefix/drive_c/Program Files/$shared" ] && has_font; then
   exit 0
 fi

@@ -6,8 +6,10 @@ set -euo pipefail
 
 want=(
   cmake ninja-build g++ googletest
-  g++-mingw-w64-i686-posix
-  wine wine32:i386 fonts-wine
+  # Both Windows builds: 32-bit (i686) and x64.
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+  # Wine's 32-bit loader (runs where the kernel runs 32-bit code) and its 64-bit one.
+  wine wine32:i386 wine64 fonts-wine
   xvfb xauth x11-utils xdotool imagemagick
   locales python3 ca-certificates
   # The fuzz targets (clang, libFuzzer).
@@ -32,10 +34,10 @@ locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$' || need_locale=1
 
 # The mingw posix thread model is what lets std::thread and friends link.
 need_posix=0
-for tool in gcc g++; do
-  if [ -e /usr/bin/i686-w64-mingw32-$tool-posix ]; then
-    current=$(update-alternatives --query i686-w64-mingw32-$tool 2>/dev/null | sed -n 's/^Value: //p')
-    [ "$current" = "/usr/bin/i686-w64-mingw32-$tool-posix" ] || need_posix=1
+for tool in {i686,x86_64}-w64-mingw32-{gcc,g++}; do
+  if [ -e /usr/bin/$tool-posix ]; then
+    current=$(update-alternatives --query $tool 2>/dev/null | sed -n 's/^Value: //p')
+    [ "$current" = "/usr/bin/$tool-posix" ] || need_posix=1
   fi
 done
 
@@ -68,8 +70,8 @@ if [ $need_locale -eq 1 ]; then
   $sudo locale-gen >/dev/null
 fi
 
-for tool in gcc g++; do
-  if [ -e /usr/bin/i686-w64-mingw32-$tool-posix ]; then
-    $sudo update-alternatives --set i686-w64-mingw32-$tool /usr/bin/i686-w64-mingw32-$tool-posix >/dev/null
+for tool in {i686,x86_64}-w64-mingw32-{gcc,g++}; do
+  if [ -e /usr/bin/$tool-posix ]; then
+    $sudo update-alternatives --set $tool /usr/bin/$tool-posix >/dev/null
   fi
 done

@@ -117,7 +117,8 @@ void CHoverButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
   DrawFace(dc, item);
   if (m_bFrame && (m_bPressed || m_bHover)) {
     DrawStateFrame(dc, item);
-  } else if (m_bDefault && !m_bDisabled) {
+  } else if (m_bFrame && m_bDefault && !m_bDisabled) {
+    // The outline belongs to the frame: a button drawn without one (the tab buttons) shows none.
     DrawDefaultMark(dc, item);
   }
   if (m_bFocused && !m_bDisabled) DrawFocusFrame(dc, item);

@@ -8,7 +8,8 @@
 // and sunken while pressed. Keyboard focus and the default button show too: the focused button
 // gets a dotted one-pixel frame in the normal caption colour two pixels inside its edge, and the
 // dialog's default button a one-pixel outline on its edge, halfway between the normal face and
-// caption colours, where no state frame is drawn. A disabled button shows neither.
+// caption colours, where no state frame is drawn. A button with its frame switched off has no
+// outline either (it keeps its focus frame). A disabled button shows neither.
 //
 // The button keeps the dialog's default-button behaviour although it is owner-drawn: it
 // remembers whether the dialog manager made it the default (template style, BM_SETSTYLE) and

@@ -684,7 +684,8 @@ TEST_F(HoverPaintTest, EmptyCaptionPaintsOnlyTheFace) {
 
 // The focus frame two pixels inside the edge in the normal caption colour, and the default
 // button's outline on the edge halfway between face and caption; the rest of the look is
-// unchanged by them.
+// unchanged by them. A button drawn without a frame has no outline either, default or not, and
+// keeps its focus frame.
 TEST_F(HoverPaintTest, FocusFrameAndDefaultMark) {
   const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
   // Halfway between kFaceNormal and kTextNormal.
@@ -696,6 +697,7 @@ TEST_F(HoverPaintTest, FocusFrameAndDefaultMark) {
     COLORREF edge;   // the outermost ring
     COLORREF ring1;  // one pixel in
     COLORREF ring2;  // two pixels in, on the focus frame's dots
+    bool frame = true;
   } const cases[] = {
       {"plain", false, Look::Normal, kFaceNormal, kFaceNormal, kFaceNormal},
       {"focused", false, Look::Focused, kFaceFocus, kFaceFocus, kTextNormal},
@@ -704,9 +706,16 @@ TEST_F(HoverPaintTest, FocusFrameAndDefaultMark) {
       // While hovered the state frame takes the edge; the focus frame stays.
       {"default focused hovered", true, Look::HoveredFocused, light, kFaceActive, kTextNormal},
       {"default disabled", true, Look::Disabled, kFaceNormal, kFaceNormal, kFaceNormal},
+      {"default without a frame", true, Look::Normal, kFaceNormal, kFaceNormal, kFaceNormal,
+       false},
+      {"default focused without a frame", true, Look::Focused, kFaceFocus, kFaceFocus,
+       kTextNormal, false},
+      {"default focused hovered without a frame", true, Look::HoveredFocused, kFaceActive,
+       kFaceActive, kTextNormal, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    hover.SetFrameVisible(c.frame, false);
     ::SendMessageA(hover, BM_SETSTYLE, c.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
     Show(c.look);
     if (c.look == Look::Focused || c.look == Look::HoveredFocused) {
@@ -749,6 +758,7 @@ TEST_F(HoverPaintTest, FocusFrameAndDefaultMark) {
     }
     hover.EnableWindow(TRUE);
   }
+  hover.SetFrameVisible(true, false);
 }
 
 }  // namespace

@@ -258,10 +258,11 @@ class WholeTableButtonsTest : public DialogTest {
   }
 
   // The one box a refusal shows, owned by the settings dialog.
-  void ExpectOneBox(const std::string& text, UINT icon, HWND settings, const char* what) {
+  void ExpectOneBox(const std::string& text, const std::string& caption, UINT icon,
+                    HWND settings, const char* what) {
     ASSERT_EQ(m_boxes.Boxes().size(), 1u) << what;
     EXPECT_EQ(m_boxes.Boxes()[0].text, text) << what;
-    EXPECT_EQ(m_boxes.Boxes()[0].caption, Cp1251("Пароль администратора")) << what;
+    EXPECT_EQ(m_boxes.Boxes()[0].caption, caption) << what;
     EXPECT_EQ(m_boxes.Boxes()[0].type, MB_OK | icon) << what;
     EXPECT_EQ(m_boxes.Boxes()[0].owner, settings) << what;
   }
@@ -352,7 +353,9 @@ TEST_F(WholeTableButtonsTest, EveryOtherAnswerSendsNothingSaysWhyAndAsksAgainNex
         EXPECT_TRUE(m_owner.m_received.empty()) << refusal.name << ", button " << button.id;
         ASSERT_TRUE(::IsWindowVisible(d.m_hWnd)) << refusal.name;
         if (refusal.wrong) {
-          ExpectOneBox(Cp1251("Неверный пароль"), MB_ICONEXCLAMATION, d.m_hWnd, refusal.name);
+          // Under the prompt's own caption, and no word of what was asked.
+          ExpectOneBox(Cp1251("Неверный ответ."), Cp1251("Какое пиво Вам больше нравится?"),
+                       MB_ICONEXCLAMATION, d.m_hWnd, refusal.name);
         } else {
           EXPECT_TRUE(m_boxes.Boxes().empty()) << refusal.name;
         }
@@ -371,36 +374,25 @@ TEST_F(WholeTableButtonsTest, EveryOtherAnswerSendsNothingSaysWhyAndAsksAgainNex
   }
 }
 
-// Without a usable record no text could be accepted: no prompt opens, and a box says what to
-// do, naming the file and never showing what is in it.
-TEST_F(WholeTableButtonsTest, WithoutAUsableRecordNoPromptOpensAndABoxSaysWhatToDo) {
-  const std::string missing = Cp1251(
-      "Пароль администратора не задан. Чтобы задать его, создайте программой tarvik-passwd "
-      "файл ") + AdminFilePath() + ".";
-  const std::string damaged = Cp1251("Файл пароля администратора ") + AdminFilePath() +
-                              Cp1251(" повреждён или не читается. Создайте его заново "
-                                     "программой tarvik-passwd.");
+// Without a usable record no text could be accepted: no prompt opens, and a box says only that
+// the command is not available. It names no file and no tool, and shows nothing of the record.
+TEST_F(WholeTableButtonsTest, WithoutAUsableRecordNoPromptOpensAndTheCommandIsNotAvailable) {
   const std::string good = MakeAdminRecord(kRight, kAdminSecretMinIterations);
   struct Setting {
     const char* name;
     std::function<void()> make;
-    const std::string& box;
-    UINT icon;
   } const settings[] = {
-      {"no file", [] { RemoveAdminFile(); }, missing, MB_ICONINFORMATION},
-      {"an empty file", [] { WriteAdminFile(""); }, damaged, MB_ICONERROR},
-      {"the password in the clear", [] { WriteAdminFile("Baltika No.9\n"); }, damaged,
-       MB_ICONERROR},
-      {"a cut record", [&] { WriteAdminFile(good.substr(0, 40)); }, damaged, MB_ICONERROR},
+      {"no file", [] { RemoveAdminFile(); }},
+      {"an empty file", [] { WriteAdminFile(""); }},
+      {"the password in the clear", [] { WriteAdminFile("Baltika No.9\n"); }},
+      {"a cut record", [&] { WriteAdminFile(good.substr(0, 40)); }},
       {"fewer iterations than the tool writes",
-       [&] { WriteAdminFile(MakeAdminRecord(kRight, kAdminSecretMinIterations - 1)); }, damaged,
-       MB_ICONERROR},
+       [&] { WriteAdminFile(MakeAdminRecord(kRight, kAdminSecretMinIterations - 1)); }},
       {"a folder of that name",
        [] {
          RemoveAdminFile();
          ::CreateDirectoryA(AdminFilePath().c_str(), nullptr);
-       },
-       damaged, MB_ICONERROR},
+       }},
   };
   int prompts = 0;
   DialogScript previous = SetUnscriptedDialogHandler([&](CDialog& d) {
@@ -413,10 +405,12 @@ TEST_F(WholeTableButtonsTest, WithoutAUsableRecordNoPromptOpensAndABoxSaysWhatTo
       for (const Button& button : kButtons) {
         m_boxes.Clear();
         PressDialogButton(d, button.id);
-        ExpectOneBox(setting.box, setting.icon, d.m_hWnd, setting.name);
+        ExpectOneBox(Cp1251("Команда недоступна."), Cp1251("Информация"), MB_ICONINFORMATION, d.m_hWnd,
+                     setting.name);
         const std::string shown = m_boxes.Boxes().empty() ? "" : m_boxes.Boxes()[0].text;
-        EXPECT_EQ(shown.find("Baltika"), std::string::npos) << setting.name;
-        EXPECT_EQ(shown.find("pbkdf2"), std::string::npos) << setting.name;
+        for (const char* secret : {"Baltika", "pbkdf2", "tarvik", ".admin", "\\"}) {
+          EXPECT_EQ(shown.find(secret), std::string::npos) << setting.name << ": " << secret;
+        }
       }
       CloseDialog(d);
     });

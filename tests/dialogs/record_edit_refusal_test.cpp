@@ -93,6 +93,7 @@ void ExpectRefusalBox(const CMessageBoxRecorder& boxes, HWND dialog, const std::
   EXPECT_EQ(boxes.Boxes()[0].text, text);
   EXPECT_EQ(boxes.Boxes()[0].owner, dialog);
   EXPECT_EQ(boxes.Boxes()[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+  EXPECT_EQ(boxes.Boxes()[0].caption, Cp1251("Информация"));
 }
 
 // Every field still shows what was typed, and the caret is in the refused one, all selected.
@@ -119,11 +120,19 @@ TEST_F(RecordEditLimitTest, ARefusedValueKeepsTheDialogOpenAndNamesTheFieldByIts
   struct Case {
     CRecordEditDlg::Field field;
     int id;
+    const char* reason;  // UTF-8
+    bool whole;
     const char* box;  // UTF-8
   } const cases[] = {
-      {CRecordEditDlg::kFieldName, IDC_NAME, "«Имя»: не помещается в таблицу"},
-      {CRecordEditDlg::kFieldPhone, IDC_PHONE, "«Телефон»: не помещается в таблицу"},
-      {CRecordEditDlg::kFieldRoom, IDC_ROOM, "«Квартира»: не помещается в таблицу"},
+      {CRecordEditDlg::kFieldName, IDC_NAME, "не помещается в таблицу", false,
+       "Поле 'Имя': не помещается в таблицу"},
+      {CRecordEditDlg::kFieldPhone, IDC_PHONE, "не помещается в таблицу", false,
+       "Поле 'Телефон': не помещается в таблицу"},
+      {CRecordEditDlg::kFieldRoom, IDC_ROOM, "не помещается в таблицу", false,
+       "Поле 'Квартира': не помещается в таблицу"},
+      // The engine's own text names the field already: it stands alone.
+      {CRecordEditDlg::kFieldStreet, IDC_STREET, "Поле 'street' слишком мало.", true,
+       "Поле 'street' слишком мало."},
   };
   for (const Flavour& f : Flavours()) {
     for (const Case& c : cases) {
@@ -134,7 +143,7 @@ TEST_F(RecordEditLimitTest, ARefusedValueKeepsTheDialogOpenAndNamesTheFieldByIts
       dlg->SetCommit([&](CRecordEditDlg& d) {
         seenNames.push_back(d.m_strName);
         // The first OK is refused, the second accepted.
-        return ++commits == 1 ? CRecordEditDlg::Refusal{c.field, Cp1251("не помещается в таблицу")}
+        return ++commits == 1 ? CRecordEditDlg::Refusal{c.field, Cp1251(c.reason), c.whole}
                               : CRecordEditDlg::Refusal{};
       });
       CMessageBoxRecorder boxes;
@@ -193,7 +202,7 @@ TEST_F(RecordEditLimitTest, ATextLongerThanItsLimitIsRefusedBeforeTheCommit) {
     SetDialogField(d, IDC_NAME, "n");
     SetDialogField(d, IDC_STREET, Cp1251("Садовая-Кудринская"));
     PressDialogButton(d, IDOK);
-    ExpectRefusalBox(boxes, d.m_hWnd, Cp1251("«Улица»: не более 6 символов."));
+    ExpectRefusalBox(boxes, d.m_hWnd, Cp1251("Поле 'Улица': не более 6 символов."));
     ExpectKeptAndFocused(d, {{IDC_NAME, "n"}, {IDC_STREET, Cp1251("Садовая-Кудринская")}},
                          IDC_STREET);
     EXPECT_EQ(commits, 0);

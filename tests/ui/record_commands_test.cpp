@@ -94,10 +94,11 @@ TEST_F(RecordCommandsTest, AValueThatCannotBeStoredKeepsTheDialogOpen) {
     const char* label;
   } const cases[] = {
       {"name ending in the byte stored as a blank", false, IDC_NAME, Cp1251("ИВАНОВ") + lostLast,
-       "«Имя»"},
-      {"telephone ending in it", true, IDC_PHONE, "12" + lostLast, "«Телефон»"},
-      {"telephone holding the byte stored as 0", false, IDC_PHONE, "12" + cut + "3", "«Телефон»"},
-      {"new favourite's name", true, IDC_NAME, "A" + lostLast, "«Имя»"},
+       "Поле 'Имя': "},
+      {"telephone ending in it", true, IDC_PHONE, "12" + lostLast, "Поле 'Телефон': "},
+      {"telephone holding the byte stored as 0", false, IDC_PHONE, "12" + cut + "3",
+       "Поле 'Телефон': "},
+      {"new favourite's name", true, IDC_NAME, "A" + lostLast, "Поле 'Имя': "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -114,6 +115,7 @@ TEST_F(RecordCommandsTest, AValueThatCannotBeStoredKeepsTheDialogOpen) {
         EXPECT_EQ(d.GetResult(), 0) << "still open";
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].text.rfind(Cp1251(c.label), 0), 0u) << boxes.Boxes()[0].text;
+        EXPECT_EQ(boxes.Boxes()[0].caption, Cp1251("Информация"));
         EXPECT_EQ(boxes.Boxes()[0].owner, d.m_hWnd);
         EXPECT_EQ(ControlText(d.m_hWnd, c.id), c.bad) << "nothing typed is lost";
         EXPECT_EQ(ControlText(d.m_hWnd, IDC_STREET), Cp1251("НОВАЯ"));

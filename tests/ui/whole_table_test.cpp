@@ -297,7 +297,7 @@ TEST_F(WholeTableTest, TheSettingsButtonsReachTheWindowThroughThePassword) {
     EXPECT_EQ(0u, PendingDialogScripts());
   });
   // The wrong answer says so; the right one converts and says how many rows.
-  EXPECT_EQ((std::vector<std::string>{Cp1251("Неверный пароль"), ConvertedBox(Favorites().size())}),
+  EXPECT_EQ((std::vector<std::string>{Cp1251("Неверный ответ."), ConvertedBox(Favorites().size())}),
             BoxTexts(boxes));
   EXPECT_EQ(Shifted(StoredRows(Favorites()), 1), FileValues(FavoritesBesideExe()));
 }

@@ -33,8 +33,9 @@ class CCngLibrary {
     m_derive = reinterpret_cast<DeriveKeyPbkdf2Fn>(
         reinterpret_cast<void*>(::GetProcAddress(m_module, "BCryptDeriveKeyPBKDF2")));
   }
+  bool Available() const { return m_open && m_close && m_derive; }
   bool Derive(const std::string& text, const AdminSecret& secret, uint8_t* key, ULONG size) {
-    if (!m_open || !m_close || !m_derive) return false;
+    if (!Available()) return false;
     BCRYPT_ALG_HANDLE hmac = nullptr;
     if (!BCRYPT_SUCCESS(
             m_open(&hmac, BCRYPT_SHA256_ALGORITHM, nullptr, BCRYPT_ALG_HANDLE_HMAC_FLAG))) {
@@ -90,6 +91,8 @@ bool DeriveAdminKey(const std::string& text, const AdminSecret& secret,
                     std::array<uint8_t, kAdminSecretKeySize>* key) {
   return CCngLibrary().Derive(text, secret, key->data(), static_cast<ULONG>(key->size()));
 }
+
+bool AdminCheckAvailable() { return CCngLibrary().Available(); }
 
 AdminCheck CheckAdminText(const std::string& typed, const AdminSecret& secret) {
   if (typed.empty()) return AdminCheck::kMismatch;

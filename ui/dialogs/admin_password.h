@@ -8,9 +8,9 @@
 //
 // No text is accepted when there is no record, when it cannot be read or parsed (a record of
 // fewer iterations than the deployment tool writes included), when CNG is not available
-// (Windows before Vista), or when the text is empty. LoadAdminSecret and CheckAdminText tell
-// these cases apart, so that the prompt can say which one it met; the record's contents are
-// never shown.
+// (Windows before Vista), or when the text is empty. LoadAdminSecret, AdminCheckAvailable and
+// CheckAdminText tell these cases apart, so that the prompt is not shown when no answer could
+// be accepted; the record's contents are never shown.
 #pragma once
 
 #include <array>
@@ -36,6 +36,9 @@ bool ReadAdminSecret(const std::string& path, AdminSecret* secret);
 // False when CNG is missing or refuses.
 bool DeriveAdminKey(const std::string& text, const AdminSecret& secret,
                     std::array<uint8_t, kAdminSecretKeySize>* key);
+
+// True when the system has the PBKDF2 that CheckAdminText uses (CNG: Windows Vista and later).
+bool AdminCheckAvailable();
 
 enum class AdminCheck {
   kMatch,

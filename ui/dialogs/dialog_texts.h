@@ -10,11 +10,13 @@ namespace dlg_text {
 // (data/field_texts.h).
 constexpr char kLabelNotes[] = "Другое";
 
-// The edit dialogs' refusals: «<label>»: <reason>; the reason of a too long text.
-constexpr char kFieldQuoteOpen[] = "«";
-constexpr char kFieldQuoteClose[] = "»: ";
+// The edit dialogs' refusals: Поле '<label>': <reason>, the field named as the engine names its
+// fields; the reason of a too long text; their caption.
+constexpr char kFieldQuoteOpen[] = "Поле '";
+constexpr char kFieldQuoteClose[] = "': ";
 constexpr char kAtMostBefore[] = "не более ";
 constexpr char kAtMostAfter[] = " символов.";
+constexpr char kInfoCaption[] = "Информация";
 
 // The settings dialog.
 constexpr char kPhonesCaption[] = "Путь к телефонной базе:";
@@ -24,18 +26,11 @@ constexpr char kBrowseFavoritesTitle[] = "Выберите персональн�
 constexpr char kNoPathText[] = "Can't get path of the object";
 constexpr char kNoPathCaption[] = "Info";
 
-// The administrator password's boxes.
-constexpr char kPasswordCaption[] = "Пароль администратора";
-constexpr char kWrongPassword[] = "Неверный пароль";
-// ... the record file's path ...
-constexpr char kNoPasswordBefore[] =
-    "Пароль администратора не задан. Чтобы задать его, создайте программой tarvik-passwd файл ";
-constexpr char kNoPasswordAfter[] = ".";
-constexpr char kDamagedPasswordBefore[] = "Файл пароля администратора ";
-constexpr char kDamagedPasswordAfter[] =
-    " повреждён или не читается. Создайте его заново программой tarvik-passwd.";
-constexpr char kNoPasswordCheck[] =
-    "Пароль нельзя проверить: в системе нет службы шифрования CNG (нужна Windows Vista или "
-    "новее).";
-
+// The administrator password. The prompt asks a question of its own, so that whoever is not the
+// administrator is not told what it is for; every box after it wears the same caption and says
+// no more than that the answer was wrong. Without a password to check against (none set, a
+// damaged record, a system that cannot check it) the command is simply not available.
+constexpr char kPromptCaption[] = "Какое пиво Вам больше нравится?";
+constexpr char kWrongAnswer[] = "Неверный ответ.";
+constexpr char kCommandUnavailable[] = "Команда недоступна.";
 }  // namespace dlg_text

@@ -5,7 +5,6 @@
 
 #include "controls/theme.h"
 #include "framework/exception.h"
-#include "framework/module.h"
 #include "framework/msgbox.h"
 #include "data/field_texts.h"
 #include "res/resource.h"
@@ -109,10 +108,11 @@ CRecordEditDlg::Refusal CRecordEditDlg::CheckLimits() const {
 
 void CRecordEditDlg::Refuse(const Refusal& refusal) {
   const std::string label = FieldLabel(refusal.field);
-  const std::string text = label.empty() ? refusal.reason
-                                         : dlg_text::kFieldQuoteOpen + label +
-                                               dlg_text::kFieldQuoteClose + refusal.reason;
-  ShowMessageBox(m_hWnd, text.c_str(), AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
+  const std::string text = label.empty() || refusal.whole
+                               ? refusal.reason
+                               : dlg_text::kFieldQuoteOpen + label + dlg_text::kFieldQuoteClose +
+                                     refusal.reason;
+  ShowMessageBox(m_hWnd, text.c_str(), dlg_text::kInfoCaption, MB_OK | MB_ICONEXCLAMATION);
   if (refusal.field < 0 || refusal.field >= m_fieldCount) return;
   HWND field = ::GetDlgItem(m_hWnd, static_cast<int>(kFieldIds[refusal.field]));
   if (!field) return;

@@ -16,8 +16,9 @@
 //     to let the dialog end with IDOK. An exception out of it is reported as the framework
 //     reports any other, and counts as a refusal of no particular field.
 // A refusal leaves the dialog open with every text as it was typed, shows
-// «<label>»: <reason> (MB_OK | MB_ICONEXCLAMATION, the application's name as caption, owned by
-// the dialog), and puts the focus on the refused field with its text selected.
+// Поле '<label>': <reason>, or a whole text of its own as it stands (MB_OK | MB_ICONEXCLAMATION,
+// captioned "Информация" as the program's other refusals are, owned by the dialog), and puts the
+// focus on the refused field with its text selected.
 //
 // Labels are disabled read-only edits: they take neither the focus nor input, and Tab skips
 // them. Every edit and both buttons wear the dark theme. Texts are cp1251.
@@ -43,6 +44,7 @@ class CRecordEditDlg : public CDialog {
   struct Refusal {
     int field = -1;      // a Field; -1: accepted
     std::string reason;  // cp1251, shown after the field's label
+    bool whole = false;  // the reason is a whole text (the engine's), shown without the label
   };
   using Commit = std::function<Refusal(CRecordEditDlg& dialog)>;
 

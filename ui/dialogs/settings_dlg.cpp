@@ -132,25 +132,18 @@ int CALLBACK CSettingsDlg::BrowseCallbackProc(HWND hwnd, UINT message, LPARAM it
   return 0;
 }
 
-void CSettingsDlg::ShowPasswordBox(const std::string& text, UINT icon) {
-  ShowMessageBox(m_hWnd, text.c_str(), dlg_text::kPasswordCaption, MB_OK | icon);
+void CSettingsDlg::ShowPasswordBox(const char* text, const char* caption, UINT icon) {
+  ShowMessageBox(m_hWnd, text, caption, MB_OK | icon);
 }
 
 bool CSettingsDlg::CheckAdminPassword() {
-  // The record first: without one no text could be accepted, so nothing is asked for.
-  const std::string path = AdminSecretPath();
+  // Without a record, or without the system's means to check one, no text could be accepted:
+  // nothing is asked for, and nothing says where a password would come from.
   AdminSecret secret;
-  switch (LoadAdminSecret(path, &secret)) {
-    case AdminSecretState::kPresent:
-      break;
-    case AdminSecretState::kMissing:
-      ShowPasswordBox(dlg_text::kNoPasswordBefore + path + dlg_text::kNoPasswordAfter,
-                      MB_ICONINFORMATION);
-      return false;
-    case AdminSecretState::kDamaged:
-      ShowPasswordBox(dlg_text::kDamagedPasswordBefore + path + dlg_text::kDamagedPasswordAfter,
-                      MB_ICONERROR);
-      return false;
+  if (LoadAdminSecret(AdminSecretPath(), &secret) != AdminSecretState::kPresent ||
+      !AdminCheckAvailable()) {
+    ShowPasswordBox(dlg_text::kCommandUnavailable, dlg_text::kInfoCaption, MB_ICONINFORMATION);
+    return false;
   }
   CPasswordDlg prompt;
   if (prompt.DoModal() != IDOK) {
@@ -168,10 +161,11 @@ bool CSettingsDlg::CheckAdminPassword() {
     case AdminCheck::kMatch:
       return true;
     case AdminCheck::kMismatch:
-      ShowPasswordBox(dlg_text::kWrongPassword, MB_ICONEXCLAMATION);
+      ShowPasswordBox(dlg_text::kWrongAnswer, dlg_text::kPromptCaption, MB_ICONEXCLAMATION);
       return false;
     case AdminCheck::kUnavailable:
-      ShowPasswordBox(dlg_text::kNoPasswordCheck, MB_ICONERROR);
+      ShowPasswordBox(dlg_text::kCommandUnavailable, dlg_text::kPromptCaption,
+                      MB_ICONINFORMATION);
       return false;
   }
   return false;

@@ -40,11 +40,11 @@ class CSettingsDlg : public CDialog {
   void OnCancel() override;
 
   // Runs the password prompt; true only when it ended with OK and the text typed is the
-  // administrator password. The typed text is wiped before this returns. Every refusal but
-  // Cancel says why in a box owned by this dialog, captioned "Пароль администратора": no record
-  // file (no prompt opens; the box names the file to create), a damaged record (likewise), a
-  // wrong password ("Неверный пароль"), no PBKDF2 in the system. The busy cursor shows while
-  // the text is checked.
+  // administrator password. The typed text is wiped before this returns. The prompt keeps its
+  // disguise: a wrong answer shows "Неверный ответ." under the prompt's own caption, and Cancel
+  // shows nothing. Without a usable record, or without PBKDF2 in the system, no prompt opens and
+  // a box captioned "Информация" says only "Команда недоступна.", naming no file and no tool.
+  // The busy cursor shows while the text is checked. Every box is owned by this dialog.
   bool CheckAdminPassword();
 
   std::string m_strFavoritesFolder;
@@ -82,6 +82,6 @@ class CSettingsDlg : public CDialog {
 
  private:
   void SendToOwnerAfterPassword(UINT message);
-  void ShowPasswordBox(const std::string& text, UINT icon);
+  void ShowPasswordBox(const char* text, const char* caption, UINT icon);
   void ChooseFolder(const char* title, std::string* folder, const char* entry);
 };

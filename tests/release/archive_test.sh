@@ -34,11 +34,16 @@ step() { echo "== $*"; }
 
 step "package"
 "$root/tools/package" --no-build --tree "$tree" --out "$work/dist"
-zip="$work/dist/tarvik-$version-win32.zip"
+# The archive is named for the program's kind: win64 for an x64 tarvik.exe (PE32+), win32 else.
+exe="$tree/app/tarvik.exe"
+machine=$(od -An -t x2 -j $(($(od -An -t u4 -j 60 -N 4 "$exe") + 4)) -N 2 "$exe" | tr -d ' ')
+if [ "$machine" = 8664 ]; then kind=win64 bits=64; else kind=win32 bits=32; fi
+zip="$work/dist/tarvik-$version-$kind.zip"
 [ -f "$zip" ] || { echo "archive_test: no $zip" >&2; exit 1; }
 
 step "prepare a clean prefix"
-"$root/tools/prepare-prefix.sh" "$prefix"
+# Of the program's kind: a 64-bit program runs in a win64 prefix.
+TARVIK_WINEARCH=$kind "$root/tools/prepare-prefix.sh" "$prefix"
 export TARVIK_WINEPREFIX="$prefix"
 run() { "$root/cmake/wine-run" "$@"; }
 
@@ -51,14 +56,19 @@ win='C:\Program Files\tarvik'
 for f in tarvik.exe tarvik-passwd.exe ПРОЧТИ.txt LICENSE.txt DLL/MSJET35.DLL DLL/DAO350.DLL; do
   [ -f "$app/$f" ] || { echo "archive_test: the archive lacks tarvik/$f" >&2; exit 1; }
 done
-# The guide is Windows-1251 text with Windows line ends and says where the tables go.
-python3 - "$app/ПРОЧТИ.txt" <<'PY'
+# The guide is Windows-1251 text with Windows line ends, says where the tables go, which
+# archive to choose, for which Windows this one is, and the oldest Windows it runs on.
+python3 - "$app/ПРОЧТИ.txt" "$version" "$bits" <<'PY'
 import sys
-raw = open(sys.argv[1], 'rb').read()
+path, version, bits = sys.argv[1:]
+raw = open(path, 'rb').read()
 text = raw.decode('cp1251')
 assert '\r\n' in text and '\n' not in text.replace('\r\n', ''), 'ПРОЧТИ.txt: not CRLF lines'
-for word in ('phones.dbf', 'users.dbf', 'tarvik-passwd.exe', 'tarvik.admin', 'Первый запуск'):
+for word in ('phones.dbf', 'users.dbf', 'tarvik-passwd.exe', 'tarvik.admin', 'Первый запуск',
+             'tarvik-%s-win64.zip' % version, 'tarvik-%s-win32.zip' % version, 'Windows 7 SP1',
+             '(%s-разрядная' % bits, 'из архива для %s-разрядной' % bits):
     assert word in text, 'ПРОЧТИ.txt does not mention ' + word
+assert '@' not in text, 'ПРОЧТИ.txt keeps a placeholder'
 PY
 
 step "version resource"

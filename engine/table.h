@@ -105,8 +105,11 @@ class Table {
   // the file had when the transaction began.
   Status Protect(uint64_t offset, uint64_t end);
   Status StartJournal();
-  // Writes mark over the journal's first byte and syncs it.
-  Status MarkJournal(char mark);
+  // Writes the count of regions into the seal not written last, and syncs.
+  Status Seal();
+  // Writes the commit mark, or the open head's own bytes, over the
+  // journal's first bytes and syncs it.
+  Status MarkJournal(bool committed);
   Status Finish();  // commits the transaction under way
   Status Undo();    // rolls it back from the journal
   void Abandon();   // Undo after a failed write, marking the table failed if that fails
@@ -130,6 +133,11 @@ class Table {
   bool journal_synced_ = true;
   bool journal_stored_ = false;  // its entry in the folder synced
   uint64_t start_size_ = 0;  // the file's size when the journal began
+  uint64_t journal_id_ = 0;
+  size_t journal_header_ = 0;  // the header bytes its head holds
+  uint32_t regions_ = 0;       // regions written
+  uint32_t sealed_ = 0;        // and the count the seals hold, synced
+  int seal_ = 0;               // the seal written last
   // The ranges of the file [begin, end) whose old bytes the journal holds,
   // sorted, apart.
   std::vector<std::pair<uint64_t, uint64_t>> journaled_;

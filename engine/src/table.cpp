@@ -12,13 +12,56 @@ namespace tarvik {
 
 namespace {
 
-// The header bytes a journal keeps: version, date, count, lengths.
-constexpr size_t kJournaledHeader = 32;
-
 // Inside an explicit transaction a write journals this much of the rows
 // after it too, so that a pass over many rows syncs the journal once per
 // window instead of once per row.
 constexpr uint64_t kJournalWindow = 4u << 20;
+
+// A table read through a journal that lies beside it, for an open that must
+// not write: its bytes as the journal puts them back, held in memory, over
+// the file, which stays open (and held) beneath.
+class RestoredCopy : public File {
+ public:
+  RestoredCopy(std::unique_ptr<File> file, std::string path, std::string bytes)
+      : file_(std::move(file)), path_(std::move(path)), bytes_(std::move(bytes)) {}
+
+  uint64_t Size() const override { return bytes_.size(); }
+  FileId Id() const override { return file_->Id(); }
+  Status View(const char** data, size_t* size) override {
+    *data = bytes_.data();
+    *size = bytes_.size();
+    return Status();
+  }
+  Status Write(uint64_t, const char*, size_t) override { return ReadOnly(); }
+  Status Sync() override { return Status(); }
+  Status Truncate(uint64_t) override { return ReadOnly(); }
+
+ private:
+  Status ReadOnly() const {
+    return Status::Error(dao_error::kIoError,
+                         msg::Format(msg::kWriteFailed, {path_, msg::kWhyAccess}));
+  }
+
+  std::unique_ptr<File> file_;
+  std::string path_;
+  std::string bytes_;
+};
+
+// Replaces *file by a RestoredCopy of it when the journal holds a
+// transaction to put back.
+Status ReadThroughJournal(Env* env, const std::string& path, const std::string& journal,
+                          std::unique_ptr<File>* file) {
+  JournalReader reader;
+  TARVIK_RETURN_IF_ERROR(reader.Open(env, path, journal, file->get()));
+  if (!reader.restores()) return Status();
+  const char* data;
+  size_t size;
+  TARVIK_RETURN_IF_ERROR((*file)->View(&data, &size));
+  std::string bytes(data, size);
+  reader.RestoreCopy(&bytes);
+  file->reset(new RestoredCopy(std::move(*file), path, std::move(bytes)));
+  return Status();
+}
 
 }  // namespace
 
@@ -56,10 +99,16 @@ Status Table::Open(Env* env, const std::string& path, bool writable,
   const std::string journal = JournalPath(path);
   const bool journaled = env->Exists(journal);
   std::unique_ptr<File> file;
-  TARVIK_RETURN_IF_ERROR(env->OpenExisting(path, writable || journaled, &file));
+  TARVIK_RETURN_IF_ERROR(env->OpenExisting(path, writable, &file));
   if (journaled) {
-    Status s = RestoreFromJournal(env, path, journal, file.get());
+    // An open that may not write reads the table as the journal would put it
+    // back, and leaves both files as they are: the journal may be a live
+    // transaction's of a writer that the lock did not keep out.
+    Status s = writable ? RestoreFromJournal(env, path, journal, file.get())
+                        : ReadThroughJournal(env, path, journal, &file);
     if (!s.ok()) {
+      // A journal refused names both files already.
+      if (s.code() == dao_error::kCorrupt) return s;
       return Status::Error(s.code(),
                            msg::Format(msg::kRecoveryFailed, {path, journal, s.message()}));
     }
@@ -200,9 +249,12 @@ Status Table::Put(uint64_t offset, const std::string& bytes) {
   TARVIK_RETURN_IF_ERROR(Protect(offset, end));
   Status s = file_->Write(offset, bytes.data(), bytes.size());
   if (!s.ok()) {
-    // The journal holds the old bytes too; putting them back at once lets
-    // the transaction go on. What grew past the old end is not a row.
-    if (!file_->Write(offset, old.data(), old.size()).ok()) Fail(s);
+    // The journal holds the old bytes too; putting them back at once, and
+    // cutting off what the write added past the old end, lets the
+    // transaction go on as if the write had never been tried.
+    bool undone = file_->Write(offset, old.data(), old.size()).ok();
+    if (undone && file_->Size() > size) undone = file_->Truncate(size).ok();
+    if (!undone) Fail(s);
     Refresh();
     return s;
   }
@@ -223,8 +275,14 @@ Status Table::StartJournal() {
   journal_synced_ = false;
   journal_stored_ = false;
   journaled_.clear();
-  const size_t header = static_cast<size_t>(std::min<uint64_t>(kJournaledHeader, start_size_));
-  std::string head = EncodeJournalHead(start_size_, base_, header);
+  // The whole header, descriptors included, which ties the journal to this
+  // table and is what a restore must leave.
+  const size_t header = static_cast<size_t>(std::min<uint64_t>(header_.data_start, start_size_));
+  journal_id_ = NewJournalId();
+  journal_header_ = header;
+  regions_ = sealed_ = 0;
+  seal_ = 0;
+  std::string head = EncodeJournalHead(journal_id_, file_->Id(), start_size_, base_, header);
   journaled_.reserve(16);
   TARVIK_RETURN_IF_ERROR(journal_->Write(0, head.data(), head.size()));
   journal_end_ = head.size();
@@ -235,6 +293,9 @@ Status Table::StartJournal() {
 
 Status Table::Protect(uint64_t offset, uint64_t end) {
   if (!journal_ready_) TARVIK_RETURN_IF_ERROR(StartJournal());
+  // A seal that failed is written again before any new region, so that the
+  // journal never has a torn seal before regions that may be torn too.
+  if (sealed_ != regions_) TARVIK_RETURN_IF_ERROR(Seal());
   end = std::min(end, start_size_);
   uint64_t at = offset;
   while (at < end) {
@@ -249,9 +310,11 @@ Status Table::Protect(uint64_t offset, uint64_t end) {
     uint64_t stop = next != journaled_.end() ? next->first : start_size_;
     uint64_t want = explicit_ ? std::max(end, at + kJournalWindow) : end;
     uint64_t gap_end = std::min(want, stop);
-    std::string region = EncodeJournalRegion(at, base_ + at, static_cast<size_t>(gap_end - at));
+    std::string region = EncodeJournalRegion(journal_id_, regions_ + 1, at, base_ + at,
+                                             static_cast<size_t>(gap_end - at));
     TARVIK_RETURN_IF_ERROR(journal_->Write(journal_end_, region.data(), region.size()));
     journal_end_ += region.size();
+    ++regions_;
     journal_synced_ = false;
     // Join the new range to its neighbours.
     auto pos = journaled_.insert(next, {at, gap_end});
@@ -275,17 +338,31 @@ Status Table::Protect(uint64_t offset, uint64_t end) {
     TARVIK_RETURN_IF_ERROR(env_->SyncDir(FolderOf(journal_path_)));
     journal_stored_ = true;
   }
+  if (sealed_ != regions_) TARVIK_RETURN_IF_ERROR(Seal());
   return Status();
 }
 
-Status Table::MarkJournal(char mark) {
+Status Table::Seal() {
+  // The seal not written last, so that the other stays whole meanwhile.
+  const int seal = seal_ ^ 1;
+  const std::string bytes = EncodeJournalSeal(journal_id_, seal, regions_);
+  TARVIK_RETURN_IF_ERROR(
+      journal_->Write(JournalSealOffset(journal_header_, seal), bytes.data(), bytes.size()));
+  TARVIK_RETURN_IF_ERROR(journal_->Sync());
+  seal_ = seal;
+  sealed_ = regions_;
+  return Status();
+}
+
+Status Table::MarkJournal(bool committed) {
   std::unique_ptr<File> reopened;
   File* journal = journal_.get();
   if (journal == nullptr) {
     TARVIK_RETURN_IF_ERROR(env_->OpenExisting(journal_path_, true, &reopened));
     journal = reopened.get();
   }
-  TARVIK_RETURN_IF_ERROR(journal->Write(0, &mark, 1));
+  const std::string mark = JournalMark(committed);
+  TARVIK_RETURN_IF_ERROR(journal->Write(0, mark.data(), mark.size()));
   return journal->Sync();
 }
 
@@ -311,7 +388,7 @@ Status Table::Finish() {
   TARVIK_RETURN_IF_ERROR(file_->Sync());
   // The commit: once the mark is stored, the next open keeps the
   // transaction even if the disk loses the journal's removal.
-  Status s = MarkJournal(kJournalCommitted);
+  Status s = MarkJournal(true);
   if (s.ok()) {
     journal_.reset();
     s = env_->RemoveFile(journal_path_);
@@ -320,7 +397,7 @@ Status Table::Finish() {
     // A failed commit, which the caller rolls back: the journal must count
     // again first. If that fails too, only the next open can tell which
     // of the two the disk holds; until then the table must not be used.
-    if (!MarkJournal(kJournalOpen).ok()) {
+    if (!MarkJournal(false).ok()) {
       journal_.reset();
       journal_live_ = false;
       Fail(s);

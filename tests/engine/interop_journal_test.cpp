@@ -4,6 +4,8 @@
 // read.
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -62,13 +64,8 @@ class InteropJournalTest : public ::testing::Test {
                            {"111", Cp1251("ПЕТРОВ"), Cp1251("САДОВАЯ"), "3", "4"}});
   }
 
-  // Edits, deletes and adds in one transaction; before the commit the
-  // table and its journal are copied to /copy, as a crash would leave them.
-  void Transaction(bool commit) {
-    CDaoDatabase db;
-    db.Open((dir_ + "/t").c_str(), true, false, "FoxPro 2.6;");
-    CDaoRecordset set(&db);
-    set.Open(dbOpenDynaset, "SELECT * FROM PHONES");
+  // Edits, deletes and adds in one transaction.
+  static void Edit(CDaoDatabase& db, CDaoRecordset& set) {
     db.BeginTrans();
     set.MoveFirst();
     set.Edit();
@@ -80,10 +77,41 @@ class InteropJournalTest : public ::testing::Test {
     set.SetFieldValue("phones", "999");
     set.SetFieldValue("users", Cp1251("НОВИКОВА Ё.").c_str());
     set.Update();
-    ASSERT_TRUE(std::ifstream(dir_ + "/t/phones.dbf-journal").good());
+  }
+
+  // The transaction on /t, committed or rolled back. Before, the same one
+  // runs on a copy in /copy in a process that ends before the commit, as a
+  // crash would leave it; its table, without the journal, goes to /plain.
+  void Transaction(bool commit) {
     Copy(dir_ + "/t/phones.dbf", dir_ + "/copy/phones.dbf");
-    Copy(dir_ + "/t/phones.dbf-journal", dir_ + "/copy/phones.dbf-journal");
-    Copy(dir_ + "/t/phones.dbf", dir_ + "/plain/phones.dbf");
+    const std::string copy = dir_ + "/copy";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        CDaoDatabase db;
+        db.Open(copy.c_str(), true, false, "FoxPro 2.6;");
+        CDaoRecordset set(&db);
+        set.Open(dbOpenDynaset, "SELECT * FROM PHONES");
+        Edit(db, set);
+        _exit(0);  // before any destructor could roll back
+      } catch (...) {
+        _exit(2);
+      }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_TRUE(std::ifstream(dir_ + "/copy/phones.dbf-journal").good());
+    Copy(dir_ + "/copy/phones.dbf", dir_ + "/plain/phones.dbf");
+
+    CDaoDatabase db;
+    db.Open((dir_ + "/t").c_str(), true, false, "FoxPro 2.6;");
+    CDaoRecordset set(&db);
+    set.Open(dbOpenDynaset, "SELECT * FROM PHONES");
+    Edit(db, set);
+    ASSERT_TRUE(std::ifstream(dir_ + "/t/phones.dbf-journal").good());
+    EXPECT_EQ(Bytes(dir_ + "/t/phones.dbf"), Bytes(dir_ + "/plain/phones.dbf"));
     if (commit) {
       db.CommitTrans();
     } else {

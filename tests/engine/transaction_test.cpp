@@ -215,11 +215,11 @@ TEST_F(TransactionTest, FlushesPerTransactionNotPerRow) {
                          [kind](const FaultEnv::StepRecord& r) { return r.kind == kind; });
   };
   // A transaction flushes the journal, the folder (for the journal's entry),
-  // the table, and the journal's commit mark.
+  // the journal's seal, the table, and the journal's commit mark.
   auto flushes = [&] {
     return std::make_pair(count(FaultEnv::kSyncStep), count(FaultEnv::kSyncDirStep));
   };
-  const std::pair<std::ptrdiff_t, std::ptrdiff_t> per_transaction = {3, 1};
+  const std::pair<std::ptrdiff_t, std::ptrdiff_t> per_transaction = {4, 1};
   Session session(&env);
   CDaoDatabase& db = session.db;
   CDaoRecordset& set = session.set;
@@ -271,8 +271,10 @@ TEST_F(TransactionTest, EveryWriteDatesTheHeader) {
   }
 }
 
-// The journal a crash leaves is applied by the next open, read-only or not;
-// one whose head never reached the disk whole is only removed.
+// The journal a crash leaves is applied by the next open that may write; one
+// that may not reads the table as the journal puts it back and leaves both
+// files as they are (the journal could be a live transaction's). One whose
+// head never reached the disk whole is only removed.
 TEST_F(TransactionTest, TheOpenAfterACrashPutsTheTableBack) {
   const std::string before = FileOf(mem_, kTable);
   std::string journal;
@@ -295,8 +297,14 @@ TEST_F(TransactionTest, TheOpenAfterACrashPutsTheTableBack) {
   for (bool read_only : {false, true}) {
     mem_.PutFile(kTable, crashed);
     mem_.PutFile(kJournal, journal);
-    Session session(&mem_, read_only);
-    EXPECT_EQ(session.set.GetRecordCount(), 3);
+    {
+      Session session(&mem_, read_only);
+      EXPECT_EQ(session.set.GetRecordCount(), 3);
+      EXPECT_EQ(mem_.Exists(kJournal), read_only);
+      EXPECT_EQ(FileOf(mem_, kTable), read_only ? crashed : before) << "read-only " << read_only;
+    }
+    // The journal a read-only open left is applied by the next that writes.
+    EXPECT_EQ(test::CityRows(&mem_).size(), 3u);
     EXPECT_FALSE(mem_.Exists(kJournal));
     EXPECT_EQ(FileOf(mem_, kTable), before) << "read-only " << read_only;
   }

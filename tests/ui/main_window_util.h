@@ -77,7 +77,7 @@ bool WholeWindowInvalid(CDirectoryDlg& dlg, HWND list);
 int ItemCount(HWND list);
 
 // Checks that the favourites list shows exactly these rows, in this order (five columns, the
-// sixth always empty), and that its count and m_favoritesCount are their number.
+// sixth always empty), and that its count and the view's Count() are their number.
 void ExpectFavoritesListShows(CDirectoryDlg& dlg, const std::vector<FavoriteRow>& rows);
 
 // Checks that the city list shows exactly these fixture rows, in this order, and the count field

@@ -57,7 +57,7 @@ TEST_F(RecordCommandsTest, EditFieldsTakeTheOpenTablesWidths) {
   WriteCityTable(ExeFolder() + "phones.dbf", Rows(), widths);
   CMessageBoxRecorder boxes;
   RunMainWindow([&](CDirectoryDlg& dlg) {
-    MarkRow(dlg.m_cityList.m_hWnd, 0);
+    MarkRow(dlg.View(kCityView).List().m_hWnd, 0);
     ScriptDialog(IDD_CITY_EDIT, [&](CDialog& d) {
       for (int f = 0; f < 5; ++f) EXPECT_EQ(LimitOf(d, kFieldIds[f]), widths[f]) << f;
       PressDialogButton(d, IDCANCEL);
@@ -68,7 +68,7 @@ TEST_F(RecordCommandsTest, EditFieldsTakeTheOpenTablesWidths) {
     Click(dlg, IDC_SHOW_FAVORITES);
     for (UINT command : {ID_FAVORITES_NEW, ID_FAVORITES_EDIT}) {
       SCOPED_TRACE(command);
-      MarkRow(dlg.m_favoritesList.m_hWnd, 0);
+      MarkRow(dlg.View(kFavoritesView).List().m_hWnd, 0);
       ScriptDialog(IDD_FAVORITE_EDIT, [&](CDialog& d) {
         for (int f = 0; f < 6; ++f) EXPECT_EQ(LimitOf(d, kFieldIds[f]), favouriteWidths[f]) << f;
         PressDialogButton(d, IDCANCEL);
@@ -107,7 +107,9 @@ TEST_F(RecordCommandsTest, AValueThatCannotBeStoredKeepsTheDialogOpen) {
     const bool adding = c.favourites && c.id == IDC_NAME;
     RunMainWindow([&](CDirectoryDlg& dlg) {
       if (c.favourites) Click(dlg, IDC_SHOW_FAVORITES);
-      MarkRow(c.favourites ? dlg.m_favoritesList.m_hWnd : dlg.m_cityList.m_hWnd, 0);
+      MarkRow(
+          c.favourites ? dlg.View(kFavoritesView).List().m_hWnd : dlg.View(kCityView).List().m_hWnd,
+          0);
       ScriptDialog(c.favourites ? IDD_FAVORITE_EDIT : IDD_CITY_EDIT, [&](CDialog& d) {
         SetDialogField(d, IDC_STREET, Cp1251("НОВАЯ"));
         SetDialogField(d, c.id, c.bad);
@@ -149,7 +151,7 @@ TEST_F(RecordCommandsTest, AWriteTheEngineRefusesKeepsTheDialogOpen) {
   CMessageBoxRecorder boxes;
   RunMainWindow(
       [&](CDirectoryDlg& dlg) {
-        MarkRow(dlg.m_cityList.m_hWnd, 1);
+        MarkRow(dlg.View(kCityView).List().m_hWnd, 1);
         ScriptDialog(IDD_CITY_EDIT, [&](CDialog& d) {
           SetDialogField(d, IDC_NAME, Cp1251("СИДОРОВ"));
           env.ArmWhen(
@@ -167,7 +169,7 @@ TEST_F(RecordCommandsTest, AWriteTheEngineRefusesKeepsTheDialogOpen) {
           EXPECT_EQ(d.GetResult(), IDOK);
         });
         dlg.SendMessage(WM_COMMAND, ID_CITY_EDIT, 0);
-        EXPECT_EQ(CellText(dlg.m_cityList.m_hWnd, 1, 1), Cp1251("СИДОРОВ"));
+        EXPECT_EQ(CellText(dlg.View(kCityView).List().m_hWnd, 1, 1), Cp1251("СИДОРОВ"));
       },
       &env);
   EXPECT_EQ(boxes.Boxes().size(), 1u);
@@ -223,9 +225,12 @@ TEST_F(RecordCommandsTest, ATableMissingAFieldIsRefusedWithOneBox) {
     const INT_PTR result = RunMainWindow([&](CDirectoryDlg& dlg) {
       ASSERT_EQ(boxes.Boxes().size(), 1u);
       EXPECT_NE(boxes.Boxes()[0].text.find(c.missing), std::string::npos) << boxes.Boxes()[0].text;
-      EXPECT_EQ(c.favourites ? dlg.IsFavoritesOpen() : dlg.IsCityOpen(), false);
-      EXPECT_EQ(c.favourites ? dlg.IsCityOpen() : dlg.IsFavoritesOpen(), true);
-      HWND list = c.favourites ? dlg.m_favoritesList.m_hWnd : dlg.m_cityList.m_hWnd;
+      EXPECT_EQ(c.favourites ? dlg.View(kFavoritesView).IsOpen() : dlg.View(kCityView).IsOpen(),
+                false);
+      EXPECT_EQ(c.favourites ? dlg.View(kCityView).IsOpen() : dlg.View(kFavoritesView).IsOpen(),
+                true);
+      HWND list =
+          c.favourites ? dlg.View(kFavoritesView).List().m_hWnd : dlg.View(kCityView).List().m_hWnd;
       EXPECT_EQ(ItemCount(list), 0);
       // Painting the list asks for nothing more.
       ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -300,7 +305,7 @@ void PutClipboardText(const std::string& text) {
 TEST_F(RecordCommandsTest, CtrlCCopiesTheSelectedRow) {
   CMessageBoxRecorder boxes;
   RunMainWindow([&](CDirectoryDlg& dlg) {
-    HWND city = dlg.m_cityList.m_hWnd;
+    HWND city = dlg.View(kCityView).List().m_hWnd;
     PutClipboardText("before");
     PressCtrlC(dlg, city);
     EXPECT_EQ(ClipboardText(), "before") << "no row, nothing copied";
@@ -317,7 +322,7 @@ TEST_F(RecordCommandsTest, CtrlCCopiesTheSelectedRow) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.line);
       if (c.favourites) Click(dlg, IDC_SHOW_FAVORITES);
-      HWND list = c.favourites ? dlg.m_favoritesList.m_hWnd : city;
+      HWND list = c.favourites ? dlg.View(kFavoritesView).List().m_hWnd : city;
       MarkRow(list, c.row);
       PressCtrlC(dlg, list);
       EXPECT_EQ(ClipboardText(), Cp1251(c.line));

@@ -1,6 +1,6 @@
-// The main window's frame: initialisation, dispatch of the search, the two views, the context
-// menus, colours, the system menu and the About box, the settings dialog, the minimised icon and
-// the release of the tables.
+// The main window's frame: initialisation, dispatch of the search, switching the views, the context
+// menus, colours, the system menu and the About box, the settings dialog, the minimised icon, the
+// release of the tables, and the tables' operations and list notifications, each its view's.
 #include "ui/main_window/directory_dlg.h"
 
 #include <algorithm>
@@ -30,8 +30,8 @@ CDirectoryDlg::CDirectoryDlg(CWnd* pParent)
       m_strInfoText(window_text::kInfoText),
       m_hIcon(::LoadIconA(AfxFindResourceHandle(MAKEINTRESOURCEA(IDR_MAINFRAME), RT_GROUP_ICON),
                           MAKEINTRESOURCEA(IDR_MAINFRAME))),
-      m_favoritesCount(0),
-      m_cityCount(0) {
+      m_favorites(*this, directory::kFavoritesTable, window_text::kFavoritesNotOpenText),
+      m_city(*this, directory::kCityTable, window_text::kCityNotOpenText) {
   InstallDaoErrorReporter();
 }
 
@@ -39,8 +39,8 @@ CDirectoryDlg::~CDirectoryDlg() = default;
 
 void CDirectoryDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
-  DDX_Control(pDX, IDC_CITY_LIST, m_cityList);
-  DDX_Control(pDX, IDC_FAVORITES_LIST, m_favoritesList);
+  DDX_Control(pDX, IDC_CITY_LIST, m_city.List());
+  DDX_Control(pDX, IDC_FAVORITES_LIST, m_favorites.List());
   DDX_Text(pDX, IDC_LABEL_PHONE, m_strLabelPhone);
   DDX_Text(pDX, IDC_LABEL_NAME, m_strLabelName);
   DDX_Text(pDX, IDC_LABEL_STREET, m_strLabelStreet);
@@ -136,7 +136,7 @@ BOOL CDirectoryDlg::OnInitDialog() {
   InitFavoritesList();
   InitCityList();
 
-  m_favoritesList.ShowWindow(SW_HIDE);
+  m_favorites.List().ShowWindow(SW_HIDE);
   m_btnCity.ShowWindow(SW_HIDE);
 
   SetWindowText(window_text::kTitleDirectory);
@@ -146,31 +146,28 @@ BOOL CDirectoryDlg::OnInitDialog() {
 void CDirectoryDlg::OnOK() { OnSearch(); }
 
 void CDirectoryDlg::OnSearch() {
-  if (IsShown(m_cityList)) {
+  if (m_city.IsShown()) {
     SearchCity();
-  } else if (IsShown(m_favoritesList)) {
+  } else if (m_favorites.IsShown()) {
     SearchFavorites();
   }
 }
 
 void CDirectoryDlg::OnShowFavorites() {
-  SwitchView(m_cityList, m_btnCity, m_favoritesList, m_btnFavorites, m_favoritesCount,
-             m_favoritesCriteria);
+  SwitchView(m_city, m_btnCity, m_favorites, m_btnFavorites);
 }
 
-void CDirectoryDlg::OnShowCity() {
-  SwitchView(m_favoritesList, m_btnFavorites, m_cityList, m_btnCity, m_cityCount, m_cityCriteria);
-}
+void CDirectoryDlg::OnShowCity() { SwitchView(m_favorites, m_btnFavorites, m_city, m_btnCity); }
 
-void CDirectoryDlg::SwitchView(CColorListCtrl& from, CHoverButton& fromTab, CColorListCtrl& to,
-                               CHoverButton& toTab, int count, const SearchTexts& criteria) {
-  if (!IsShown(from)) return;
-  from.ShowWindow(SW_HIDE);
-  to.ShowWindow(SW_SHOW);
+void CDirectoryDlg::SwitchView(DirectoryView& from, CHoverButton& fromTab, DirectoryView& to,
+                               CHoverButton& toTab) {
+  if (!from.IsShown()) return;
+  from.List().ShowWindow(SW_HIDE);
+  to.List().ShowWindow(SW_SHOW);
   toTab.ShowWindow(SW_HIDE);
   fromTab.ShowWindow(SW_SHOW);
-  SetDlgItemText(IDC_TOTAL, std::to_string(count));
-  WriteSearchFields(criteria);
+  SetDlgItemText(IDC_TOTAL, std::to_string(to.Count()));
+  WriteSearchFields(to.Criteria());
 }
 
 namespace {
@@ -206,12 +203,12 @@ void CDirectoryDlg::OnContextMenu(CWnd* /*pWnd*/, CPoint point) {
   HWND focus = ::GetFocus();
   UINT menuId = 0;
   CDirectoryListCtrl* list = nullptr;
-  if (focus != nullptr && focus == m_favoritesList.m_hWnd) {
+  if (focus != nullptr && focus == m_favorites.List().m_hWnd) {
     menuId = IDR_FAVORITES_MENU;
-    list = &m_favoritesList;
-  } else if (focus != nullptr && focus == m_cityList.m_hWnd) {
+    list = &m_favorites.List();
+  } else if (focus != nullptr && focus == m_city.List().m_hWnd) {
     menuId = IDR_CITY_MENU;
-    list = &m_cityList;
+    list = &m_city.List();
   } else {
     return;
   }
@@ -260,6 +257,64 @@ HCURSOR CDirectoryDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon);
 
 void CDirectoryDlg::OnDestroy() {
   CDialog::OnDestroy();
-  directory::CloseTablePair(m_cityDb, m_citySet);
-  directory::CloseTablePair(m_favoritesDb, m_favoritesSet);
+  m_city.Close();
+  m_favorites.Close();
+}
+
+void CDirectoryDlg::InitFavoritesList() {
+  ResolveFavoritesFolder();
+  m_favorites.SetUpList();
+  OpenFavoritesBase();
+}
+
+void CDirectoryDlg::ResolveFavoritesFolder() { m_favorites.ChooseFolder(); }
+
+void CDirectoryDlg::OpenFavoritesBase() { m_favorites.Open(m_tableEnv); }
+
+int CDirectoryDlg::RefreshFavoritesCount() { return m_favorites.RefreshCount(); }
+
+void CDirectoryDlg::SearchFavorites() { RunSearch(m_favorites); }
+
+void CDirectoryDlg::InitCityList() {
+  m_city.ChooseFolder();
+  m_city.SetUpList();
+  OpenCityBase();
+  SetDlgItemText(IDC_TOTAL, std::to_string(m_city.Count()));
+}
+
+void CDirectoryDlg::OpenCityBase() { m_city.Open(m_tableEnv); }
+
+int CDirectoryDlg::RefreshCityCount() { return m_city.RefreshCount(); }
+
+void CDirectoryDlg::SearchCity() { RunSearch(m_city); }
+
+// Each list notification, the city's and then the favourites'.
+void CDirectoryDlg::OnCityGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult) {
+  *pResult = 0;
+  m_city.AnswerCell(pNMHDR);
+}
+
+void CDirectoryDlg::OnFavoritesGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult) {
+  *pResult = 0;
+  m_favorites.AnswerCell(pNMHDR);
+}
+
+void CDirectoryDlg::OnCityColumnClick(NMHDR* pNMHDR, LRESULT* pResult) {
+  *pResult = 0;
+  m_city.SortByColumn(reinterpret_cast<NMLISTVIEW*>(pNMHDR)->iSubItem);
+}
+
+void CDirectoryDlg::OnFavoritesColumnClick(NMHDR* pNMHDR, LRESULT* pResult) {
+  *pResult = 0;
+  m_favorites.SortByColumn(reinterpret_cast<NMLISTVIEW*>(pNMHDR)->iSubItem);
+}
+
+void CDirectoryDlg::OnCityDblClk(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
+  *pResult = 0;
+  OnEditCity();
+}
+
+void CDirectoryDlg::OnFavoritesDblClk(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
+  *pResult = 0;
+  OnEditFavorite();
 }

@@ -60,21 +60,20 @@ std::wstring Wide(const std::string& text) {
 
 void CDirectoryDlg::OnCityKeyDown(NMHDR* pNMHDR, LRESULT* pResult) {
   *pResult = 0;
-  if (!IsCopyKey(reinterpret_cast<NMLVKEYDOWN*>(pNMHDR)->wVKey) || !IsCityOpen()) return;
-  const int row = m_cityList.SelectedRow();
-  if (row >= 0) CopyRowToClipboard(ReadCityRow(row));
+  CopyOnKey(m_city, pNMHDR);
 }
 
 void CDirectoryDlg::OnFavoritesKeyDown(NMHDR* pNMHDR, LRESULT* pResult) {
   *pResult = 0;
-  if (!IsCopyKey(reinterpret_cast<NMLVKEYDOWN*>(pNMHDR)->wVKey) || !IsFavoritesOpen()) return;
-  const int row = m_favoritesList.SelectedRow();
-  if (row >= 0) CopyRowToClipboard(ReadFavorite(row));
+  CopyOnKey(m_favorites, pNMHDR);
 }
 
-bool CDirectoryDlg::IsCopyKey(WORD key) {
+void CDirectoryDlg::CopyOnKey(DirectoryView& view, NMHDR* pNMHDR) {
+  const WORD key = reinterpret_cast<NMLVKEYDOWN*>(pNMHDR)->wVKey;
   const bool control = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
-  return control && (key == 'C' || key == VK_INSERT);
+  if (!control || (key != 'C' && key != VK_INSERT) || !view.IsOpen()) return;
+  const int row = view.List().SelectedRow();
+  if (row >= 0) CopyRowToClipboard(view.ReadRow(row));
 }
 
 void CDirectoryDlg::CopyRowToClipboard(const RowTexts& texts) {

@@ -8,7 +8,6 @@
 #include <functional>
 #include <string>
 
-#include "data/directory_table.h"
 #include "data/record/record.h"
 #include "ui/dialogs/record_edit_dlg.h"
 #include "ui/main_window/directory_texts.h"
@@ -27,11 +26,11 @@ RowTexts EditedTexts(const CRecordEditDlg& edit, const std::string& info = std::
   return {edit.m_strPhone, edit.m_strName, edit.m_strStreet, edit.m_strHouse, edit.m_strRoom, info};
 }
 
-// Each field of the dialog takes at most its field's width in the open table.
-void LimitFields(CRecordEditDlg* edit, CDaoRecordset& set, int fieldCount) {
-  for (int field = 0; field < fieldCount; ++field) {
+// Each field of the dialog takes at most its field's width in the view's open table.
+void LimitFields(CRecordEditDlg* edit, const DirectoryView& view) {
+  for (int field = 0; field < view.Table().fieldCount; ++field) {
     CDaoFieldInfo info;
-    set.GetFieldInfo(kDirectoryFields[field].name, info);
+    view.Set()->GetFieldInfo(kDirectoryFields[field].name, info);
     edit->SetFieldLimit(field, static_cast<int>(info.m_lSize));
   }
 }
@@ -56,47 +55,28 @@ CRecordEditDlg::Refusal CommitTexts(const RowTexts& texts, bool withInfo,
   stop.Rethrow();
 }
 
-// The row's texts; an engine error travels on to the window's edge, as every engine error does.
-RowTexts ReadTexts(CDaoRecordset& set, int row, bool withInfo) {
-  RowTexts texts;
-  RowStop stop = ReadRowTexts(set, row, withInfo, &texts);
-  if (stop.stopped()) stop.Rethrow();
-  return texts;
-}
-
 }  // namespace
 
-RowTexts CDirectoryDlg::ReadCityRow(int row) {
-  if (!IsCityOpen()) return RowTexts();
-  return ReadTexts(*m_citySet, row, false);
-}
-
-void CDirectoryDlg::WriteCityRow(int row, const RowTexts& texts) {
-  if (!IsCityOpen()) return;
-  WriteRowTexts(*m_citySet, row, texts, false);
-}
-
 void CDirectoryDlg::OnEditCity() {
-  if (!IsCityOpen()) return;
+  if (!m_city.IsOpen()) return;
   CCityEditDlg edit;
-  int row = m_cityList.GetSelectionMark();
-  FillEditDialog(&edit, ReadCityRow(row));
-  LimitFields(&edit, *m_citySet, kDirectoryFieldCount);
+  int row = m_city.List().GetSelectionMark();
+  FillEditDialog(&edit, m_city.ReadRow(row));
+  LimitFields(&edit, m_city);
   // Written on OK before the dialog closes, so that a value the table refuses keeps the dialog
   // open. The list's repaints have moved the result set meanwhile; the write finds the row again.
   edit.SetCommit([this, row](CRecordEditDlg& d) {
-    return CommitTexts(EditedTexts(d), false, [this, row](const RowTexts& texts) {
-      return TryWriteRowTexts(*m_citySet, row, texts, false);
-    });
+    return CommitTexts(EditedTexts(d), false,
+                       [this, row](const RowTexts& texts) { return m_city.WriteRow(row, texts); });
   });
   if (edit.DoModal() != IDOK) return;
   Invalidate(TRUE);
 }
 
 void CDirectoryDlg::OnCopyToFavorites() {
-  if (!IsCityOpen() || !IsFavoritesOpen()) return;
+  if (!m_city.IsOpen() || !m_favorites.IsOpen()) return;
   DirectoryRecord record{};
-  RowStop stop = ReadRecord(*m_citySet, m_cityList.GetSelectionMark(), &record);
+  RowStop stop = m_city.ReadRecord(m_city.List().GetSelectionMark(), &record);
   if (stop.why == RowStop::kTooLong) {
     char text[256];
     std::snprintf(text, sizeof(text), window_text::kCopyTooLongFormat,
@@ -108,73 +88,69 @@ void CDirectoryDlg::OnCopyToFavorites() {
   AddFavorite(record);
 }
 
-RowTexts CDirectoryDlg::ReadFavorite(int row) {
-  if (!IsFavoritesOpen()) return RowTexts();
-  return ReadTexts(*m_favoritesSet, row, true);
-}
+RowTexts CDirectoryDlg::ReadFavorite(int row) { return m_favorites.ReadRow(row); }
 
-void CDirectoryDlg::InsertFavorite(const RowTexts& texts) {
-  if (!IsFavoritesOpen()) return;
-  AddRow(*m_favoritesSet, texts);
+RowStop CDirectoryDlg::InsertFavorite(const RowTexts& texts) {
+  if (!m_favorites.IsOpen()) return RowStop();
+  RowStop stop = m_favorites.AddRow(texts);
+  if (stop.stopped()) return stop;
   RefreshFavoritesCount();
   Invalidate(TRUE);
+  return stop;
 }
 
-void CDirectoryDlg::UpdateFavorite(int row, const RowTexts& texts) {
-  if (!IsFavoritesOpen()) return;
-  WriteRowTexts(*m_favoritesSet, row, texts, true);
+RowStop CDirectoryDlg::UpdateFavorite(int row, const RowTexts& texts) {
+  return m_favorites.WriteRow(row, texts);
 }
 
 void CDirectoryDlg::DeleteFavorite(int row) {
-  if (!IsFavoritesOpen()) return;
-  DeleteRow(*m_favoritesSet, row);
+  if (!m_favorites.IsOpen()) return;
+  m_favorites.DeleteRow(row);
   RefreshFavoritesCount();
   Invalidate(TRUE);
 }
 
 void CDirectoryDlg::AddFavorite(const DirectoryRecord& record) {
-  if (!IsFavoritesOpen()) return;
-  AddRecord(*m_favoritesSet, record);
+  if (!m_favorites.IsOpen()) return;
+  m_favorites.AddRecord(record);
   RefreshFavoritesCount();
   Invalidate(TRUE);
 }
 
 void CDirectoryDlg::OnNewFavorite() {
   // Typing a row that could not be stored would lose it: with the store closed nothing opens.
-  if (!IsFavoritesOpen()) return;
+  if (!m_favorites.IsOpen()) return;
   CFavoriteEditDlg edit;
-  LimitFields(&edit, *m_favoritesSet, kFavoritesFieldCount);
+  LimitFields(&edit, m_favorites);
+  // Added on OK before the dialog closes, as an edit is written.
   edit.SetCommit([this, &edit](CRecordEditDlg& d) {
     return CommitTexts(EditedTexts(d, edit.m_strInfo), true,
-                       [this](const RowTexts& texts) { return TryAddRow(*m_favoritesSet, texts); });
+                       [this](const RowTexts& texts) { return InsertFavorite(texts); });
   });
-  if (edit.DoModal() != IDOK) return;
-  RefreshFavoritesCount();
-  Invalidate(TRUE);
+  edit.DoModal();
 }
 
 void CDirectoryDlg::OnEditFavorite() {
-  if (!IsFavoritesOpen()) return;
-  int row = m_favoritesList.GetSelectionMark();
+  if (!m_favorites.IsOpen()) return;
+  int row = m_favorites.List().GetSelectionMark();
   CFavoriteEditDlg edit;
   RowTexts texts = ReadFavorite(row);
   FillEditDialog(&edit, texts);
   edit.m_strInfo = texts.info;
-  LimitFields(&edit, *m_favoritesSet, kFavoritesFieldCount);
+  LimitFields(&edit, m_favorites);
   edit.SetCommit([this, row, &edit](CRecordEditDlg& d) {
-    return CommitTexts(EditedTexts(d, edit.m_strInfo), true, [this, row](const RowTexts& t) {
-      return TryWriteRowTexts(*m_favoritesSet, row, t, true);
-    });
+    return CommitTexts(EditedTexts(d, edit.m_strInfo), true,
+                       [this, row](const RowTexts& t) { return UpdateFavorite(row, t); });
   });
   edit.DoModal();
   Invalidate(TRUE);
 }
 
 void CDirectoryDlg::OnDeleteFavorite() {
-  if (!IsFavoritesOpen()) return;
+  if (!m_favorites.IsOpen()) return;
   // With no current row there is nothing to delete, and so nothing to ask.
-  const int row = m_favoritesList.GetSelectionMark();
-  if (row < 0 || row >= m_favoritesList.GetItemCount()) return;
+  const int row = m_favorites.List().GetSelectionMark();
+  if (row < 0 || row >= m_favorites.List().GetItemCount()) return;
   if (MessageBox(window_text::kDeleteQuestion, window_text::kWarningCaption,
                  MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
     return;

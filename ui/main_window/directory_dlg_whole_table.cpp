@@ -86,28 +86,25 @@ std::string UndoneText(const RowStop& stop) {
 }  // namespace
 
 LRESULT CDirectoryDlg::OnDecryptPhones(WPARAM, LPARAM) {
-  return IsCityOpen() ? ConvertWholeTable(m_cityDb.get(), m_citySet.get(), UnscrambleField) : 0;
+  return ConvertWholeTable(m_city, UnscrambleField);
 }
 
 LRESULT CDirectoryDlg::OnEncryptPhones(WPARAM, LPARAM) {
-  return IsCityOpen() ? ConvertWholeTable(m_cityDb.get(), m_citySet.get(), ScrambleField) : 0;
+  return ConvertWholeTable(m_city, ScrambleField);
 }
 
 LRESULT CDirectoryDlg::OnDecryptFavorites(WPARAM, LPARAM) {
-  return IsFavoritesOpen()
-             ? ConvertWholeTable(m_favoritesDb.get(), m_favoritesSet.get(), UnscrambleField)
-             : 0;
+  return ConvertWholeTable(m_favorites, UnscrambleField);
 }
 
 LRESULT CDirectoryDlg::OnEncryptFavorites(WPARAM, LPARAM) {
-  return IsFavoritesOpen()
-             ? ConvertWholeTable(m_favoritesDb.get(), m_favoritesSet.get(), ScrambleField)
-             : 0;
+  return ConvertWholeTable(m_favorites, ScrambleField);
 }
 
-LRESULT CDirectoryDlg::ConvertWholeTable(CDaoDatabase* db, CDaoRecordset* set,
-                                         void (*convert)(std::string&)) {
-  if (db == nullptr || set == nullptr) return 0;
+LRESULT CDirectoryDlg::ConvertWholeTable(DirectoryView& view, void (*convert)(std::string&)) {
+  if (!view.IsOpen()) return 0;
+  CDaoDatabase* db = view.Database();
+  CDaoRecordset* set = view.Set();
   RowStop stop;
   int rows = 0;
   {

@@ -82,6 +82,7 @@ void SetRowFieldsAt(CDaoRecordset& set, const RowTexts& texts, bool withInfo, in
   for (*field = 0; *field < count; ++*field) {
     const DirectoryFieldInfo& entry = kDirectoryFields[*field];
     std::string text = texts.*entry.text;
+    DropTrailingBlanks(text);
     if (entry.scrambled) ScrambleField(text);
     set.SetFieldValue(entry.name, text.c_str());
   }
@@ -93,6 +94,10 @@ void SetRowFieldsAt(CDaoRecordset& set, const RowTexts& texts, bool withInfo, in
 void SetRowFields(CDaoRecordset& set, const RowTexts& texts, bool withInfo) {
   int field = -1;
   SetRowFieldsAt(set, texts, withInfo, &field);
+}
+
+void DropTrailingBlanks(std::string& text) {
+  text.erase(text.find_last_not_of(' ') + 1);
 }
 
 RowStop::Why StoredValueFault(const std::string& stored) {
@@ -109,6 +114,7 @@ RowStop CheckStorable(const RowTexts& texts, bool withInfo) {
     const DirectoryFieldInfo& entry = kDirectoryFields[field];
     if (!entry.scrambled) continue;
     std::string stored = texts.*entry.text;
+    DropTrailingBlanks(stored);
     ScrambleField(stored);
     RowStop stop;
     stop.field = field;

@@ -62,10 +62,15 @@ RowStop ReadRecord(CDaoRecordset& set, int row, DirectoryRecord* record);
 // (kWouldLoseLast); kFinished when neither.
 RowStop::Why StoredValueFault(const std::string& stored);
 
-// Whether the plain texts can be stored as they are: the first scrambled field (telephone,
-// name) holding a byte whose stored form is 0, which would end the stored value there
-// (kWouldCut), or ending in the byte whose stored form is a blank (0x20 + SCRAMBLE_SHIFT),
-// which the table would drop (kWouldLoseLast); kFinished when every field can be stored.
+// Cuts the blanks off the end of a text: a field is padded with blanks, so they are no part of
+// its value. Every row write drops them from the plain texts before anything is stored.
+void DropTrailingBlanks(std::string& text);
+
+// Whether the plain texts can be stored as they are (their trailing blanks dropped): the first
+// scrambled field (telephone, name) holding a byte whose stored form is 0, which would end the
+// stored value there (kWouldCut), or ending in the byte whose stored form is a blank
+// (0x20 + SCRAMBLE_SHIFT), which the table would drop (kWouldLoseLast); kFinished when every
+// field can be stored.
 RowStop CheckStorable(const RowTexts& texts, bool withInfo);
 
 // Edits row `row` (reached as MoveToRow does), sets its fields as SetRowFields does and commits.
@@ -78,7 +83,7 @@ RowStop TryWriteRowTexts(CDaoRecordset& set, int row, const RowTexts& texts, boo
 RowStop TryAddRow(CDaoRecordset& set, const RowTexts& texts);
 
 // Sets the fields of the pending Edit or AddNew from plain texts, in field order (notes last,
-// with `withInfo`), telephone and name scrambled, the rest as they are.
+// with `withInfo`), each without its trailing blanks, telephone and name scrambled.
 void SetRowFields(CDaoRecordset& set, const RowTexts& texts, bool withInfo);
 
 // Appends a row from plain texts (notes included) and commits it. Engine errors are thrown.

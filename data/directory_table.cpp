@@ -97,15 +97,22 @@ RowStop ConvertWholeTable(CDaoRecordset& set, void (*convert)(std::string&),
   int row = 0;
   int field = -1;
   try {
-    if (set.GetRecordCount() == 0) return stop;
+    // By row number: each row is reached afresh, so that whatever moves the set between two
+    // rows (the list reading the cells it paints while `done` lets paints through) cannot make
+    // the walk skip a row or take one twice.
+    const int rows = CountRows(set);
     std::vector<std::string> values(converted.size());
     std::vector<bool> present(converted.size());
-    for (set.MoveFirst(); !set.IsEOF(); ++row, set.MoveNext()) {
+    for (row = 0; row < rows; ++row) {
+      MoveToRow(set, row);
       for (size_t i = 0; i < converted.size(); ++i) {
         field = converted[i];
         values[i] = FieldText(set, kDirectoryFields[field].name);
         present[i] = !values[i].empty();
         convert(values[i]);
+        // Blanks at the end are the field's padding, not its value: the table drops them and
+        // the conversion goes on. A zero byte would cut the value short, and stops it.
+        DropTrailingBlanks(values[i]);
         stop.why = StoredValueFault(values[i]);
         if (stop.stopped()) {
           stop.row = row;

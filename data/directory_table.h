@@ -83,12 +83,14 @@ int SortedColumn(const CDaoRecordset& set);
 
 // The whole-table conversion: the rows the set holds now, in its order, each edited and
 // committed on its own, every scrambled field (telephone, name) that has a value turned by
-// `convert`. A value the conversion would cut short (it would hold a zero byte: kWouldCut) or
-// whose end it would turn into a blank (a stored text loses its trailing blanks:
-// kWouldLoseLast) stops it at that row, before the row is touched; a failing engine step stops
-// it at its row (kEngineError), nothing of that row written. Rows committed before a stop keep
-// their new form, unless the caller wraps the call in a transaction. `done`, when given, is told
-// the number of rows converted so far after each row.
+// `convert`. The walk goes by row number, reaching each row afresh, so whatever moves the set
+// between two rows (a list reading cells while `done` lets paints through) changes nothing of
+// it: every row is converted exactly once. Blanks that the conversion leaves at the end of a
+// value are the field's padding and are dropped. A value the conversion would cut short (it
+// would hold a zero byte: kWouldCut) stops it at that row, before the row is touched; a failing
+// engine step stops it at its row (kEngineError), nothing of that row written. Rows committed
+// before a stop keep their new form, unless the caller wraps the call in a transaction. `done`,
+// when given, is told the number of rows converted so far after each row.
 RowStop ConvertWholeTable(CDaoRecordset& set, void (*convert)(std::string&),
                           const std::function<void(int rows)>& done = nullptr);
 

@@ -486,6 +486,89 @@ TEST(ConvertWholeTable, OnlyTheRowsOfTheSetInItsOrder) {
   EXPECT_EQ(want, CityFile(&city.mem));
 }
 
+// Whatever moves the set between two rows (the list reading the cells it paints, as the
+// window's progress step lets paints through) does not move the walk: every row is converted
+// exactly once.
+TEST(ConvertWholeTable, EveryRowExactlyOnceWhateverMovesTheSetMeanwhile) {
+  Rows plain;
+  for (int i = 0; i < 100; ++i) {
+    plain.push_back({std::to_string(100000 + i), "N" + std::to_string(i), "S", "1", "2"});
+  }
+  struct Mover {
+    const char* name;
+    std::function<void(CDaoRecordset&, int done)> move;
+  } const movers[] = {
+      {"cells of rows 0-9", [](CDaoRecordset& set, int) {
+         std::string text;
+         for (int item = 0; item < 10; ++item) {
+           for (int column = 0; column < 5; ++column) {
+             ReadDirectoryCell(set, item, column, &text);
+           }
+         }
+       }},
+      {"the row just done, again", [](CDaoRecordset& set, int done) {
+         std::string text;
+         ReadDirectoryCell(set, done - 1, 0, &text);
+       }},
+      {"the last row and past it", [](CDaoRecordset& set, int) {
+         std::string text;
+         ReadDirectoryCell(set, 99, 1, &text);
+         ReadDirectoryCell(set, 100, 1, &text);
+       }},
+      {"the first row", [](CDaoRecordset& set, int) { set.MoveFirst(); }},
+  };
+  for (const Mover& mover : movers) {
+    SCOPED_TRACE(mover.name);
+    OpenCity city(plain);
+    ASSERT_TRUE(city.opening.ok());
+    std::vector<int> told;
+    RowStop stop = directory::ConvertWholeTable(*city.set, UnscrambleField, [&](int done) {
+      told.push_back(done);
+      mover.move(*city.set, done);
+    });
+    EXPECT_FALSE(stop.stopped()) << stop.error;
+    EXPECT_EQ(told.size(), plain.size());
+    EXPECT_EQ(told.back(), 100);
+    directory::CloseTablePair(city.db, city.set);
+    EXPECT_EQ(Shifted(StoredRows(plain), 1), CityFile(&city.mem));
+  }
+}
+
+// Blanks are a field's padding, not its value: a row write drops them from the plain texts, and
+// a conversion that would leave a value ending in them drops them and goes on. A zero byte that
+// a conversion would make still stops it, naming its row and field.
+TEST(ConvertWholeTable, TrailingBlanksAreNoReasonToStop) {
+  // Written through an edit before blanks were dropped: the stored form of "PETROV ".
+  const std::string blankStored = Stored(" ");
+  Rows stored = {{Stored("1"), Stored("A"), "", "", ""},
+                 {Stored("2") + blankStored + blankStored, Stored("PETROV") + blankStored, "", "",
+                  ""},
+                 {Stored("3"), Stored("C"), "", "", ""}};
+  MemEnv mem;
+  mem.PutFile(kCityPath, TableBytes(tarvik::test::CityCols(), stored));
+  std::unique_ptr<CDaoDatabase> db;
+  std::unique_ptr<CDaoRecordset> set;
+  ASSERT_TRUE(directory::OpenTable(&mem, kFolder, "SELECT * FROM PHONES", &db, &set).ok());
+  RowStop stop = directory::ConvertWholeTable(*set, UnscrambleField);
+  EXPECT_FALSE(stop.stopped()) << "row " << stop.row << " field " << stop.field;
+  directory::CloseTablePair(db, set);
+  const Rows want = {{"1", "A", "", "", ""}, {"2", "PETROV", "", "", ""}, {"3", "C", "", "", ""}};
+  EXPECT_EQ(want, CityFile(&mem));
+}
+
+TEST(Rows, AWriteDropsTheTrailingBlanksOfEachText) {
+  OpenCity city(City());
+  ASSERT_TRUE(city.opening.ok());
+  const RowTexts texts = {"223 ", Cp1251("ПЕТРОВ  "), Cp1251("МИРА "), "7 ", " ", ""};
+  EXPECT_FALSE(CheckStorable(texts, false).stopped());
+  WriteRowTexts(*city.set, 0, texts, false);
+  directory::CloseTablePair(city.db, city.set);
+  const Rows file = CityFile(&city.mem);
+  EXPECT_EQ((std::vector<std::string>{Stored("223"), Stored(Cp1251("ПЕТРОВ")), Cp1251("МИРА"),
+                                      "7", ""}),
+            file[0]);
+}
+
 TEST(ConvertWholeTable, AValueItWouldCutStopsBeforeItsRow) {
   // A plain byte equal to the shift scrambles to 0, which would end the stored text.
   const std::string cut(1, static_cast<char>(SCRAMBLE_SHIFT));

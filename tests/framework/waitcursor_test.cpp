@@ -39,8 +39,9 @@ LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
                      (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK);
   if (input || message == WM_PAINT || message >= WM_APP) {
     g_received.push_back(message);
+    // Recorded only: the frame's own handling of a click on the close box would track the mouse.
+    return 0;
   }
-  if (message == WM_PAINT) return 0;
   return ::DefWindowProcA(hwnd, message, wParam, lParam);
 }
 

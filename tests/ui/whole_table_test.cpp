@@ -2,11 +2,14 @@
 // the table files, its failures, the way there through the settings dialog and the password, the
 // folders chosen there, and the About box from the system menu.
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -237,8 +240,7 @@ TEST_F(WholeTableTest, AFailingWriteOrFlushUndoesTheWholeCommandAndSaysSo) {
 }
 
 TEST_F(WholeTableTest, AValueTheConversionWouldSpoilUndoesTheCommandNamingRowAndField) {
-  // Stored "ю" scrambled once more is the zero byte. A stored "џ" (0x9F, the plain byte 0x1E)
-  // scrambled once more is a blank, which a stored text loses at its end.
+  // Stored "ю" scrambled once more is the zero byte.
   const struct {
     const char* what;
     const char* name;
@@ -247,9 +249,6 @@ TEST_F(WholeTableTest, AValueTheConversionWouldSpoilUndoesTheCommandNamingRowAnd
       {"a zero byte", "Юрий Юдин (юрист)",
        "Преобразование отменено: в строке 2 значение поля «Имя» оборвалось бы на нулевом байте. "
        "Таблица оставлена как была."},
-      {"a blank at the end", "Юрий Юдин \x1E",
-       "Преобразование отменено: в строке 2 значение поля «Имя» кончалось бы пробелом, который "
-       "таблица не сохраняет. Таблица оставлена как была."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -267,6 +266,97 @@ TEST_F(WholeTableTest, AValueTheConversionWouldSpoilUndoesTheCommandNamingRowAnd
     });
     EXPECT_EQ(before, ReadFileBytes(FavoritesBesideExe())) << "byte for byte as before";
   }
+}
+
+// A blank that a conversion leaves at the end of a value is the field's padding: the command
+// goes on, and the value is stored without it. A stored "џ" (0x9F, the plain byte 0x1E)
+// scrambled once more is a blank.
+TEST_F(WholeTableTest, ABlankTheConversionLeavesAtTheEndIsNoReasonToStop) {
+  std::vector<FavoriteRow> rows = Favorites();
+  rows.insert(rows.begin() + 1, {"5", Cp1251("Юрий Юдин \x1E"), "", "", "", ""});
+  PutFavoritesTableBesideExe(&rows);
+  CMessageBoxRecorder boxes;
+  RunMainWindow([&](CDirectoryDlg& dlg) { dlg.SendMessage(WM_ENCRYPT_FAVORITES, 0, 0); });
+  EXPECT_EQ(std::vector<std::string>{ConvertedBox(rows.size())}, BoxTexts(boxes));
+  std::vector<std::vector<std::string>> want = Shifted(StoredRows(rows), -1);
+  ASSERT_EQ(want[1][1].back(), ' ');
+  want[1][1].pop_back();
+  EXPECT_EQ(want, FileValues(FavoritesBesideExe()));
+}
+
+// While a command runs, its progress step lets paints through, and with them the list's cell
+// requests; another thread invalidates the list, asks it for cells and scrolls it all the while.
+// None of it moves the command's walk: every row is converted exactly once.
+TEST_F(WholeTableTest, PaintsAndCellRequestsDuringACommandLeaveEveryRowConvertedOnce) {
+  std::vector<CityRow> rows;
+  for (int i = 0; i < 200000; ++i) {
+    rows.push_back({std::to_string(1000000 + i), "N" + std::to_string(i), "S", "1", "2"});
+  }
+  PutCityTableBesideExe(&rows);
+  CMessageBoxRecorder boxes;
+  int answered = 0;
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    HWND list = dlg.m_cityList.m_hWnd;
+    std::atomic<bool> running{true};
+    std::atomic<bool> converting{false};
+    std::atomic<int> during{0};
+    std::thread other([&] {
+      for (int n = 0; running; ++n) {
+        ::InvalidateRect(list, nullptr, TRUE);
+        char buffer[64] = {};
+        LVITEMA item = {};
+        item.iSubItem = n % 5;
+        item.pszText = buffer;
+        item.cchTextMax = sizeof buffer;
+        DWORD_PTR result = 0;
+        if (::SendMessageTimeoutA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(n % 20),
+                                  reinterpret_cast<LPARAM>(&item), SMTO_NORMAL, 2000, &result) &&
+            converting) {
+          ++during;
+        }
+        ::SendMessageTimeoutA(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>((n * 97) % 200000),
+                              FALSE, SMTO_NORMAL, 2000, &result);
+        ::Sleep(1);
+      }
+    });
+    converting = true;
+    dlg.SendMessage(WM_ENCRYPT_PHONES, 0, 0);
+    converting = false;
+    running = false;
+    other.join();
+    answered = during;
+  });
+  EXPECT_GT(answered, 2) << "too few cell requests were answered while the command ran";
+  EXPECT_EQ(std::vector<std::string>{ConvertedBox(rows.size())}, BoxTexts(boxes));
+  const auto want = Shifted(StoredRows(rows), -1);
+  const auto file = FileValues(CityFile());
+  ASSERT_EQ(want.size(), file.size());
+  size_t wrong = 0, first = want.size();
+  for (size_t r = 0; r < want.size(); ++r) {
+    if (want[r] != file[r]) {
+      ++wrong;
+      first = std::min(first, r);
+    }
+  }
+  EXPECT_EQ(0u, wrong) << "rows not converted exactly once; the first is row " << first;
+}
+
+// What was typed or clicked while the command showed the busy cursor is dropped at its end:
+// the Escape that was waiting does not close the window afterwards.
+TEST_F(WholeTableTest, AnEscapeWaitingDuringACommandDoesNotCloseTheWindowAfterIt) {
+  CMessageBoxRecorder boxes;
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    HWND field = ::GetDlgItem(dlg.m_hWnd, IDC_PHONE);
+    ::SetFocus(field);
+    const UINT scan = MapVirtualKeyA(VK_ESCAPE, 0);
+    ::PostMessageA(field, WM_KEYDOWN, VK_ESCAPE, 1 | (scan << 16));
+    ::PostMessageA(field, WM_KEYUP, VK_ESCAPE, 1 | (scan << 16) | 0xC0000000u);
+    dlg.SendMessage(WM_ENCRYPT_PHONES, 0, 0);
+    Pump(dlg.m_hWnd);
+    EXPECT_EQ(0, dlg.GetResult()) << "the window was closed by input from the busy time";
+    EXPECT_TRUE(::IsWindowVisible(dlg.m_hWnd));
+  });
+  EXPECT_EQ(std::vector<std::string>{ConvertedBox(CityRows().size())}, BoxTexts(boxes));
 }
 
 TEST_F(WholeTableTest, ATableThatIsNotOpenIsLeftAlone) {

@@ -80,12 +80,15 @@ class CDaoDatabase {
   // transaction still open is rolled back.
   void Close();
 
-  // A transaction over the tables of this database: the rows written by
+  // A transaction over one table of this database: the rows written by
   // Update and Delete from BeginTrans on take effect together at
-  // CommitTrans, for one device flush per table (plus one per few megabytes
-  // of rows changed), or are all put back by Rollback, or by the next open
-  // after a crash. Outside a transaction each Update and Delete is one of
-  // its own. Transactions do not nest (3219); CommitTrans and Rollback
+  // CommitTrans, for a few device flushes (plus one per few megabytes of
+  // rows changed), or are all put back by Rollback, or by the next open
+  // after a crash. Its first write chooses the table: an Update or Delete of
+  // another table's result set before the transaction ends throws 3219 and
+  // changes nothing, so that a commit is never one table's and not
+  // another's. Outside a transaction each Update and Delete is one of its
+  // own. Transactions do not nest (3219); CommitTrans and Rollback
   // without one throw 3034. A CommitTrans that fails rolls back and throws.
   // After a Rollback the result sets keep their rows except those added
   // since BeginTrans, and no edit is pending.

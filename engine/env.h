@@ -18,11 +18,21 @@ namespace tarvik {
 // What tells a file apart from every other one on its system while it
 // exists: device and inode natively, volume serial and file index on
 // Windows. A copy of a file, or a file put back from a backup, has another.
+// layer names the file layer that gave it ('P' POSIX, 'W' Win32, 'M'
+// memory): Wine gives a file's inode as its index, but a volume serial of
+// its own making, so across layers only the indexes can be compared.
 struct FileId {
+  char layer = 0;
   uint64_t volume = 0;
   uint64_t index = 0;
-  bool operator==(const FileId& o) const { return volume == o.volume && index == o.index; }
+  bool operator==(const FileId& o) const {
+    return layer == o.layer && volume == o.volume && index == o.index;
+  }
   bool operator!=(const FileId& o) const { return !(*this == o); }
+  // Whether both name the same file as far as their layers can tell.
+  bool SameFile(const FileId& o) const {
+    return index == o.index && (layer != o.layer || volume == o.volume);
+  }
 };
 
 // Whether [offset, offset + n) lies inside [0, size), written so that no sum

@@ -79,6 +79,7 @@ extern const char kWhyTooDeep[];
 extern const char kRemoveFailed[];
 extern const char kTransactionActive[];
 extern const char kNoTransaction[];
+extern const char kTransactionOneTable[];
 extern const char kTableFailed[];
 extern const char kRecoveryFailed[];
 extern const char kWhyRecordCountShort[];

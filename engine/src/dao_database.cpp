@@ -75,6 +75,7 @@ void CDaoDatabase::Impl::EndTransaction(bool commit) {
   std::vector<std::shared_ptr<tarvik::Table>> ending;
   ending.swap(transaction_tables);
   in_transaction = false;
+  transaction_written = nullptr;
   tarvik::Status first;
   for (const std::shared_ptr<tarvik::Table>& t : ending) {
     tarvik::Status s = commit ? t->Commit() : t->Rollback();
@@ -152,6 +153,7 @@ void CDaoDatabase::BeginTrans() {
     }
   }
   impl_->transaction_tables = std::move(tables);
+  impl_->transaction_written = nullptr;
   impl_->in_transaction = true;
 }
 

@@ -37,6 +37,9 @@ struct CDaoDatabase::Impl {
   // The tables of the transaction under way, kept open until it ends.
   bool in_transaction = false;
   std::vector<std::shared_ptr<tarvik::Table>> transaction_tables;
+  // The one table that the transaction has written to, or null (it is
+  // among transaction_tables, which keep it open).
+  const tarvik::Table* transaction_written = nullptr;
 
   std::shared_ptr<tarvik::Table> GetTable(const std::string& sql_name);
   // Ends the transaction on every table (commit or rollback) and brings the

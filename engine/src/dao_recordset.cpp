@@ -45,6 +45,21 @@ void NeedWritable(const Impl& impl) {
   if (!s.ok()) Throw(s);
 }
 
+// A transaction covers one table: once a write of it has reached one, a
+// write to another is refused until it ends, so that its commit is one
+// table's, all or nothing.
+void NeedTransactionTable(const Impl& impl) {
+  const tarvik::Table* written = impl.db->transaction_written;
+  if (!impl.db->in_transaction || written == nullptr || written == impl.table.get()) return;
+  Throw(dao_error::kInvalidOperation,
+        msg::Format(msg::kTransactionOneTable, {written->path(), impl.table->path()}));
+}
+
+// What a write that succeeded leaves to the transaction under way.
+void Written(const Impl& impl) {
+  if (impl.db->in_transaction) impl.db->transaction_written = impl.table.get();
+}
+
 // The record number of the current row; throws when there is none.
 uint32_t CurrentRecord(const Impl& impl) {
   if (impl.pos != Impl::kRow) Throw(dao_error::kNoCurrentRecord, msg::kNoCurrentRecord);
@@ -273,16 +288,19 @@ void CDaoRecordset::AddNew() {
 void CDaoRecordset::Update() {
   NeedOpen(*impl_);
   if (impl_->pending == Impl::kNone) Throw(dao_error::kUpdateWithoutEdit, msg::kUpdateWithoutEdit);
+  NeedTransactionTable(*impl_);
   if (impl_->pending == Impl::kEditing) {
     uint32_t rec = CurrentRecord(*impl_);
     tarvik::Status s = impl_->table->WriteRecord(rec, impl_->buffer);
     if (!s.ok()) Throw(s);
+    Written(*impl_);
   } else {
     // Room for the new row first: once it is in the table, nothing may fail.
     impl_->rows.Reserve(impl_->rows.size() + 1);
     uint32_t rec;
     tarvik::Status s = impl_->table->AppendRecord(impl_->buffer, &rec);
     if (!s.ok()) Throw(s);
+    Written(*impl_);
     impl_->rows.PushBack(rec);
   }
   impl_->pending = Impl::kNone;
@@ -298,8 +316,10 @@ void CDaoRecordset::Delete() {
   NeedOpen(*impl_);
   uint32_t rec = CurrentRecord(*impl_);
   NeedWritable(*impl_);
+  NeedTransactionTable(*impl_);
   tarvik::Status s = impl_->table->DeleteRecord(rec);
   if (!s.ok()) Throw(s);
+  Written(*impl_);
   impl_->pending = Impl::kNone;
   impl_->rows.Erase(impl_->cur);
   impl_->pos = Impl::kGone;

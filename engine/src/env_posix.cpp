@@ -216,6 +216,7 @@ class PosixEnv : public Env {
       return OsError(op, path, err);
     }
     FileId id;
+    id.layer = 'P';
     id.volume = static_cast<uint64_t>(st.st_dev);
     id.index = static_cast<uint64_t>(st.st_ino);
     file->reset(new PosixFile(path, fd, static_cast<uint64_t>(st.st_size),

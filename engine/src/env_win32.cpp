@@ -293,6 +293,7 @@ class Win32Env : public Env {
       return OsError(op, path, err);
     }
     FileId id;
+    id.layer = 'W';
     id.volume = info.dwVolumeSerialNumber;
     id.index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
     file->reset(new Win32File(path, h, static_cast<uint64_t>(size.QuadPart),

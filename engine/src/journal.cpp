@@ -20,8 +20,9 @@ const char kCommittedMagic[8] = {'T', 'V', 'K', 'J', 'D', 'O', 'N', 'E'};
 const char kFormerMagic[8] = {'T', 'V', 'K', 'J', 'R', 'N', 'L', '1'};
 const char kRegionMagic[4] = {'R', 'G', 'N', '2'};
 
-// Head: magic, id, volume, index, table size, header length; header; CRC.
-constexpr size_t kHeadFixed = 8 + 8 + 8 + 8 + 8 + 4;
+// Head: magic, id, layer, volume, index, table size, header length; header;
+// CRC.
+constexpr size_t kHeadFixed = 8 + 8 + 1 + 8 + 8 + 8 + 4;
 constexpr size_t kSealSize = 8;
 // Region: magic, id, number, offset, length; bytes; CRC.
 constexpr size_t kRegionFixed = 4 + 8 + 4 + 8 + 4;
@@ -146,6 +147,7 @@ std::string EncodeJournalHead(uint64_t id, const FileId& table, uint64_t table_s
                               const char* header, size_t header_len) {
   std::string out(kOpenMagic, sizeof kOpenMagic);
   Put(&out, id, 8);
+  out += table.layer;
   Put(&out, table.volume, 8);
   Put(&out, table.index, 8);
   Put(&out, table_size, 8);
@@ -192,14 +194,15 @@ JournalState DecodeJournal(const char* data, size_t size, JournalContents* c) {
   if (magic == Magic::kPrefix || magic == Magic::kZeros || size < kHeadFixed + 4) {
     return torn_head();
   }
-  const uint64_t header_len = Get(data + 40, 4);
+  const uint64_t header_len = Get(data + 41, 4);
   if (header_len > size - kHeadFixed - 4) return torn_head();
   const size_t head = kHeadFixed + static_cast<size_t>(header_len);
   if (Get(data + head, 4) != HeadCrc(data, head)) return torn_head();
   c->id = Get(data + 8, 8);
-  c->table.volume = Get(data + 16, 8);
-  c->table.index = Get(data + 24, 8);
-  c->table_size = Get(data + 32, 8);
+  c->table.layer = data[16];
+  c->table.volume = Get(data + 17, 8);
+  c->table.index = Get(data + 25, 8);
+  c->table_size = Get(data + 33, 8);
   c->header.assign(data + kHeadFixed, static_cast<size_t>(header_len));
   const size_t seals = head + 4;
   if (size - seals < 2 * kSealSize) return torn_head();  // written with the head
@@ -255,7 +258,7 @@ Status JournalReader::Open(Env* env, const std::string& table_path,
   }
   if (state_ != JournalState::kOpen) return Status();
   const JournalContents& c = contents_;
-  if (c.table != table->Id()) return Refuse(table_path, journal_path, msg::kWhyJournalOtherFile);
+  if (!c.table.SameFile(table->Id())) return Refuse(table_path, journal_path, msg::kWhyJournalOtherFile);
   // A transaction only ever adds to a table; what it replaced lies inside
   // the table as it was.
   bool fits = c.table_size <= table->Size() && c.header.size() <= c.table_size;

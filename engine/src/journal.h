@@ -4,7 +4,8 @@
 // it: its name does not end in .dbf.
 //
 // Layout, little-endian. The head: "TVKJRNL2", the journal's own random id
-// (8 bytes), the table file's identity (volume 8, index 8), the table's size
+// (8 bytes), the table file's identity (its layer 1, volume 8, index 8; see
+// FileId), the table's size
 // at the transaction's start (8), the header's byte count (4) and the header
 // as it was (first 32 bytes, field descriptors, terminator), a CRC-32 of all
 // before it. Then two seals of 8 bytes: the count of regions stored (4) and a

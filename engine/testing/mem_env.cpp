@@ -51,6 +51,7 @@ class MemFile : public File {
   uint64_t Size() const override { return node_->bytes.size(); }
   FileId Id() const override {
     FileId id;
+    id.layer = 'M';
     id.volume = 1;
     id.index = node_->index;
     return id;

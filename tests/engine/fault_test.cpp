@@ -124,5 +124,52 @@ TEST(FaultTest, AFailedAppendCanBeRetried) {
   EXPECT_EQ(ReadAll(&mem), want);
 }
 
+// An append that fails part-way inside a transaction (half the row written,
+// or a full disk) is cut back before the error: the commit keeps the other
+// writes and not one byte of the failed row.
+TEST(FaultTest, AFailedAppendLeavesNothingForTheCommit) {
+  const std::string bytes = test::TableBytes(test::CityCols(), {{"1"}, {"2"}});
+  auto run = [&](FaultEnv::Fault fault, bool add) {
+    MemEnv mem;
+    mem.PutFile("/db/phones.dbf", bytes);
+    FaultEnv env(&mem);
+    {
+      CDaoDatabase db(&env);
+      db.Open("/db", true, false, "FoxPro 2.6;");
+      CDaoRecordset set(&db);
+      set.Open(dbOpenDynaset, "SELECT * FROM PHONES");
+      db.BeginTrans();
+      set.MoveFirst();
+      set.Edit();
+      set.SetFieldValue("users", "EDITED");
+      set.Update();
+      if (add) {
+        // The append's own write to the table: the row and the end mark.
+        env.ArmWhen(
+            [](const FaultEnv::StepRecord& r) {
+              return r.kind == FaultEnv::kWriteStep && r.path == "/db/phones.dbf" &&
+                     r.bytes == 1 + 8 + 14 + 30 + 7 + 6 + 1;
+            },
+            fault);
+        set.AddNew();
+        set.SetFieldValue("phones", "3333333");
+        set.SetFieldValue("street", "A STREET LONG ENOUGH TO SHOW");
+        EXPECT_THROW(set.Update(), CDaoException);
+        EXPECT_TRUE(env.fired());
+        env.Disarm();
+        set.CancelUpdate();
+      }
+      db.CommitTrans();
+    }
+    std::string out;
+    EXPECT_TRUE(mem.GetFile("/db/phones.dbf", &out));
+    return out;
+  };
+  const std::string edited = run(FaultEnv::kNone, false);
+  for (FaultEnv::Fault fault : {FaultEnv::kShortWrite, FaultEnv::kDiskFull, FaultEnv::kFailWrite}) {
+    EXPECT_EQ(run(fault, true), edited) << "fault " << fault;
+  }
+}
+
 }  // namespace
 }  // namespace tarvik

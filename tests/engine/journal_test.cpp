@@ -98,6 +98,21 @@ void ExpectRestored(MemEnv* mem, const std::string& path, const std::string& bef
 const char kOtherFile[] = "он записан для другого файла";
 const std::vector<test::Col> kTwoCols = {{"PHONES", 8}, {"USERS", 14}};
 
+// The journal with its head as the Win32 layer (under Wine) would have
+// written it for the same file, its index moved by shift.
+std::string OtherLayer(const std::string& journal, uint64_t shift) {
+  JournalContents c;
+  EXPECT_EQ(DecodeJournal(journal.data(), journal.size(), &c), JournalState::kOpen);
+  FileId wine = c.table;
+  wine.layer = 'W';
+  wine.volume = 0x5A000000;
+  wine.index += shift;
+  const size_t head = static_cast<size_t>(JournalSealOffset(c.header.size(), 0));
+  return EncodeJournalHead(c.id, wine, c.table_size, c.header.data(), c.header.size())
+             .substr(0, head) +
+         journal.substr(head);
+}
+
 // Stages a 40-row table that never was in a transaction, with the journal
 // of another table's crash (rows of cols) beside it.
 std::function<std::string(MemEnv*, std::string*)> Foreign(int rows,
@@ -136,6 +151,21 @@ TEST(JournalTest, AJournalIsAppliedOnlyToItsOwnTable) {
          Crash c = CrashedTransaction(mem, "/orig/phones.dbf", 40);
          mem->PutFile(kTable, c.table);
          mem->PutFile(JournalPath(kTable), c.journal);
+         return kOtherFile;
+       }},
+      {"its own journal as another file layer wrote it, with the same index",
+       [](MemEnv* mem, std::string* before) {
+         Crash c = CrashedTransaction(mem, kTable, 40);
+         mem->PutFile(kTable, c.table);
+         mem->PutFile(JournalPath(kTable), OtherLayer(c.journal, 0));
+         *before = c.before;
+         return "";
+       }},
+      {"its own journal as another file layer wrote it, with another index",
+       [](MemEnv* mem, std::string*) {
+         Crash c = CrashedTransaction(mem, kTable, 40);
+         mem->PutFile(kTable, c.table);
+         mem->PutFile(JournalPath(kTable), OtherLayer(c.journal, 1));
          return kOtherFile;
        }},
       {"its own file rewritten with other fields",

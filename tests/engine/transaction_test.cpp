@@ -347,6 +347,78 @@ TEST_F(TransactionTest, AJournalThatDoesNotFitIsRefused) {
   EXPECT_EQ(FileOf(mem_, kTable), before.substr(0, before.size() - 20));
 }
 
+// A transaction covers one table: once it has written to one, an Update or
+// Delete of another table's result set is refused, naming both, and changes
+// nothing; the commit or rollback is the first table's alone, and after it
+// the other table takes writes again.
+TEST_F(TransactionTest, ATransactionCoversOneTable) {
+  const char kUsers[] = "/db/users.dbf";
+  const std::string users_before = test::TableBytes(test::CityCols(), {{"5", "U"}});
+  const struct {
+    const char* name;
+    std::function<void(CDaoRecordset&)> write;
+  } second_writes[] = {
+      {"edit",
+       [](CDaoRecordset& s) {
+         s.MoveFirst();
+         s.Edit();
+         s.SetFieldValue("users", "CHANGED");
+         s.Update();
+       }},
+      {"add",
+       [](CDaoRecordset& s) {
+         s.AddNew();
+         s.SetFieldValue("users", "ADDED");
+         s.Update();
+       }},
+      {"delete",
+       [](CDaoRecordset& s) {
+         s.MoveFirst();
+         s.Delete();
+       }},
+  };
+  for (const auto& w : second_writes) {
+    for (bool commit : {true, false}) {
+      SCOPED_TRACE(std::string(w.name) + (commit ? ", commit" : ", rollback"));
+      mem_.PutFile(kTable, test::TableBytes(test::CityCols(), initial_));
+      mem_.PutFile(kUsers, users_before);
+      const std::string phones_before = FileOf(mem_, kTable);
+      std::string phones_written;
+      {
+        Session session(&mem_);
+        CDaoRecordset users(&session.db);
+        users.Open(dbOpenDynaset, "SELECT * FROM USERS");
+        session.db.BeginTrans();
+        session.set.MoveFirst();
+        session.EditRow({"777"});
+        try {
+          w.write(users);
+          ADD_FAILURE() << "a write to a second table was let through";
+        } catch (const CDaoException& e) {
+          EXPECT_EQ(e.m_scode, dao_error::kInvalidOperation);
+          EXPECT_NE(e.m_strDescription.find(std::string("'") + kTable + "'"), std::string::npos);
+          EXPECT_NE(e.m_strDescription.find(std::string("'") + kUsers + "'"), std::string::npos);
+        }
+        EXPECT_EQ(FileOf(mem_, kUsers), users_before);
+        EXPECT_FALSE(mem_.Exists(std::string(kUsers) + "-journal"));
+        session.set.MoveFirst();
+        session.EditRow({"778"});  // the first table goes on taking writes
+        if (commit) {
+          session.db.CommitTrans();
+        } else {
+          session.db.Rollback();
+        }
+        phones_written = FileOf(mem_, kTable);
+        EXPECT_EQ(FileOf(mem_, kUsers), users_before);
+        w.write(users);  // outside the transaction the other table is written
+        EXPECT_NE(FileOf(mem_, kUsers), users_before);
+      }
+      EXPECT_EQ(phones_written == phones_before, !commit);
+      EXPECT_EQ(test::CityRows(&mem_)[0][0], commit ? "778" : "111");
+    }
+  }
+}
+
 // The journal is no table of the folder.
 TEST_F(TransactionTest, TheJournalIsNotATable) {
   mem_.PutFile(kJournal, "x");

@@ -1,6 +1,8 @@
 // POSIX file layer: flock for exclusivity (it conflicts between two opens in
-// one process as well as between processes), a shared read-only mapping for
-// reads, pwrite for writes and fdatasync for flushes.
+// one process as well as between processes) and a record lock over the whole
+// file beside it, which is what other programs' byte-range locks meet (Wine
+// turns the Windows build's LockFileEx into one); a shared read-only mapping
+// for reads, pwrite for writes and fdatasync for flushes.
 
 #include <dirent.h>
 #include <errno.h>
@@ -48,13 +50,34 @@ Status OsError(IoOp op, const std::string& path, unsigned long os_code) {
 
 namespace {
 
+// Locks the whole file, however far it grows, with a lock of the open file
+// description (Linux's OFD locks): unlike the process's own record locks it
+// meets a second open in this process too, and a close of another
+// descriptor of the file does not drop it. They conflict with the record
+// locks of other processes, Wine's among them. A descriptor open for reading
+// only can take a shared lock, which still keeps every writer out. Gives 0,
+// or the errno of the failure (EWOULDBLOCK when another holds the file).
+int LockRecords(int fd, bool writable) {
+  struct flock lock = {};
+  lock.l_type = writable ? F_WRLCK : F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return 0;
+  if (errno == EAGAIN || errno == EACCES) return EWOULDBLOCK;
+  // A file system without record locks (some network ones), or a kernel
+  // without OFD locks: flock is all there is, as before.
+  if (errno == ENOLCK || errno == EINVAL || errno == ENOTSUP) return 0;
+  return errno;
+}
+
 class PosixFile : public File {
  public:
   PosixFile(std::string path, int fd, uint64_t size, bool writable, FileId id)
       : path_(std::move(path)), fd_(fd), size_(size), writable_(writable), id_(id) {}
   ~PosixFile() override {
     Unmap();
-    ::close(fd_);  // also drops the flock
+    ::close(fd_);  // also drops the flock and the record lock
   }
 
   uint64_t Size() const override { return size_; }
@@ -210,8 +233,13 @@ class PosixEnv : public Env {
       return regular ? OsError(op, path, err)
                      : IoError(op, path, dao_error::kCannotOpen, msg::kWhyNotAFile);
     }
+    const bool writable = (flags & O_ACCMODE) != O_RDONLY;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       err = errno == EINTR ? EWOULDBLOCK : errno;
+    } else {
+      err = LockRecords(fd, writable);
+    }
+    if (err != 0) {
       ::close(fd);
       return OsError(op, path, err);
     }
@@ -219,8 +247,7 @@ class PosixEnv : public Env {
     id.layer = 'P';
     id.volume = static_cast<uint64_t>(st.st_dev);
     id.index = static_cast<uint64_t>(st.st_ino);
-    file->reset(new PosixFile(path, fd, static_cast<uint64_t>(st.st_size),
-                              (flags & O_ACCMODE) != O_RDONLY, id));
+    file->reset(new PosixFile(path, fd, static_cast<uint64_t>(st.st_size), writable, id));
     return Status();
   }
 };

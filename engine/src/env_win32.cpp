@@ -1,4 +1,7 @@
-// Win32 file layer: CreateFile with share mode 0 for exclusivity, a file
+// Win32 file layer: CreateFile with share mode 0 and an exclusive lock on
+// the whole file for exclusivity (Wine enforces share modes only among the
+// programs of one prefix, but turns the lock into a POSIX record lock, which
+// other prefixes and native programs meet), a file
 // mapping for reads (remapped when the file has grown past it), a copy into
 // that view for writes inside it and WriteFile at explicit offsets for the
 // others, FlushViewOfFile and FlushFileBuffers for flushes. Writes through
@@ -63,6 +66,9 @@ class Win32File : public File {
   ~Win32File() override {
     Settle();
     Unmap();
+    // The lock goes with the handle, but only when the system gets to it.
+    OVERLAPPED whole = {};
+    ::UnlockFileEx(file_, 0, MAXDWORD, MAXDWORD, &whole);
     ::CloseHandle(file_);
   }
 
@@ -284,6 +290,17 @@ class Win32Env : public Env {
     if (::GetFileType(h) != FILE_TYPE_DISK) {
       ::CloseHandle(h);
       return IoError(op, path, dao_error::kCannotOpen, msg::kWhyNotAFile);
+    }
+    OVERLAPPED whole = {};
+    if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                      MAXDWORD, &whole)) {
+      DWORD err = ::GetLastError();
+      // A file system that has no byte-range locks leaves the share mode alone to
+      // keep others out.
+      if (err != ERROR_NOT_SUPPORTED && err != ERROR_INVALID_FUNCTION) {
+        ::CloseHandle(h);
+        return OsError(op, path, err);
+      }
     }
     LARGE_INTEGER size;
     BY_HANDLE_FILE_INFORMATION info;

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/scenarios.h"
+#include "tests/app/test_support.h"
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strncmp(argv[1], "--child=", 8) == 0) {
+    apptest::TakeHandedDownProgramFiles();
     return apptest::RunChildScenario(argc, argv);
   }
   ::testing::InitGoogleTest(&argc, argv);

@@ -377,6 +377,14 @@ BOOL CALLBACK FindWindows(HWND window, LPARAM param) {
 
 TEST_P(ProgramTest, ClosingTheMainWindowEndsTheProcess) {
   PlaceInstalled(Module::kRecorder);
+  // The program is no scenario of ours that could take the test's folder back (RunProcess): where
+  // the system gives it a program files folder of its own, the DAO file is put there as well.
+  const std::string programFiles = ProgramFilesOfAChild();
+  if (programFiles != m_programFiles) {
+    // Only that folder is put back as it was after the test (PrefixState).
+    ASSERT_EQ(DaoFolderUnder(programFiles), FixedDaoFolder());
+    PlaceModule(Module::kRecorder, FixedDaoFolder() + "\\DAO350.DLL");
+  }
   const std::string program = ExeFolder() + "\\" TARVIK_PROGRAM_FROM_TESTS;
   ASSERT_TRUE(FileExists(program)) << program;
   std::string commandLine = "\"" + program + "\"";

@@ -248,7 +248,18 @@ std::vector<CMessageBoxRecorder::Box> LoadBoxes(const std::string& path) {
   return boxes;
 }
 
+namespace {
+constexpr char kHandedDownProgramFiles[] = "TARVIK_TEST_PROGRAMFILES";
+}  // namespace
+
 int RunProcess(const std::string& exe, const std::string& arguments, DWORD timeoutMs) {
+  // 64-bit Windows sets PROGRAMFILES afresh in every process it starts, to the folder of that
+  // process's own kind, so the child would not see the folder that the test put there. It goes
+  // down under a name of the tests' own, which the child takes back.
+  char programFiles[32768];
+  DWORD length = ::GetEnvironmentVariableA("PROGRAMFILES", programFiles, sizeof programFiles);
+  ScopedEnvironment handed(kHandedDownProgramFiles,
+                           length != 0 && length < sizeof programFiles ? programFiles : nullptr);
   std::string commandLine = "\"" + exe + "\" " + arguments;
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
@@ -270,6 +281,28 @@ int RunProcess(const std::string& exe, const std::string& arguments, DWORD timeo
   }
   ::CloseHandle(process.hProcess);
   return code;
+}
+
+void TakeHandedDownProgramFiles() {
+  char programFiles[32768];
+  DWORD length = ::GetEnvironmentVariableA(kHandedDownProgramFiles, programFiles, sizeof programFiles);
+  if (length != 0 && length < sizeof programFiles) {
+    ::SetEnvironmentVariableA("PROGRAMFILES", programFiles);
+  }
+}
+
+std::string ProgramFilesOfAChild() {
+  const char* name = "PROGRAMFILES";
+  BOOL wow64 = FALSE;
+  if (sizeof(void*) == 8) {
+    name = "ProgramW6432";
+  } else if (::IsWow64Process(::GetCurrentProcess(), &wow64) && wow64) {
+    name = "ProgramFiles(x86)";
+  }
+  char folder[32768];
+  DWORD length = ::GetEnvironmentVariableA(name, folder, sizeof folder);
+  if (length == 0 || length >= sizeof folder) Fail(std::string("no ") + name + " here");
+  return std::string(folder, length);
 }
 
 }  // namespace apptest

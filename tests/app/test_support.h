@@ -102,4 +102,12 @@ std::vector<CMessageBoxRecorder::Box> LoadBoxes(const std::string& path);
 // when it could not start or did not end within `timeoutMs` (it is then ended).
 int RunProcess(const std::string& exe, const std::string& arguments, DWORD timeoutMs);
 
+// A child scenario's start: takes back the program files folder that RunProcess handed down.
+void TakeHandedDownProgramFiles();
+
+// The program files folder that a program of this process's kind, started from here, reads from
+// PROGRAMFILES: 64-bit Windows sets it afresh for each process (the folder of its own kind), a
+// 32-bit Windows leaves the value it inherits.
+std::string ProgramFilesOfAChild();
+
 }  // namespace apptest

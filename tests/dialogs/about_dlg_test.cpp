@@ -97,7 +97,10 @@ TEST_F(AboutDlgTest, PlaysTheClipEndlesslyFromItsFirstFrameEachTimeItOpens) {
     EXPECT_TRUE(open.result) << "the clip did not open";
     const auto& play = messages.m_calls[1];
     EXPECT_EQ(play.message, static_cast<UINT>(ACM_PLAY));
-    EXPECT_EQ(play.wParam, static_cast<WPARAM>(-1));
+    // The repeat count is a UINT (as Animate_Play sends it) that the control reads as an int:
+    // -1 in the low 32 bits, endlessly, whatever the width of WPARAM.
+    EXPECT_EQ(static_cast<int>(static_cast<UINT>(play.wParam)), -1);
+    EXPECT_EQ(play.wParam >> 16 >> 16, 0u) << "the count is a UINT, not a pointer-sized -1";
     EXPECT_EQ(static_cast<DWORD>(play.lParam), 0xFFFF0000u);
     EXPECT_TRUE(play.result);
   }

@@ -296,7 +296,7 @@ TEST_F(WholeTableTest, PaintsAndCellRequestsDuringACommandLeaveEveryRowConverted
   CMessageBoxRecorder boxes;
   int answered = 0;
   RunMainWindow([&](CDirectoryDlg& dlg) {
-    HWND list = dlg.m_cityList.m_hWnd;
+    HWND list = dlg.View(kCityView).List().m_hWnd;
     std::atomic<bool> running{true};
     std::atomic<bool> converting{false};
     std::atomic<int> during{0};

@@ -416,15 +416,16 @@ TEST_F(FavoritesTest, EditingACityRowWritesAllFiveFieldsInPlace) {
   for (size_t i = 0; i < model.size(); ++i) EXPECT_EQ(StoredValues(model[i]), stored[i].values);
 }
 
-// Delete with no current row has nothing to ask about; the other commands end in the engine's
-// error.
-TEST_F(FavoritesTest, CommandsWithNoMarkedRowAskNothingOrEndInTheEnginesError) {
+// Delete, Edit and Copy with no current row end alike, in the engine's "Нет текущей записи.";
+// Delete asks nothing about a row that is not there, and nothing is changed.
+TEST_F(FavoritesTest, CommandsWithNoMarkedRowEndInTheEnginesError) {
   CMessageBoxRecorder boxes(IDYES);
   RunMainWindow([&](CDirectoryDlg& dlg) {
     Click(dlg, IDC_SHOW_FAVORITES);
     ASSERT_EQ(-1, dlg.View(kFavoritesView).List().GetSelectionMark());
     Command(dlg, ID_FAVORITES_DELETE);
-    EXPECT_TRUE(boxes.Boxes().empty()) << "no question, no error";
+    ASSERT_EQ(1u, boxes.Boxes().size()) << "no question, the error alone";
+    EXPECT_EQ(kNoCurrentRecord, boxes.Boxes()[0].text);
     ExpectFavoritesListShows(dlg, Favorites());
 
     // No dialog opens: NoUnexpectedDialog fails the test if one does.
@@ -451,7 +452,8 @@ TEST_F(FavoritesTest, CommandsWithNoMarkedRowAskNothingOrEndInTheEnginesError) {
     EXPECT_EQ(kNoCurrentRecord, boxes.Boxes()[0].text);
     boxes.Clear();
     Command(dlg, ID_FAVORITES_DELETE);
-    EXPECT_TRUE(boxes.Boxes().empty()) << "a mark past the rows is no current row either";
+    ASSERT_EQ(1u, boxes.Boxes().size()) << "a mark past the rows is no current row either";
+    EXPECT_EQ(kNoCurrentRecord, boxes.Boxes()[0].text);
 
     Click(dlg, IDC_SHOW_CITY);
     ASSERT_EQ(-1, dlg.View(kCityView).List().GetSelectionMark());
@@ -463,6 +465,35 @@ TEST_F(FavoritesTest, CommandsWithNoMarkedRowAskNothingOrEndInTheEnginesError) {
     }
   });
   ExpectFavoritesFileHolds(Pick(Favorites(), {0, 2, 3, 4}));
+}
+
+// Deleting the last row moves the mark to the new last row, and Edit works on it.
+TEST_F(FavoritesTest, AfterTheLastRowIsDeletedTheNewLastRowIsMarked) {
+  CMessageBoxRecorder boxes(IDYES);
+  const int last = static_cast<int>(Favorites().size()) - 1;
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    Click(dlg, IDC_SHOW_FAVORITES);
+    HWND list = dlg.View(kFavoritesView).List().m_hWnd;
+    MarkRow(list, last);
+    Command(dlg, ID_FAVORITES_DELETE);
+    ASSERT_EQ(1u, boxes.Boxes().size()) << "the question alone";
+    ASSERT_EQ(last, ItemCount(list));
+    EXPECT_EQ(last - 1, dlg.View(kFavoritesView).List().GetSelectionMark());
+    EXPECT_EQ(last - 1, dlg.View(kFavoritesView).List().SelectedRow());
+    boxes.Clear();
+    const FavoriteRow& now = Favorites()[last - 1];
+    ScriptDialog(IDD_FAVORITE_EDIT, [&](CDialog& d) {
+      EXPECT_EQ(now.street, ControlText(d.m_hWnd, IDC_STREET));
+      FillAndPress({{IDC_STREET, "NEW"}}, IDOK)(d);
+    });
+    Command(dlg, ID_FAVORITES_EDIT);
+    EXPECT_EQ(0u, PendingDialogScripts());
+    EXPECT_TRUE(boxes.Boxes().empty());
+  });
+  std::vector<FavoriteRow> want = Favorites();
+  want.pop_back();
+  want.back().street = "NEW";
+  ExpectFavoritesFileHolds(want);
 }
 
 TEST_F(FavoritesTest, SearchesAndSortsOfTheFavourites) {

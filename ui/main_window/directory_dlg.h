@@ -100,7 +100,10 @@ class CDirectoryDlg : public CDialog {
   // The record commands act on the list's selection mark. OnEditCity runs CCityEditDlg over the
   // row and writes it back on OK; the query is not run again. OnCopyToFavorites appends the row,
   // as stored, to the favourites; a value longer than its DirectoryRecord slot is refused with a
-  // message naming the field and nothing is written. Delete asks first and acts only on Yes.
+  // message naming the field and nothing is written. Delete asks first and acts only on Yes; a
+  // deleted last row hands the mark to the new last row. With no current row (no mark, or one
+  // past the rows) each of the three ends in the engine's no-current-record error, Delete
+  // before it asks anything.
   void OnCopyToFavorites();
   void OnEditCity();
   void OnNewFavorite();

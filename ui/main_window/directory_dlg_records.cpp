@@ -107,6 +107,11 @@ void CDirectoryDlg::DeleteFavorite(int row) {
   if (!m_favorites.IsOpen()) return;
   m_favorites.DeleteRow(row);
   RefreshFavoritesCount();
+  // The mark of a deleted last row would lie past the rows: the new last row takes it, so that
+  // the next command finds a row there.
+  CDirectoryListCtrl& list = m_favorites.List();
+  const int rows = list.GetItemCount();
+  if (rows > 0 && list.GetSelectionMark() >= rows) list.SelectRow(rows - 1);
   Invalidate(TRUE);
 }
 
@@ -148,9 +153,11 @@ void CDirectoryDlg::OnEditFavorite() {
 
 void CDirectoryDlg::OnDeleteFavorite() {
   if (!m_favorites.IsOpen()) return;
-  // With no current row there is nothing to delete, and so nothing to ask.
+  // The row is reached before anything is asked: with no current row the engine's
+  // no-current-record error ends the command here, as it ends Edit and Copy, and nothing is
+  // asked about a row that is not there.
   const int row = m_favorites.List().GetSelectionMark();
-  if (row < 0 || row >= m_favorites.List().GetItemCount()) return;
+  ReadFavorite(row);
   if (MessageBox(window_text::kDeleteQuestion, window_text::kWarningCaption,
                  MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
     return;

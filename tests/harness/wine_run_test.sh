@@ -19,10 +19,7 @@ leftover=()
 cleanup() {
   local status=$? pid
   for pid in "${leftover[@]}"; do kill "$pid" 2>/dev/null || true; done
-  if [ -f "$work/prefix.xvfb" ]; then
-    read -r _ pid <"$work/prefix.xvfb" || true
-    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
-  fi
+  "$wine_run" --end "$work/prefix"
   rm -rf "$work"
   exit $status
 }

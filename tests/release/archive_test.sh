@@ -19,13 +19,7 @@ prog=""
 cleanup() {
   status=$?
   [ -n "$prog" ] && kill "$prog" 2>/dev/null || true
-  WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
-  WINEPREFIX="$prefix" wineserver -w 2>/dev/null || true
-  # A display that wine-run started for this prefix (there is one only without DISPLAY).
-  if [ -f "$prefix.xvfb" ]; then
-    read -r _ pid <"$prefix.xvfb" || true
-    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
-  fi
+  "$root/cmake/wine-run" --end "$prefix"
   rm -rf "$work"
   exit $status
 }

@@ -239,7 +239,9 @@ JournalState DecodeJournal(const char* data, size_t size, JournalContents* c) {
       return JournalState::kDamaged;
     }
   }
-  if (c->regions.size() < stored) return JournalState::kDamaged;
+  // A torn seal was to count more regions than the other holds, all of them
+  // synced before it was written.
+  if (c->regions.size() < stored + (seal_torn ? 1u : 0u)) return JournalState::kDamaged;
   return JournalState::kOpen;
 }
 

@@ -21,7 +21,8 @@
 // past it a torn or missing tail is simply where the journal ends, unless a
 // whole region of this journal follows, which only damage can leave. A seal
 // that is torn was being written when the writer stopped, after every region
-// had been synced: then no region may be missing.
+// had been synced, to count more than the other seal does: then no region may
+// be missing, and there must be more than the other seal counts.
 //
 // Commit, once the table is synced, writes the commit mark (JournalMark) over
 // the head's first 8 bytes and syncs the journal: from then on the journal

@@ -262,7 +262,10 @@ TEST(JournalTest, AJournalDamagedWhereItWasReliedOnIsRefused) {
       {"cut before the last region", j.substr(0, second - 28), kDamaged},
       {"cut after the seals", j.substr(0, seal1 + 8), kDamaged},
       {"both seals", flip(flip(j, seal0 + 1), seal1 + 1), kDamaged},
-      {"one seal, torn while being written", flip(j, seal1 + 1), nullptr},
+      // The last seal written (it counts both regions) torn while being
+      // written: the other counts one.
+      {"the last seal, torn while being written", flip(j, seal0 + 1), nullptr},
+      {"the older seal, which the last one followed", flip(j, seal1 + 1), kDamaged},
       {"one seal, and the tail torn too", flip(j, seal0 + 1).substr(0, j.size() - 3), kDamaged},
       {"a torn region past the seals' count", j + region3.substr(0, 30), nullptr},
       {"an unsealed region, whole", j + region3, nullptr},

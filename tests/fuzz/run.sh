@@ -6,7 +6,8 @@
 #
 #   tests/fuzz/run.sh [SECONDS_PER_TARGET]   (default 60)
 #
-# TARVIK_FUZZ_BUILD names the build folder (default build/fuzz).
+# TARVIK_FUZZ_BUILD names the build folder (default build/fuzz);
+# TARVIK_FUZZ_TARGETS the targets to run (default all three).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:-60}
@@ -15,10 +16,10 @@ work="$build/fuzz-work"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTARVIK_FUZZ=ON >/dev/null
-cmake --build "$build" --target fuzz_table fuzz_condition >/dev/null
+cmake --build "$build" --target fuzz_table fuzz_condition fuzz_journal >/dev/null
 
 status=0
-for target in fuzz_table fuzz_condition; do
+for target in ${TARVIK_FUZZ_TARGETS:-fuzz_table fuzz_condition fuzz_journal}; do
   corpus="$work/$target/corpus"
   mkdir -p "$corpus" "$work/$target/artifacts"
   cp -n "$root/tests/fuzz/corpus/${target#fuzz_}"/* "$corpus/" 2>/dev/null || true

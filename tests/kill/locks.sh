@@ -5,23 +5,24 @@
 # must be refused are the kill test's checker (`kill_writer check`, which would otherwise open the
 # table and put back the writer's live journal) and, natively, tarvik-dbfdump (a reader).
 #
-#   tests/kill/locks.sh
+#   tests/kill/locks.sh [TREE]      TREE: windows (the default) or windows64
 #
 # Pairs: native holder, Windows programs under Wine refused; Windows holder under Wine, native
 # programs refused, a Windows program in a second Wine prefix (another wineserver) refused, and
 # one in the same prefix refused. After each holder is killed, the checker opens the table. Needs
-# build/host and build/windows (the second prefix is made in build/windows on the first run), so
-# it runs outside the default test run. Exits 1 when any program was let in.
+# build/host and build/TREE (the second prefix is made there on the first run), so it runs
+# outside the default test run. Exits 1 when any program was let in.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+tree=${1:-windows}
 cmake --build "$root/build/host" --target kill_writer tarvik_dbfdump >/dev/null
-cmake --build "$root/build/windows" --target kill_writer >/dev/null
+cmake --build "$root/build/$tree" --target kill_writer >/dev/null
 native="$root/build/host/tests/kill/kill_writer"
 dump="$root/build/host/tools/dbfdump/tarvik-dbfdump"
-exe="$root/build/windows/tests/kill/kill_writer.exe"
+exe="$root/build/$tree/tests/kill/kill_writer.exe"
 wine_run="$root/cmake/wine-run"
-prefix_a="$root/build/windows/wineprefix"
-prefix_b="$root/build/windows/wineprefix-second"
+prefix_a="$root/build/$tree/wineprefix"
+prefix_b="$root/build/$tree/wineprefix-second"
 dir=$(mktemp -d "${TMPDIR:-/tmp}/tarvik-locks.XXXXXX")
 holder=""
 cleanup() {

@@ -23,6 +23,21 @@ checker="$bin/kill_writer"
 # wine-run finds its prefix from the program's build tree.
 export TARVIK_WINEPREFIX="$root/build/windows/wineprefix"
 
+# The checker, once the table is free: a killed Windows program's lock goes only when its
+# wineserver has seen it end, and until then the checker is refused as any other program is.
+in_use=$(printf '%s' "уже используется" | iconv -f UTF-8 -t CP1251)
+check() {  # folder
+  local out status tries=0
+  while true; do
+    out=$("$checker" check "$1") && status=0 || status=$?
+    if [ $status -eq 0 ] || [[ $out != *"$in_use"* ]] || [ $tries -ge 100 ]; then break; fi
+    tries=$((tries + 1))
+    sleep 0.05
+  done
+  printf '%s\n' "$out"
+  return $status
+}
+
 run() {  # name folder writer-command...
   local name=$1 dir=$2
   shift 2
@@ -44,7 +59,7 @@ run() {  # name folder writer-command...
     kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     [ -e "$dir/phones.dbf-journal" ] && journals=$((journals + 1))
-    if ! result=$("$checker" check "$dir"); then
+    if ! result=$(check "$dir"); then
       bad=$((bad + 1))
       echo "$name kill $i: $result"
     fi

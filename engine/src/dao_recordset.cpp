@@ -8,6 +8,7 @@
 #include "engine/src/parallel.h"
 #include "engine/src/select.h"
 #include "engine/src/sort.h"
+#include "engine/src/sort_parser.h"
 
 using tarvik::Throw;
 namespace msg = tarvik::msg;

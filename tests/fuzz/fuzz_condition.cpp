@@ -12,6 +12,7 @@
 #include "engine/src/condition.h"
 #include "engine/src/select.h"
 #include "engine/src/sort.h"
+#include "engine/src/sort_parser.h"
 #include "engine/table.h"
 
 namespace {

@@ -1,0 +1,75 @@
+// The sort of sort words. A sort word is 64 bits: its low row_bits hold a record number, the bits
+// above it a key for that row. Ordering the words orders the rows by key, ties by record number,
+// so any sort of whole words is a stable sort of the rows. Keys come from key_packing.h.
+
+#ifndef TARVIK_ENGINE_SRC_RADIX_SORT_H_
+#define TARVIK_ENGINE_SRC_RADIX_SORT_H_
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/src/parallel.h"
+
+namespace tarvik {
+
+// The word of a row with key bits key (which must fit in 64 - row_bits bits).
+inline uint64_t SortWord(uint64_t key, uint32_t row, uint32_t row_bits) {
+  return (key << row_bits) | row;
+}
+
+// Below this many words a pass over them is not split over threads.
+constexpr size_t kWordsPerShare = 1 << 16;
+
+// A table for each share of a pass. One share (every small run of a multi-key sort) keeps its
+// table inside the object, with no heap block.
+template <typename T>
+class PerShare {
+ public:
+  explicit PerShare(unsigned shares) : more_(shares > 1 ? shares : 0) {}
+  T& operator[](unsigned k) { return more_.empty() ? one_ : more_[k]; }
+
+ private:
+  T one_;
+  std::vector<T> more_;
+};
+
+// Sorts w[0, n) into ascending order of whole words, provided that words of equal key come in
+// ascending order of record number (a query's rows are in table order, and so is every run of
+// equal keys out of this sort). scratch has room for n words; its contents are lost. Time is
+// linear in n: a counting pass per byte of key in which the words differ (none when all the
+// keys are equal), split over threads from kWordsPerShare words on; small sets by insertion.
+// Extra memory: 2 KB per share. Never fails.
+void RadixSortWords(uint64_t* w, size_t n, uint32_t row_bits, uint64_t* scratch);
+
+// Calls fn(run, m) for every run w[i, i + m) of more than one word with equal key in sorted
+// words, each run once. Runs are handed to threads from kWordsPerShare words on; fn may change
+// the words of its own run (only).
+template <typename Fn>
+void ForEachRun(uint64_t* w, size_t n, uint32_t row_bits, Fn fn) {
+  const unsigned shares = ShareCount(n, kWordsPerShare);
+  // Each share starts at the first run that begins in its stretch, found before any share
+  // starts, as fn changes the words of its runs.
+  size_t bounds[kMaxThreads + 1];
+  bounds[shares] = n;
+  for (unsigned k = 0; k < shares; ++k) {
+    size_t p = ShareBegin(n, shares, k);
+    while (p > 0 && p < n && (w[p] >> row_bits) == (w[p - 1] >> row_bits)) ++p;
+    bounds[k] = p;
+  }
+  ForEachShare(shares, [&](unsigned k) {
+    const size_t begin = bounds[k], end = std::max(bounds[k], bounds[k + 1]);
+    size_t start = begin;
+    for (size_t i = begin + 1; i <= end; ++i) {
+      if (i == end || (w[i] >> row_bits) != (w[start] >> row_bits)) {
+        if (i - start > 1) fn(w + start, i - start);
+        start = i;
+      }
+    }
+  });
+}
+
+}  // namespace tarvik
+
+#endif  // TARVIK_ENGINE_SRC_RADIX_SORT_H_

@@ -32,6 +32,8 @@ step "package"
 exe="$tree/app/tarvik.exe"
 machine=$(od -An -t x2 -j $(($(od -An -t u4 -j 60 -N 4 "$exe") + 4)) -N 2 "$exe" | tr -d ' ')
 if [ "$machine" = 8664 ]; then kind=win64 bits=64; else kind=win32 bits=32; fi
+# A 32-bit program is not tried where 32-bit code does not run: the test is then not run (77).
+if [ $kind = win32 ]; then "$root/cmake/wine-run" --probe-32 || exit $?; fi
 zip="$work/dist/tarvik-$version-$kind.zip"
 [ -f "$zip" ] || { echo "archive_test: no $zip" >&2; exit 1; }
 

@@ -342,16 +342,16 @@ bool PostToSystemPool(const PoolTask* task) {
 }
 
 unsigned UsableProcessors() {
+  // The mask of the process's processor group: the whole group (up to 64 processors) unless
+  // the process is bound to some of them. On a machine of more than 64 processors a group
+  // usually holds more than a call's threads (kMaxThreads) anyway.
   DWORD_PTR process = 0, system = 0;
-  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0 &&
-      process != system) {
-    // Bound to some processors of its group.
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
     unsigned count = 0;
     for (; process != 0; process &= process - 1) ++count;
     return count;
   }
-  // Unbound (or with threads in several groups, when both masks come back 0): on a machine of
-  // more than 64 processors its threads may run in every group.
+  // Both masks come back 0 when the process has threads in several groups: every processor.
   const DWORD all = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
   if (all != 0) return all;
   SYSTEM_INFO info;

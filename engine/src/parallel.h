@@ -53,8 +53,9 @@ bool PostToSystemPool(const PoolTask* task);
 
 // How many processors this process may run on now: its affinity mask
 // (taskset, a job's or the Task Manager's restriction), not every processor
-// the machine has. On Windows with several processor groups, a process
-// bound to no one group counts all of them. At least 1.
+// the machine has. On Windows the mask is of the process's processor group;
+// a process with threads in several groups counts all their processors. At
+// least 1.
 unsigned UsableProcessors();
 
 // How many shares of at least min_each items n items make, given at most

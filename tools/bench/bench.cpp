@@ -1,6 +1,6 @@
 // bench: the engine side by side with its peers on generated city tables.
 //
-//   bench [--rows N]... [--dir DIR] [--runs R | --quick] [--wine-child EXE]
+//   bench [--rows N]... [--dir DIR] [--runs R | --quick] [--wine-child EXE]...
 //         [--limit ROWS,ROWS,...]
 //
 // For each size (default 1000000 and 5000000) it makes the table with
@@ -22,12 +22,15 @@
 // Sorts: by each column, the engine in process with its peak extra heap,
 // and as a whole process against sqlite3's ORDER BY; the engine's order is
 // checked row by row.
-// With --wine-child (bench_child.exe of the Windows build), the street
-// search of the 32-bit program under Wine against the native engine; with
-// --limit, which of the given table sizes the 32-bit program opens.
+// With --wine-child (bench_child.exe of a Windows build; give it once for
+// each, the 32-bit i686 and the 64-bit x64 one, to see them side by side),
+// the street search of each Windows program under Wine against the native
+// engine; with --limit, which of the given table sizes each opens, and the
+// street search on those it opens.
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -131,6 +134,56 @@ std::string Hex(const std::string& bytes) {
 
 // Runs args as a process of its own, stdout to out_path; returns its wall
 // time in seconds, or -1 when it failed.
+// The processors this process may use (its affinity mask, as taskset sets it).
+unsigned UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// A Windows search program to run under Wine, named by its kind.
+struct WineChild {
+  std::string exe;
+  std::string kind;  // "i686 (32-bit)" or "x64 (64-bit)", from its PE header
+};
+
+// The kind of a Windows program from its PE header, or "" when it is none of ours.
+std::string PeKind(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char mz[0x40] = {};
+  if (!in.read(mz, sizeof mz) || mz[0] != 'M' || mz[1] != 'Z') return "";
+  uint32_t pe = 0;
+  std::memcpy(&pe, mz + 0x3C, 4);
+  char head[6] = {};
+  if (!in.seekg(pe) || !in.read(head, sizeof head) || std::memcmp(head, "PE\0\0", 4) != 0) return "";
+  const unsigned machine = static_cast<unsigned char>(head[4]) | static_cast<unsigned char>(head[5]) << 8;
+  return machine == 0x014C ? "i686 (32-bit)" : machine == 0x8664 ? "x64 (64-bit)" : "";
+}
+
+// A Windows path (Z: is the root of this machine's files under Wine).
+std::string WinePath(const std::string& folder) {
+  std::string win_dir = "Z:" + folder;
+  for (char& c : win_dir) c = c == '/' ? '\\' : c;
+  return win_dir;
+}
+
+// The lines of a text, without their ends.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : text) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else if (c != '\r') {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
 double RunProcess(const std::vector<std::string>& args, const std::string& out_path = "/dev/null") {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -317,6 +370,22 @@ std::function<long()> Process(std::vector<std::string> args, const std::string& 
   };
 }
 
+// Runs `child time` (or the native bench_child when exe is empty) on folder: the hits, and the
+// milliseconds of each of `runs` searches in one process, after its first. False when it failed.
+bool TimeChild(const std::string& exe, const std::string& folder, const std::string& filter,
+               int runs, const std::string& out, long* hits, std::vector<double>* ms) {
+  const std::vector<std::string> args =
+      exe.empty() ? std::vector<std::string>{Child(), "time", folder, Hex(filter), std::to_string(runs)}
+                  : std::vector<std::string>{WINE_RUN, exe, "time", WinePath(folder), Hex(filter),
+                                             std::to_string(runs)};
+  if (RunProcess(args, out) < 0) return false;
+  const std::vector<std::string> lines = Lines(Slurp(out));
+  if (lines.empty()) return false;
+  *hits = std::atol(lines[0].c_str());
+  for (size_t i = 1; i < lines.size(); ++i) ms->push_back(std::atof(lines[i].c_str()));
+  return true;
+}
+
 struct Query {
   const char* what;
   std::string engine;  // the engine's filter
@@ -379,14 +448,14 @@ std::string EitherCase(const std::string& upper) {
   return out;
 }
 
-void Bench(const std::string& dir, long rows, int runs, const std::string& wine_child) {
+void Bench(const std::string& dir, long rows, int runs, const std::vector<WineChild>& wine_children) {
   const std::string folder = dir + "/" + std::to_string(rows);
   MakeTables(folder, rows);
   const std::string table = folder + "/phones.dbf", sqlite_db = folder + "/phones.sqlite";
   const std::string out = folder + "/peer.out";
   Slurp(table);  // warm: every byte in the page cache before anything is timed
   const Mapped mapped(table);
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cores = UsableCores();
   std::printf("\n== %ld rows, %.0f MB, %u cores; warm page cache, medians of %d runs ==\n", rows,
               static_cast<double>(mapped.size) / 1e6, cores, runs);
   std::printf("  load average at the start: %s", Slurp("/proc/loadavg").c_str());
@@ -576,31 +645,21 @@ void Bench(const std::string& dir, long rows, int runs, const std::string& wine_
     rmdir(copy.c_str());
   }
 
-  double wine_ms = -1;
-  if (!wine_child.empty()) {
-    std::printf("\n  -- the street search in the 32-bit program under Wine, in process --\n");
-    std::vector<double> native, wine;
-    long wine_hits = -1;
+  // Each Windows program's street search against the native engine's, taking turns.
+  std::vector<double> wine_ratio(wine_children.size(), -1);
+  if (!wine_children.empty()) {
+    std::printf("\n  -- the street search in the Windows programs under Wine, in process --\n");
+    std::vector<double> native;
+    std::vector<std::vector<double>> wine(wine_children.size());
+    std::vector<long> wine_hits(wine_children.size(), -1);
     for (int r = 0; r < std::max(3, runs / 2); ++r) {
       // Each Wine process times its own Requery runs after one warm-up.
-      std::string win_dir = "Z:" + folder;
-      for (char& c : win_dir) c = c == '/' ? '\\' : c;
-      if (RunProcess({WINE_RUN, wine_child, "time", win_dir, Hex(queries[0].engine), "5"}, out) < 0) {
-        Fail("the 32-bit child failed");
-        break;
-      }
-      std::vector<std::string> lines;
-      std::string text = Slurp(out), line;
-      for (char c : text) {
-        if (c == '\n') {
-          lines.push_back(line);
-          line.clear();
-        } else if (c != '\r') {
-          line += c;
+      for (size_t c = 0; c < wine_children.size(); ++c) {
+        if (!TimeChild(wine_children[c].exe, folder, queries[0].engine, 5, out, &wine_hits[c],
+                       &wine[c])) {
+          Fail("the " + wine_children[c].kind + " child failed");
         }
       }
-      for (size_t i = 2; i < lines.size(); ++i) wine.push_back(std::atof(lines[i].c_str()));
-      if (!lines.empty()) wine_hits = std::atol(lines[0].c_str());
       for (int i = 0; i < 5; ++i) {
         set.m_strFilter = queries[0].engine;
         auto start = Clock::now();
@@ -608,16 +667,18 @@ void Bench(const std::string& dir, long rows, int runs, const std::string& wine_
         native.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
       }
     }
-    if (wine_hits != set.GetRecordCount()) {
-      Fail("32-bit hits " + std::to_string(wine_hits) + ", native " +
-           std::to_string(set.GetRecordCount()));
-    }
-    wine_ms = Median(wine);
     std::printf("  %-34s %-26s %10.2f ms  %9ld hits\n", "one street term", "engine, native 64-bit",
                 Median(native), set.GetRecordCount());
-    std::printf("  %-34s %-26s %10.2f ms  %9ld hits\n", "one street term", "engine, 32-bit, Wine",
-                wine_ms, wine_hits);
-    wine_ms /= Median(native);
+    for (size_t c = 0; c < wine_children.size(); ++c) {
+      if (wine_hits[c] != set.GetRecordCount()) {
+        Fail(wine_children[c].kind + " hits " + std::to_string(wine_hits[c]) + ", native " +
+             std::to_string(set.GetRecordCount()));
+      }
+      const double ms = Median(wine[c]);
+      std::printf("  %-34s %-26s %10.2f ms  %9ld hits\n", "one street term",
+                  (wine_children[c].kind + " under Wine").c_str(), ms, wine_hits[c]);
+      if (ms > 0) wine_ratio[c] = ms / Median(native);
+    }
   }
 
   std::printf("\n  -- targets --\n");
@@ -629,14 +690,23 @@ void Bench(const std::string& dir, long rows, int runs, const std::string& wine_
   if (rows == 5000000) target("slowest sort of 5M rows by one column", worst_sort_ms, 400, "ms");
   target("telephone term / single-core SSE2 scan", phone_ms / phone_ref_ms, 1.0001, "x");
   target("either case / case-sensitive street term", ci_ms / street_ms, 1.2, "x");
-  if (wine_ms > 0) target("32-bit under Wine / native, street term", wine_ms, 1.5, "x");
+  for (size_t c = 0; c < wine_children.size(); ++c) {
+    if (wine_ratio[c] > 0) {
+      target((wine_children[c].kind + " under Wine / native, street term").c_str(), wine_ratio[c],
+             1.5, "x");
+    }
+  }
   if (convert_s > 0) target("1M rows converted in one transaction", convert_s, 5, "s");
   std::remove(out.c_str());
 }
 
-// Which of the tables of the given row counts the 32-bit program opens.
-void Limit(const std::string& dir, const std::string& wine_child, const std::string& sizes) {
-  std::printf("\n== the 32-bit program under Wine: which tables it opens ==\n");
+// Which of the tables of the given row counts each Windows program opens (beyond what it can
+// map, a clear engine text, never a crash), and on those it opens the street search beside the
+// native engine's, each the median of runs searches in one process after its first.
+void Limit(const std::string& dir, const std::vector<WineChild>& wine_children,
+           const std::string& sizes, int runs) {
+  std::printf("\n== the Windows programs under Wine: which tables they open; the street search ==\n");
+  const std::string filter = std::string("STREET LIKE '*") + bench_text::kStreet + "*'";
   size_t at = 0;
   while (at < sizes.size()) {
     size_t comma = sizes.find(',', at);
@@ -650,16 +720,39 @@ void Limit(const std::string& dir, const std::string& wine_child, const std::str
       Fail("gencity failed");
       return;
     }
-    std::string win_dir = "Z:" + folder;
-    for (char& c : win_dir) c = c == '/' ? '\\' : c;
-    const std::string out = folder + "/open.out";
-    const double t = RunProcess({WINE_RUN, wine_child, "open", win_dir}, out);
-    std::string text = Slurp(out);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     struct stat st;
     stat((folder + "/phones.dbf").c_str(), &st);
-    std::printf("  %10ld rows, %5.0f MB: %s %s\n", rows, static_cast<double>(st.st_size) / 1e6,
-                t < 0 ? "refused:" : "opened,", cp1251::ToUtf8(text).c_str());
+    std::printf("  %ld rows, %.0f MB, %u cores:\n", rows, static_cast<double>(st.st_size) / 1e6,
+                UsableCores());
+    const std::string out = folder + "/open.out";
+    std::vector<WineChild> contenders = {{"", "native 64-bit"}};
+    contenders.insert(contenders.end(), wine_children.begin(), wine_children.end());
+    long native_hits = -1;
+    for (const WineChild& c : contenders) {
+      const std::string who = c.exe.empty() ? "engine, " + c.kind : c.kind + " under Wine";
+      if (!c.exe.empty()) {
+        const double t = RunProcess({WINE_RUN, c.exe, "open", WinePath(folder)}, out);
+        std::string text = Slurp(out);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        if (t < 0) {
+          std::printf("    %-26s refused: %s\n", who.c_str(), cp1251::ToUtf8(text).c_str());
+          continue;
+        }
+      }
+      long hits = -1;
+      std::vector<double> ms;
+      if (!TimeChild(c.exe, folder, filter, runs, out, &hits, &ms)) {
+        Fail("the street search of the " + c.kind + " program failed on " + std::to_string(rows) +
+             " rows: " + cp1251::ToUtf8(Slurp(out)));
+        continue;
+      }
+      if (c.exe.empty()) native_hits = hits;
+      if (hits != native_hits) {
+        Fail(c.kind + " hits " + std::to_string(hits) + ", native " + std::to_string(native_hits));
+      }
+      std::printf("    %-26s opened; one street term %10.2f ms  %9ld hits\n", who.c_str(),
+                  Median(ms), hits);
+    }
     std::remove(out.c_str());
   }
 }
@@ -669,7 +762,8 @@ void Limit(const std::string& dir, const std::string& wine_child, const std::str
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it is taken
   std::vector<long> sizes;
-  std::string dir = "/tmp/tarvik-bench", wine_child, limit;
+  std::string dir = "/tmp/tarvik-bench", limit;
+  std::vector<WineChild> wine_children;
   int runs = 7;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -686,12 +780,18 @@ int main(int argc, char** argv) {
     } else if (a == "--runs" && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--wine-child" && i + 1 < argc) {
-      wine_child = argv[++i];
+      const std::string exe = argv[++i];
+      const std::string kind = PeKind(exe);
+      if (kind.empty()) {
+        std::fprintf(stderr, "bench: %s is no 32-bit or 64-bit Windows program\n", exe.c_str());
+        return 2;
+      }
+      wine_children.push_back({exe, kind});
     } else if (a == "--limit" && i + 1 < argc) {
       limit = argv[++i];
     } else {
       std::fprintf(stderr,
-                   "usage: bench [--rows N]... [--dir DIR] [--runs R | --quick] [--wine-child EXE] "
+                   "usage: bench [--rows N]... [--dir DIR] [--runs R | --quick] [--wine-child EXE]... "
                    "[--limit ROWS,...]\n");
       return 2;
     }
@@ -699,13 +799,13 @@ int main(int argc, char** argv) {
   if (sizes.empty() && limit.empty()) sizes = {1000000, 5000000};
   mkdir(dir.c_str(), 0755);
   try {
-    for (long rows : sizes) Bench(dir, rows, runs, wine_child);
+    for (long rows : sizes) Bench(dir, rows, runs, wine_children);
     if (!limit.empty()) {
-      if (wine_child.empty()) {
+      if (wine_children.empty()) {
         std::fprintf(stderr, "bench: --limit needs --wine-child\n");
         return 2;
       }
-      Limit(dir, wine_child, limit);
+      Limit(dir, wine_children, limit, runs);
     }
   } catch (const CDaoException& e) {
     std::fprintf(stderr, "bench: %s\n", cp1251::ToUtf8(e.m_strDescription).c_str());

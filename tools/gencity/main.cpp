@@ -196,9 +196,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--rows" && i + 1 < argc) {
-      // The record count is 32 bits, and the file stays under 4 GB.
-      if (!ParseNumber(argv[++i], 50000000, &rows)) {
-        std::fprintf(stderr, "gencity: --rows takes a number from 0 to 50000000\n");
+      // The header's record count is 32 bits. Beyond 4 GB of file only a 64-bit program
+      // finds room for a view of it.
+      if (!ParseNumber(argv[++i], UINT32_MAX, &rows)) {
+        std::fprintf(stderr, "gencity: --rows takes a number from 0 to 4294967295\n");
         return 2;
       }
       have_rows = true;

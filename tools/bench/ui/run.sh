@@ -1,53 +1,123 @@
 #!/usr/bin/env bash
-# Builds the main window's benchmark and runs it under Wine over generated city tables of 1M and
-# 5M rows (made once in the build tree), printing its figures. It runs on a display of its own
-# and ends that display and the prefix's Wine server when it is done, whatever happens.
+# Builds the main window's benchmark for both Windows builds, i686 (32-bit) and x64, and runs
+# each under Wine over generated city tables of 1M and 5M rows (made once in the build tree),
+# printing the figures of the two builds one after the other for each table and, at the end,
+# Enter to painted hits of each search side by side. It runs on a display of its own and ends
+# that display and the prefixes' Wine servers when it is done, whatever happens.
 #
-#   tools/bench/ui/run.sh [--no-whole-table] [ROWS...]     default: 1000000 5000000
+#   tools/bench/ui/run.sh [--no-whole-table] [--arch i686|x64]... [ROWS...]
+#                                                        default: both builds, 1000000 5000000
 #
-# --no-whole-table leaves out the whole-table commands.
+# --no-whole-table leaves out the whole-table commands. --arch picks a build (give it twice
+# for both). Where this machine runs no 32-bit program, the i686 build is left out with a line
+# saying why. A table a build cannot open (too large for a 32-bit address space) is reported
+# and the run goes on; the status is then 1.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 cd "$root"
 host=build/bench-host
-win=build/bench-win
 options=()
 rows=()
-for arg in "$@"; do
-  case $arg in
-    --no-whole-table) options+=("$arg") ;;
-    *[!0-9]* | "") echo "usage: run.sh [--no-whole-table] [ROWS...]" >&2; exit 2 ;;
-    *) rows+=("$arg") ;;
+arches=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --no-whole-table) options+=("$1") ;;
+    --arch)
+      case ${2:-} in
+        i686 | x64) arches+=("$2"); shift ;;
+        *) echo "run.sh: --arch takes i686 or x64" >&2; exit 2 ;;
+      esac ;;
+    *[!0-9]* | "") echo "usage: run.sh [--no-whole-table] [--arch i686|x64]... [ROWS...]" >&2; exit 2 ;;
+    *) rows+=("$1") ;;
   esac
+  shift
 done
 [ ${#rows[@]} -gt 0 ] || rows=(1000000 5000000)
+[ ${#arches[@]} -gt 0 ] || arches=(i686 x64)
+
+# The build tree and toolchain of each build.
+tree() { case $1 in i686) echo build/bench-win ;; x64) echo build/bench-win64 ;; esac; }
+toolchain() { case $1 in i686) echo mingw-i686.cmake ;; x64) echo mingw-x86_64.cmake ;; esac; }
+label() { case $1 in i686) echo "i686 (32-bit)" ;; x64) echo "x64 (64-bit)" ;; esac; }
+
+runnable=()
+for arch in "${arches[@]}"; do
+  if [ "$arch" = i686 ]; then
+    status=0
+    why=$(cmake/wine-run --probe-32 2>&1) || status=$?
+    if [ $status -ne 0 ]; then
+      echo "run.sh: the i686 build is left out: $why"
+      continue
+    fi
+  fi
+  runnable+=("$arch")
+done
+[ ${#runnable[@]} -gt 0 ] || { echo "run.sh: no build to measure" >&2; exit 1; }
 
 cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$host" --target gencity >/dev/null
-cmake -S . -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
-cmake --build "$win" --target window_bench >/dev/null
+for arch in "${runnable[@]}"; do
+  cmake -S . -B "$(tree "$arch")" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$(toolchain "$arch")" >/dev/null
+  cmake --build "$(tree "$arch")" --target window_bench >/dev/null
+done
 
-export TARVIK_WINEPREFIX="$root/$win/wineprefix"
 # A display of our own, so that nothing else draws over the window being timed.
 fifo=$(mktemp -u); mkfifo "$fifo"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" </dev/null >/dev/null 2>&1 &
 xvfb=$!
+results=$(mktemp -d)
 cleanup() {
-  WINEPREFIX="$TARVIK_WINEPREFIX" wineserver -k 2>/dev/null || true
+  for arch in "${runnable[@]}"; do
+    WINEPREFIX="$root/$(tree "$arch")/wineprefix" wineserver -k 2>/dev/null || true
+  done
   kill "$xvfb" 2>/dev/null || true
   wait "$xvfb" 2>/dev/null || true
+  rm -rf "$results"
 }
 trap cleanup EXIT
 read -r num < "$fifo"; rm -f "$fifo"
 export DISPLAY=":$num"
 
+failed=0
 for n in "${rows[@]}"; do
-  dir="$win/bench-tables/$n"
+  # One set of tables for both builds.
+  dir="build/bench-win/bench-tables/$n"
   if [ ! -f "$dir/phones.dbf" ]; then
     mkdir -p "$dir"
     "$host/tools/gencity/gencity" --rows "$n" --seed 2007 --out "$dir" >/dev/null
   fi
-  cmake/wine-run "$win/tools/bench/ui/window_bench.exe" \
-    "Z:$(cd "$dir" && pwd | tr / '\\\\')" ${options[@]+"${options[@]}"}
+  for arch in "${runnable[@]}"; do
+    echo "== $(label "$arch"), $n rows"
+    status=0
+    TARVIK_WINEPREFIX="$root/$(tree "$arch")/wineprefix" \
+      cmake/wine-run "$(tree "$arch")/tools/bench/ui/window_bench.exe" \
+      "Z:$(cd "$dir" && pwd | tr / '\\\\')" ${options[@]+"${options[@]}"} \
+      2>&1 | tee "$results/$n.$arch" || status=$?
+    if [ $status -ne 0 ]; then
+      echo "run.sh: the $(label "$arch") benchmark on $n rows ended with status $status"
+      failed=1
+    fi
+  done
 done
+
+# Enter to the painted first page of hits, each search, the builds side by side.
+echo
+echo "== Enter to painted hits (window, ms): the builds side by side"
+printf '%-10s %-12s' rows search
+for arch in "${runnable[@]}"; do printf ' %15s' "$(label "$arch")"; done
+echo
+for n in "${rows[@]}"; do
+  for search in street telephone name "all rows" "no hits"; do
+    printf '%-10s %-12s' "$n" "$search"
+    for arch in "${runnable[@]}"; do
+      # The search's row: its name, the hits, then the window's milliseconds.
+      ms=$(awk -v s="$search" 'index($0, s " ") == 1 {
+             rest = substr($0, length(s) + 1); split(rest, f, " "); print f[2]; exit }' \
+             "$results/$n.$arch" 2>/dev/null)
+      printf ' %15s' "${ms:-did not open}"
+    done
+    echo
+  done
+done
+exit $failed

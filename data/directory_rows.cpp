@@ -33,6 +33,12 @@ void MoveToRow(CDaoRecordset& set, int row) {
   set.Move(row);
 }
 
+void ReachRow(CDaoRecordset& set, int row) {
+  MoveToRow(set, row);
+  // Past the rows there is no current row: reading one throws the engine's error for it.
+  set.GetFieldValue(kDirectoryFields[0].name);
+}
+
 std::string FieldText(CDaoRecordset& set, const char* field) {
   COleVariant value = set.GetFieldValue(field);
   return value.HasValue() ? value.text : std::string();

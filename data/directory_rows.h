@@ -42,6 +42,10 @@ struct RowStop {
 // next read or write of the row throws it.
 void MoveToRow(CDaoRecordset& set, int row);
 
+// MoveToRow, then the engine's no-current-record error when there is no row there: for a
+// command that must not begin on a row that is not there. Reads the row's first field only.
+void ReachRow(CDaoRecordset& set, int row);
+
 // The field's value as text: empty when it carries none (empty or Null), else the bytes as the
 // engine gives them.
 std::string FieldText(CDaoRecordset& set, const char* field);

@@ -14,9 +14,9 @@ constexpr char kFoxPro[] = "FoxPro 2.6;";
 }  // namespace
 
 const TableInfo kCityTable = {"phones.dbf", kPhonesPathEntry, "SELECT * FROM PHONES",
-                              kDirectoryFieldCount};
+                              kDirectoryFieldCount, kDirectoryFieldCount};
 const TableInfo kFavoritesTable = {"users.dbf", kFavoritesPathEntry, "SELECT * FROM USERS",
-                                   kFavoritesFieldCount};
+                                   kFavoritesFieldCount, kDirectoryFieldCount};
 
 std::string ChooseTableFolder(const std::string& modulePath, const char* file,
                               const std::function<bool(const std::string& path)>& opensUnshared,

@@ -19,13 +19,17 @@ class Env;
 namespace directory {
 
 // One of the two tables: its file, the profile value naming its folder when it is not beside the
-// program, the query its result set is opened with, and how many of kDirectoryFields it has
-// (the first ones: the five, or the five and the notes).
+// program, the query its result set is opened with, how many of kDirectoryFields it has (the
+// first ones: the five, or the five and the notes), and how many of them an open requires. The
+// five are required of both; the favourites' notes are not: a favourites table without them
+// opens and is shown, searched, copied into and deleted from, and only what reads or writes the
+// notes (the favourites' new-row and edit commands) meets the engine's error for the field.
 struct TableInfo {
   const char* file;
   const char* profileEntry;
   const char* query;
   int fieldCount;
+  int requiredFields;
 };
 extern const TableInfo kCityTable;
 extern const TableInfo kFavoritesTable;

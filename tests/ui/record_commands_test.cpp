@@ -1,5 +1,6 @@
 // The record commands as a person meets them: the edit dialogs' fields take what the open table
 // holds, a value that cannot be stored keeps the dialog open, and nothing typed is lost.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -212,10 +213,8 @@ TEST_F(RecordCommandsTest, ATableMissingAFieldIsRefusedWithOneBox) {
   } const cases[] = {
       {"city table of telephone and name", false, {"PHONES", "USERS"}, "'street'"},
       {"city table without the house", false, {"PHONES", "USERS", "STREET", "ROOM"}, "'house'"},
-      {"favourites without the notes",
-       true,
-       {"PHONES", "USERS", "STREET", "HOUSE", "ROOM"},
-       "'info'"},
+      {"favourites without the name", true, {"PHONES", "STREET", "HOUSE", "ROOM", "INFO"},
+       "'users'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -239,6 +238,63 @@ TEST_F(RecordCommandsTest, ATableMissingAFieldIsRefusedWithOneBox) {
     });
     EXPECT_EQ(result, IDCANCEL) << "the window closes";
   }
+}
+
+// A favourites table without the notes field opens with no box and is shown, searched, copied
+// into and deleted from; only the commands that read or write the notes (new row, edit) end in
+// the engine's text for the missing field, and they change nothing.
+TEST_F(RecordCommandsTest, FavouritesWithoutNotesWorkButForTheNotes) {
+  const std::vector<CityRow> favourites = {
+      {"100", Cp1251("ДРУГ Д."), Cp1251("САДОВАЯ"), "3", "4"},
+      {"200", Cp1251("СОСЕД С."), Cp1251("МИРА"), "5", "6"},
+  };
+  WriteCityTable(ExeFolder() + "users.dbf", favourites);
+  CMessageBoxRecorder boxes(IDYES);
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    EXPECT_TRUE(boxes.Boxes().empty()) << "no box at the open";
+    ASSERT_TRUE(dlg.View(kFavoritesView).IsOpen());
+    Click(dlg, IDC_SHOW_FAVORITES);
+    HWND list = dlg.View(kFavoritesView).List().m_hWnd;
+    ASSERT_EQ(2, ItemCount(list));
+    EXPECT_EQ("200", CellText(list, 1, 0));
+    EXPECT_EQ(Cp1251("СОСЕД С."), CellText(list, 1, 1));
+    EXPECT_EQ("", CellText(list, 1, 5)) << "the notes column shows nothing";
+
+    // The notes commands say the field is missing; no dialog opens (an unscripted one fails).
+    for (UINT id : {ID_FAVORITES_NEW, ID_FAVORITES_EDIT}) {
+      boxes.Clear();
+      MarkRow(list, 0);
+      Command(dlg, id);
+      ASSERT_EQ(1u, boxes.Boxes().size()) << id;
+      EXPECT_NE(boxes.Boxes()[0].text.find("'info'"), std::string::npos) << boxes.Boxes()[0].text;
+    }
+
+    // Search, copy from the city and delete work.
+    boxes.Clear();
+    TypeSearchFields(dlg, {"", Cp1251("сосед"), "", "", ""});
+    Click(dlg, IDC_SEARCH);
+    ASSERT_EQ(1, ItemCount(list));
+    EXPECT_EQ("200", CellText(list, 0, 0));
+    TypeSearchFields(dlg, {"", "", "", "", ""});
+    Click(dlg, IDC_SEARCH);
+    ASSERT_EQ(2, ItemCount(list));
+    Click(dlg, IDC_SHOW_CITY);
+    MarkRow(dlg.View(kCityView).List().m_hWnd, 1);
+    Command(dlg, ID_CITY_TO_FAVORITES);
+    ASSERT_EQ(3, ItemCount(list));
+    Click(dlg, IDC_SHOW_FAVORITES);
+    MarkRow(list, 0);
+    Command(dlg, ID_FAVORITES_DELETE);
+    ASSERT_EQ(2, ItemCount(list));
+    ASSERT_EQ(1u, boxes.Boxes().size()) << "the delete question alone";
+  });
+  std::vector<StoredRow> stored = ReadStoredRows(ExeFolder() + "users.dbf");
+  stored.erase(std::remove_if(stored.begin(), stored.end(),
+                              [](const StoredRow& row) { return row.deleted; }),
+               stored.end());
+  ASSERT_EQ(2u, stored.size());
+  EXPECT_EQ(StoredValues(favourites[1]), stored[0].values);
+  EXPECT_EQ(StoredValues(Rows()[1]), stored[1].values);
 }
 
 }  // namespace

@@ -98,6 +98,32 @@ TEST_F(SearchFormTest, MixedCaseRowsAreFoundInBothViews) {
 
 // After a search, by Enter or by the button, with hits or with the no-records box, the caret is
 // in the field the user typed in.
+// A search, by the button and by Enter, in either view, leaves the whole window to be painted
+// again, background included, and the shown list with it.
+TEST_F(SearchFormTest, ASearchInvalidatesTheWholeWindow) {
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    for (DirectoryViewId id : {kCityView, kFavoritesView}) {
+      if (id == kFavoritesView) Click(dlg, IDC_SHOW_FAVORITES);
+      HWND list = dlg.View(id).List().m_hWnd;
+      for (bool enter : {false, true}) {
+        SCOPED_TRACE(std::string(id == kCityView ? "city" : "favourites") +
+                     (enter ? ", Enter" : ", button"));
+        TypeSearchFields(dlg, {"", Cp1251("иван"), "", "", ""});
+        ValidateWindow(dlg);
+        ASSERT_FALSE(WholeWindowInvalid(dlg, list));
+        if (enter) {
+          dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        } else {
+          dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEARCH, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(::GetDlgItem(dlg.m_hWnd, IDC_SEARCH)));
+        }
+        EXPECT_EQ(3, ItemCount(list));
+        EXPECT_TRUE(WholeWindowInvalid(dlg, list));
+      }
+    }
+  });
+}
+
 TEST_F(SearchFormTest, TheCaretComesBackToTheFieldTypedIn) {
   struct Case {
     const char* what;

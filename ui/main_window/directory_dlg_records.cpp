@@ -51,7 +51,7 @@ CRecordEditDlg::Refusal CommitTexts(const RowTexts& texts, bool withInfo,
   }
   RowStop stop = write(texts);
   if (!stop.stopped()) return {};
-  if (stop.why == RowStop::kEngineError && stop.field >= 0) return {stop.field, stop.error};
+  if (stop.why == RowStop::kEngineError && stop.field >= 0) return {stop.field, stop.error, true};
   stop.Rethrow();
 }
 
@@ -157,7 +157,7 @@ void CDirectoryDlg::OnDeleteFavorite() {
   // no-current-record error ends the command here, as it ends Edit and Copy, and nothing is
   // asked about a row that is not there.
   const int row = m_favorites.List().GetSelectionMark();
-  ReadFavorite(row);
+  ReachRow(*m_favorites.Set(), row);
   if (MessageBox(window_text::kDeleteQuestion, window_text::kWarningCaption,
                  MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
     return;

@@ -51,8 +51,9 @@ void CDirectoryDlg::EndSearchLook() {
   m_btnSearch.EnableWindow(TRUE);
   SetWindowText(window_text::kTitleDirectory);
   m_animate.Stop();
-  // The rest of the window repaints itself as it changes; the shown list holds other rows now.
-  ShownView().List().Invalidate(TRUE);
+  // The whole window, background included, so that the list draws its new rows with
+  // everything around it.
+  Invalidate(TRUE);
   // Whether the search came by Enter or by the button, the caret goes back to the field the
   // user typed in, so that a search can be refined at once.
   if (CWnd* field = m_lastSearchField != 0 ? GetDlgItem(m_lastSearchField) : nullptr) {

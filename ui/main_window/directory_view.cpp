@@ -53,7 +53,7 @@ void DirectoryView::SetUpList() {
 
 void DirectoryView::Open(tarvik::Env* env) {
   directory::TableOpening opening =
-      directory::OpenTable(env, m_path, m_table.query, &m_db, &m_set, m_table.fieldCount);
+      directory::OpenTable(env, m_path, m_table.query, &m_db, &m_set, m_table.requiredFields);
   switch (opening.outcome) {
     case directory::TableOpening::kOpened:
       if (opening.rows > 0) ShowCount(opening.rows);

@@ -237,7 +237,7 @@ int Drive(const std::string& password, const std::string& wrong) {
   }
   if (!done) Fail("no box said how many rows the conversion converted");
   const std::string said = Describe(done);
-  if (said.find("преобразовано строк: 1.") == std::string::npos) {
+  if (said.find("Преобразовано строк: 1.") == std::string::npos) {
     Fail("the box after the conversion: " + said);
   }
   std::printf("the conversion said: %s\n", said.c_str());

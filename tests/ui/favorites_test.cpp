@@ -365,8 +365,8 @@ TEST_F(FavoritesTest, AValueLongerThanItsSlotIsRefusedAndNothingIsWritten) {
       MarkRow(dlg.View(kCityView).List().m_hWnd, i);
       Command(dlg, ID_CITY_TO_FAVORITES);
       ASSERT_EQ(1u, boxes.Boxes().size());
-      EXPECT_EQ(Cp1251("Запись не перенесена в избранное: поле «") + Cp1251(cases[i].label) +
-                    Cp1251("» длиннее ") + std::to_string(cases[i].most) + Cp1251(" знаков."),
+      EXPECT_EQ(Cp1251("Запись не перенесена в избранное: поле '") + Cp1251(cases[i].label) +
+                    Cp1251("' длиннее ") + std::to_string(cases[i].most) + Cp1251(" знаков."),
                 boxes.Boxes()[0].text);
       EXPECT_EQ(dlg.m_hWnd, boxes.Boxes()[0].owner);
       EXPECT_EQ(static_cast<int>(Favorites().size()), dlg.View(kFavoritesView).Count());

@@ -83,7 +83,7 @@ TEST(WholeTableLookTest, WhileItRunsTheShareTheHourglassAndTheAnimationShowThenT
     EXPECT_EQ(Cp1251("Телефонный справочник г.Верескино. Обновление от 22.03.2007"),
               TitleOf(window));
     ASSERT_EQ(1u, boxes.Boxes().size());
-    EXPECT_EQ(Cp1251("Преобразование закончено: преобразовано строк: 100000."),
+    EXPECT_EQ(Cp1251("Преобразование закончено. Преобразовано строк: 100000."),
               boxes.Boxes()[0].text);
     EXPECT_TRUE(SaveScreenshot(dlg, "whole_table_done.bmp"));
   });

@@ -90,7 +90,7 @@ std::vector<std::vector<std::string>> Shifted(std::vector<std::vector<std::strin
 
 // The box closing a whole-table command that converted `rows` rows.
 std::string ConvertedBox(size_t rows) {
-  return Cp1251("Преобразование закончено: преобразовано строк: ") + std::to_string(rows) + ".";
+  return Cp1251("Преобразование закончено. Преобразовано строк: ") + std::to_string(rows) + ".";
 }
 
 // The boxes shown: their texts, in order.
@@ -247,8 +247,8 @@ TEST_F(WholeTableTest, AValueTheConversionWouldSpoilUndoesTheCommandNamingRowAnd
     const char* text;
   } cases[] = {
       {"a zero byte", "Юрий Юдин (юрист)",
-       "Преобразование отменено: в строке 2 значение поля «Имя» оборвалось бы на нулевом байте. "
-       "Таблица оставлена как была."},
+       "Преобразование отменено: в строке 2 поле 'Имя' получило бы знак, который таблица не "
+       "сохраняет. Таблица оставлена как была."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

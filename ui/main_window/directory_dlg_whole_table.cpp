@@ -65,9 +65,6 @@ std::string UndoneText(const RowStop& stop) {
     case RowStop::kWouldCut:
       std::snprintf(text, sizeof(text), window_text::kConvertCutFormat, stop.row + 1, label);
       break;
-    case RowStop::kWouldLoseLast:
-      std::snprintf(text, sizeof(text), window_text::kConvertBlankFormat, stop.row + 1, label);
-      break;
     default:
       if (stop.row >= 0 && stop.field >= 0) {
         std::snprintf(text, sizeof(text), window_text::kConvertFieldFailedFormat, stop.row + 1, label,

@@ -30,32 +30,29 @@ constexpr char kWarningCaption[] = "Предупреждение";
 // A city value that does not fit the record carried to the favourites; %s is the field's label,
 // %d the most it takes.
 constexpr char kCopyTooLongFormat[] =
-    "Запись не перенесена в избранное: поле «%s» длиннее %d знаков.";
+    "Запись не перенесена в избранное: поле '%s' длиннее %d знаков.";
 
 // A whole-table command: the title while it runs (%d: the share done, in per cent), the box at
 // its end (%d: the rows converted), and the boxes of one that was undone. %d is the row (from
-// 1), %s the field's label; the engine's text ends the last two.
+// 1), %s the field's label, named as the engine names its fields; the engine's text ends the
+// last three.
 constexpr char kTitleConvertingFormat[] = "Преобразование: %d%%";
-constexpr char kConvertDoneFormat[] = "Преобразование закончено: преобразовано строк: %d.";
+constexpr char kConvertDoneFormat[] = "Преобразование закончено. Преобразовано строк: %d.";
 constexpr char kConvertCutFormat[] =
-    "Преобразование отменено: в строке %d значение поля «%s» оборвалось бы на нулевом байте. "
-    "Таблица оставлена как была.";
-constexpr char kConvertBlankFormat[] =
-    "Преобразование отменено: в строке %d значение поля «%s» кончалось бы пробелом, который "
-    "таблица не сохраняет. Таблица оставлена как была.";
+    "Преобразование отменено: в строке %d поле '%s' получило бы знак, который таблица не "
+    "сохраняет. Таблица оставлена как была.";
 constexpr char kConvertFieldFailedFormat[] =
-    "Преобразование отменено на строке %d, поле «%s». Таблица оставлена как была.\n\n%s";
+    "Преобразование отменено на строке %d, поле '%s'. Таблица оставлена как была.\n\n%s";
 constexpr char kConvertRowFailedFormat[] =
     "Преобразование отменено на строке %d. Таблица оставлена как была.\n\n%s";
 constexpr char kConvertFailedFormat[] =
     "Преобразование отменено. Таблица оставлена как была.\n\n%s";
 
 // Why an edit dialog refuses a telephone or a name: shown after the field's label.
-constexpr char kValueWouldCut[] =
-    "значение оборвалось бы на нулевом байте: такой знак в этом поле не сохраняется.";
+constexpr char kValueWouldCut[] = "в значении есть знак, который это поле не сохраняет.";
 // %c is the byte stored as a blank.
 constexpr char kValueWouldLoseLastFormat[] =
-    "значение не может оканчиваться знаком «%c»: при сохранении он пропал бы.";
+    "значение не может оканчиваться знаком '%c', он пропал бы при сохранении.";
 
 }  // namespace window_text
 

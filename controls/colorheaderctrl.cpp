@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "controls/theme.h"
+#include "framework/dpi.h"
 #include "framework/gdi.h"
 #include "framework/windowdc.h"
 
@@ -48,13 +49,17 @@ void CColorHeaderCtrl::PaintSortMark(HDC dc) const {
   if (m_sortColumn < 0 || m_sortColumn >= GetItemCount() || !GetItemRect(m_sortColumn, &item)) {
     return;
   }
-  // A triangle pointing up, kSortMarkRows rows high, its base 2 * kSortMarkRows - 1 pixels
-  // wide, kSortMarkMargin pixels clear of the item's right edge, centred in height.
-  const int centreX = item.right - kSortMarkMargin - 1 - (kSortMarkRows - 1);
-  const int top = item.top + (item.bottom - item.top - kSortMarkRows) / 2;
-  if (centreX - (kSortMarkRows - 1) <= item.left) return;
+  // A triangle pointing up, `rows` rows high, its base 2 * rows - 1 pixels wide, `margin`
+  // pixels clear of the item's right edge, centred in height; the sizes are those at 96 dpi
+  // scaled to the header's resolution.
+  const CDpiScale scale = CDpiScale::Of(m_hWnd);
+  const int rows = scale(kSortMarkRows);
+  const int margin = scale(kSortMarkMargin);
+  const int centreX = item.right - margin - 1 - (rows - 1);
+  const int top = item.top + (item.bottom - item.top - rows) / 2;
+  if (centreX - (rows - 1) <= item.left) return;
   CDC target(dc);
-  for (int row = 0; row < kSortMarkRows; ++row) {
+  for (int row = 0; row < rows; ++row) {
     target.FillSolidRect(centreX - row, top + row, 2 * row + 1, 1, THEME_TEXT);
   }
 }

@@ -29,7 +29,8 @@ class CColorHeaderCtrl : public CHeaderCtrl {
   // The marked item, -1 for none.
   int GetSortColumn() const { return m_sortColumn; }
 
-  // The mark's size: rows of the triangle, and its distance from the item's right edge.
+  // The mark's size at 96 dpi (drawn scaled to the header's resolution): rows of the
+  // triangle, and its distance from the item's right edge.
   static constexpr int kSortMarkRows = 4;
   static constexpr int kSortMarkMargin = 6;
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "controls/theme.h"
+#include "framework/dpi.h"
 #include "framework/gdi.h"
 #include "framework/windowdc.h"
 #include "framework/types.h"
@@ -44,13 +45,15 @@ void CEditEx::OnNcPaint() {
   const int border = std::min(client.left - window.left, client.top - window.top);
   if (border <= 0) return;
 
+  // The outline is one pixel at 96 dpi, as wide as the resolution makes it, within the border.
+  const int outlined = std::min(border, CDpiScale::Of(m_hWnd)(1));
   CWindowDC dc(this);
   CRect ring(0, 0, window.Width(), window.Height());
   const COLORREF outline = ::GetSysColor(COLOR_BTNSHADOW);
-  dc.Draw3dRect(&ring, outline, outline);
-  for (int i = 1; i < border; ++i) {
+  for (int i = 0; i < border; ++i) {
+    const COLORREF color = i < outlined ? outline : m_backColor;
+    dc.Draw3dRect(&ring, color, color);
     ring.DeflateRect(1, 1);
-    dc.Draw3dRect(&ring, m_backColor, m_backColor);
   }
 }
 

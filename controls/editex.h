@@ -7,7 +7,8 @@
 //
 // Colours start as the system's window text and window colours; the background and its brush
 // behave as CBackColorCtrl says. An edit with a border (a client edge, WS_BORDER) has it drawn
-// flat: its outermost pixel in the system's button shadow colour, the rest of it in the
+// flat: its outermost pixel (pixels: one at 96 dpi, scaled to the
+// window's resolution) in the system's button shadow colour, the rest of it in the
 // background colour, so a dark field has no light edge. Dynamically creatable as "CEditEx"
 // (base CEdit). No operation reports a failure.
 #pragma once

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "framework/app.h"
+#include "framework/dpi.h"
 
 namespace {
 
@@ -18,9 +19,13 @@ COLORREF Midway(COLORREF a, COLORREF b) {
              (GetBValue(a) + GetBValue(b)) / 2);
 }
 
-// A one-pixel outline on the rectangle's outermost pixels.
-void OutlineRect(CDC* dc, const CRect& rect, COLORREF color) {
-  dc->Draw3dRect(&rect, color, color);
+// A frame `width` pixels wide on the rectangle's outermost pixels: top and left in one colour,
+// bottom and right in the other.
+void FrameRect(CDC* dc, CRect rect, int width, COLORREF topLeft, COLORREF bottomRight) {
+  for (int i = 0; i < width && rect.Width() > 0 && rect.Height() > 0; ++i) {
+    dc->Draw3dRect(&rect, topLeft, bottomRight);
+    rect.DeflateRect(1, 1);
+  }
 }
 
 }  // namespace
@@ -47,6 +52,7 @@ CHoverButton::CHoverButton()
       m_bPressed(false),
       m_bFocused(false),
       m_bDisabled(false),
+      m_scale(kReferenceDpi),
       m_bFocusTakenByDisabling(false) {
   ResetColors(false);
 }
@@ -111,6 +117,8 @@ void CHoverButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
   m_bPressed = (lpDrawItemStruct->itemState & ODS_SELECTED) != 0;
   m_bFocused = (lpDrawItemStruct->itemState & ODS_FOCUS) != 0;
   m_bDisabled = (lpDrawItemStruct->itemState & ODS_DISABLED) != 0;
+  m_scale = CDpiScale::Of(m_hWnd);
+  const int shift = m_scale(1);
 
   const CRect item(lpDrawItemStruct->rcItem);
   dc->SetBkMode(TRANSPARENT);
@@ -127,17 +135,17 @@ void CHoverButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
   if (caption.empty()) return;
 
   CRect text = item;
-  if (m_bPressed) text.OffsetRect(1, 1);
+  if (m_bPressed) text.OffsetRect(shift, shift);
   const CRect box = text;
   dc->DrawText(caption, &text, DT_WORDBREAK | DT_CENTER | DT_CALCRECT);
   // Integer division truncates toward zero, so a block taller than the box overflows evenly.
   text.OffsetRect((box.Width() - text.Width()) / 2, (box.Height() - text.Height()) / 2);
 
   if (m_bDisabled) {
-    text.OffsetRect(1, 1);
+    text.OffsetRect(shift, shift);
     dc->SetTextColor(::GetSysColor(COLOR_BTNHIGHLIGHT));
     dc->DrawText(caption, &text, DT_WORDBREAK | DT_CENTER);
-    text.OffsetRect(-1, -1);
+    text.OffsetRect(-shift, -shift);
     dc->SetTextColor(::GetSysColor(COLOR_BTNSHADOW));
     dc->DrawText(caption, &text, DT_WORDBREAK | DT_CENTER);
   } else {
@@ -162,34 +170,42 @@ int CHoverButton::DrawStateFrame(CDC* pDC, const CRect& rect) {
   const COLORREF highlight = ::GetSysColor(COLOR_BTNHIGHLIGHT);
   const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
   if (m_bPressed) {
-    pDC->Draw3dRect(&rect, shadow, highlight);
+    FrameRect(pDC, rect, m_scale(1), shadow, highlight);
   } else {
-    pDC->Draw3dRect(&rect, highlight, shadow);
+    FrameRect(pDC, rect, m_scale(1), highlight, shadow);
   }
   return 0;
 }
 
 int CHoverButton::DrawDefaultMark(CDC* pDC, const CRect& rect) {
-  OutlineRect(pDC, rect, Midway(m_colors[FaceNormal], m_colors[TextNormal]));
+  const COLORREF color = Midway(m_colors[FaceNormal], m_colors[TextNormal]);
+  FrameRect(pDC, rect, m_scale(1), color, color);
   return 0;
 }
 
 int CHoverButton::DrawFocusFrame(CDC* pDC, const CRect& rect) {
   CRect inner = rect;
-  inner.DeflateRect(kFocusInset, kFocusInset);
-  if (inner.Width() <= 0 || inner.Height() <= 0) return 0;
-  // Dotted like a checkerboard from the top-left corner, so that it does not read as the solid
-  // hover frame.
+  const int inset = m_scale(kFocusInset);
+  inner.DeflateRect(inset, inset);
+  // Dots of dot x dot pixels, like a checkerboard of such cells from the top-left corner, so
+  // that it does not read as the solid hover frame.
+  const int dot = m_scale(1);
+  const int across = inner.Width() / dot;
+  const int down = inner.Height() / dot;
+  if (across <= 0 || down <= 0) return 0;
   const COLORREF color = m_colors[TextNormal];
-  const int bottom = inner.bottom - 1;
-  const int right = inner.right - 1;
-  for (int x = inner.left; x <= right; x += 2) pDC->FillSolidRect(x, inner.top, 1, 1, color);
-  for (int x = inner.left + (bottom - inner.top) % 2; x <= right; x += 2) {
-    pDC->FillSolidRect(x, bottom, 1, 1, color);
+  auto cell = [&](int i, int j) {
+    if ((i + j) % 2 == 0) {
+      pDC->FillSolidRect(inner.left + i * dot, inner.top + j * dot, dot, dot, color);
+    }
+  };
+  for (int i = 0; i < across; ++i) {
+    cell(i, 0);
+    cell(i, down - 1);
   }
-  for (int y = inner.top; y <= bottom; y += 2) pDC->FillSolidRect(inner.left, y, 1, 1, color);
-  for (int y = inner.top + (right - inner.left) % 2; y <= bottom; y += 2) {
-    pDC->FillSolidRect(right, y, 1, 1, color);
+  for (int j = 0; j < down; ++j) {
+    cell(0, j);
+    cell(across - 1, j);
   }
   return 0;
 }

@@ -23,6 +23,9 @@
 // focus to the dialog's next tab stop (the dialog itself when there is none), while disabling it
 // when another control has the focus leaves the focus where it is.
 //
+// Every size below is in pixels at 96 dpi and drawn scaled to the resolution of the button's
+// window at the time of drawing (framework/dpi.h): at 144 dpi the frames are two pixels wide.
+//
 // "Repaint" below always means: invalidate the whole client area with erasing; nothing happens
 // while no window is attached. The button owns its hover cursor and destroys it with itself.
 // No operation fails loudly; the few that can fail say so in their result.
@@ -31,6 +34,7 @@
 #include <windows.h>
 
 #include "framework/button.h"
+#include "framework/dpi.h"
 #include "framework/gdi.h"
 #include "framework/icon.h"
 #include "framework/types.h"
@@ -122,6 +126,8 @@ class CHoverButton : public CButton {
   bool m_bPressed;
   bool m_bFocused;
   bool m_bDisabled;
+  // The resolution of the last DrawItem, by which the drawing virtuals scale their sizes.
+  CDpiScale m_scale;
 
  private:
   // The focus went to no window while the button was disabled: the system's disabling took it.

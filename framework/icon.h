@@ -57,3 +57,12 @@ using CCursorHandle = COwnedHandle<HCURSOR, ::DestroyCursor>;
 inline HCURSOR LoadCursorImage(HINSTANCE module, const char* name) {
   return static_cast<HCURSOR>(::LoadImageA(module, name, IMAGE_CURSOR, 0, 0, LR_DEFAULTCOLOR));
 }
+
+// Loads icon resource `name` of `module` at `size` by `size` pixels: the system takes the image
+// of the icon group closest to that size and scales it if none has it exactly (LoadImage,
+// IMAGE_ICON, LR_DEFAULTCOLOR). The caller owns the icon (hold it in a CIconHandle); null when
+// the module has no such icon.
+inline HICON LoadIconImage(HINSTANCE module, const char* name, int size) {
+  return static_cast<HICON>(
+      ::LoadImageA(module, name, IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+}

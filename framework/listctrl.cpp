@@ -149,6 +149,16 @@ BOOL CListCtrl::GetItemRect(int index, RECT* rect, UINT code) const {
       SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect)));
 }
 
+void CListCtrl::ScaleColumnWidths(UINT fromDpi, UINT toDpi) {
+  if (fromDpi == 0 || toDpi == 0 || fromDpi == toDpi) return;
+  HWND header = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
+  const int columns = header ? static_cast<int>(::SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+  for (int column = 0; column < columns; ++column) {
+    SetColumnWidth(column, ::MulDiv(GetColumnWidth(column), static_cast<int>(toDpi),
+                                    static_cast<int>(fromDpi)));
+  }
+}
+
 CHeaderCtrl* CListCtrl::GetHeaderCtrl() const {
   HWND header = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
   if (!header) return nullptr;

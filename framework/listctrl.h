@@ -32,6 +32,10 @@ class CListCtrl : public CWnd {
   BOOL DeleteColumn(int column);
   int GetColumnWidth(int column) const;
   BOOL SetColumnWidth(int column, int width);
+  // Every column's width taken from resolution `fromDpi` to `toDpi` (a window moved to a
+  // monitor of another resolution), so a column keeps its share of the list, also one the user
+  // has sized.
+  void ScaleColumnWidths(UINT fromDpi, UINT toDpi);
 
   BOOL SetBkColor(COLORREF color);
   COLORREF GetBkColor() const;

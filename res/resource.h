@@ -26,8 +26,14 @@
 // Icon group of the program.
 #define IDR_MAINFRAME 128
 
-// Clip of resource type "AVI", played while a search runs and in the About box.
+// Clip of resource type "AVI", played while a search runs and in the About box: 48 by 50
+// pixels, and the same frames drawn at 150 % (72 by 75) and 200 % (96 by 100) for windows of
+// those resolutions.
 #define IDR_SEARCH_CLIP 130
+#define IDR_SEARCH_CLIP_150 136
+#define IDR_SEARCH_CLIP_200 137
+#define SEARCH_CLIP_WIDTH 48
+#define SEARCH_CLIP_HEIGHT 50
 
 // Context menus; the items are in the menu's first pop-up.
 #define IDR_CITY_MENU 131

@@ -128,23 +128,24 @@ Image Decode(const Clip& clip, const std::vector<std::uint8_t>& frame) {
   std::vector<std::uint8_t> info = clip.format;
   BITMAPINFOHEADER* h = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
   h->biSizeImage = static_cast<DWORD>(frame.size());
+  const int width = h->biWidth, height = h->biHeight;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
   BITMAPINFO target = {};
-  target.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  target.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(memory, &target, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (bitmap) {
     HGDIOBJ old = SelectObject(memory, bitmap);
     std::uint32_t* px = static_cast<std::uint32_t*>(bits);
-    std::fill(px, px + kWidth * kHeight, kUnpainted);
-    int lines = SetDIBitsToDevice(memory, 0, 0, kWidth, kHeight, 0, 0, 0, kHeight, frame.data(),
+    std::fill(px, px + width * height, kUnpainted);
+    int lines = SetDIBitsToDevice(memory, 0, 0, width, height, 0, 0, 0, height, frame.data(),
                                   reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
     GdiFlush();
     if (lines > 0) {
-      image.width = kWidth;
-      image.height = kHeight;
-      image.pixels.assign(px, px + kWidth * kHeight);
+      image.width = width;
+      image.height = height;
+      image.pixels.assign(px, px + width * height);
       for (std::uint32_t& p : image.pixels) p &= 0xFFFFFF;
     }
     SelectObject(memory, old);
@@ -155,10 +156,10 @@ Image Decode(const Clip& clip, const std::vector<std::uint8_t>& frame) {
   return image;
 }
 
-// Reads the clip; on a structural fault records a failure and returns false.
-bool ReadClip(Clip* clip) {
-  Bytes file = restest::ResourceBytes("AVI", IDR_SEARCH_CLIP);
-  EXPECT_GE(file.size, 12u) << "no AVI resource 130";
+// Reads clip `id`; on a structural fault records a failure and returns false.
+bool ReadClip(Clip* clip, UINT id = IDR_SEARCH_CLIP) {
+  Bytes file = restest::ResourceBytes("AVI", id);
+  EXPECT_GE(file.size, 12u) << "no AVI resource " << id;
   if (file.size < 12) return false;
   std::vector<Chunk> top, header, streamList, movie;
   EXPECT_TRUE(Chunks(file, 0, 8 + Dword(file.data + 4), &top)) << "RIFF runs past the resource";
@@ -226,15 +227,16 @@ bool ReadClip(Clip* clip) {
   return true;
 }
 
-TEST(SearchClip, IsFourteenRle8FramesOf48By50At15PerSecond) {
+// The clip of 48 by 50 pixels, and the same frames drawn for 150 % and 200 % displays.
+void ExpectFourteenRle8FramesAt15PerSecond(UINT id, int width, int height) {
   Clip clip;
-  ASSERT_TRUE(ReadClip(&clip));
+  ASSERT_TRUE(ReadClip(&clip, id));
 
   EXPECT_EQ(66667u, clip.main.dwMicroSecPerFrame);
   EXPECT_EQ(static_cast<DWORD>(kFrames), clip.main.dwTotalFrames);
   EXPECT_EQ(1u, clip.main.dwStreams);
-  EXPECT_EQ(static_cast<DWORD>(kWidth), clip.main.dwWidth);
-  EXPECT_EQ(static_cast<DWORD>(kHeight), clip.main.dwHeight);
+  EXPECT_EQ(static_cast<DWORD>(width), clip.main.dwWidth);
+  EXPECT_EQ(static_cast<DWORD>(height), clip.main.dwHeight);
   EXPECT_TRUE(clip.main.dwFlags & AVIF_HASINDEX);
 
   EXPECT_EQ(FourCC("vids"), clip.stream.fccType);
@@ -244,8 +246,8 @@ TEST(SearchClip, IsFourteenRle8FramesOf48By50At15PerSecond) {
   EXPECT_EQ(66667u, static_cast<DWORD>(1000000ull * clip.stream.dwScale / clip.stream.dwRate));
 
   BITMAPINFOHEADER format = FormatHeader(clip);
-  EXPECT_EQ(kWidth, format.biWidth);
-  EXPECT_EQ(kHeight, format.biHeight) << "a bottom-up bitmap, as RLE requires";
+  EXPECT_EQ(width, format.biWidth);
+  EXPECT_EQ(height, format.biHeight) << "a bottom-up bitmap, as RLE requires";
   EXPECT_EQ(8, format.biBitCount);
   EXPECT_EQ(static_cast<DWORD>(BI_RLE8), format.biCompression);
   const DWORD colours = format.biClrUsed ? format.biClrUsed : 256;
@@ -259,21 +261,53 @@ TEST(SearchClip, IsFourteenRle8FramesOf48By50At15PerSecond) {
   for (int f = 0; f < kFrames; ++f) {
     SCOPED_TRACE("frame " + std::to_string(f));
     const Image& image = clip.decoded[f];
-    ASSERT_EQ(kWidth, image.width) << "the system cannot decode the frame";
+    ASSERT_EQ(width, image.width) << "the system cannot decode the frame";
     EXPECT_EQ(0, std::count(image.pixels.begin(), image.pixels.end(), kUnpainted))
         << "a key frame paints every pixel";
     // The background of the first frame's top-left pixel frames every picture, so the
     // transparent animation control can key on it.
     for (int corner = 0; corner < 4; ++corner) {
-      EXPECT_EQ(background, image.at(corner % 2 ? kWidth - 1 : 0, corner / 2 ? kHeight - 1 : 0));
+      EXPECT_EQ(background, image.at(corner % 2 ? width - 1 : 0, corner / 2 ? height - 1 : 0));
     }
     EXPECT_GT(std::count_if(image.pixels.begin(), image.pixels.end(),
                             [&](std::uint32_t p) { return p != background; }),
-              kWidth * kHeight / 10)
+              width * height / 10)
         << "the motif shows";
     distinct.insert(image);
   }
   EXPECT_EQ(static_cast<std::size_t>(kFrames), distinct.size()) << "every frame moves";
+}
+
+TEST(SearchClip, IsFourteenRle8FramesOf48By50At15PerSecond) {
+  ExpectFourteenRle8FramesAt15PerSecond(IDR_SEARCH_CLIP, kWidth, kHeight);
+}
+
+TEST(SearchClip, ComesAt150And200PercentWithTheSameFrames) {
+  const struct {
+    UINT id;
+    int width, height;
+  } steps[] = {{IDR_SEARCH_CLIP_150, 72, 75}, {IDR_SEARCH_CLIP_200, 96, 100}};
+  EXPECT_EQ(kWidth, SEARCH_CLIP_WIDTH);
+  EXPECT_EQ(kHeight, SEARCH_CLIP_HEIGHT);
+  Clip base;
+  ASSERT_TRUE(ReadClip(&base));
+  for (const auto& step : steps) {
+    SCOPED_TRACE("clip " + std::to_string(step.id));
+    ExpectFourteenRle8FramesAt15PerSecond(step.id, step.width, step.height);
+    Clip clip;
+    ASSERT_TRUE(ReadClip(&clip, step.id));
+    ASSERT_EQ(base.decoded.size(), clip.decoded.size());
+    // Each frame is the 100 % frame's picture, larger: the motif covers the same share.
+    for (std::size_t f = 0; f < clip.decoded.size(); ++f) {
+      auto share = [](const Image& image) {
+        const std::uint32_t back = image.pixels.empty() ? 0 : image.at(0, 0);
+        const auto n = std::count_if(image.pixels.begin(), image.pixels.end(),
+                                     [&](std::uint32_t p) { return p != back; });
+        return image.pixels.empty() ? 0.0 : static_cast<double>(n) / image.pixels.size();
+      };
+      EXPECT_NEAR(share(base.decoded[f]), share(clip.decoded[f]), 0.06) << "frame " << f;
+    }
+  }
 }
 
 struct Notifications {

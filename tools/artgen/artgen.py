@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes Tarvik's artwork: the program icon, the tab buttons' hand cursor and the search clip.
 
-    artgen.py [--out DIR]       write tarvik.ico, hand.cur and search.avi into DIR (res/art)
+    artgen.py [--out DIR]       write tarvik.ico, hand.cur and the clips search.avi,
+                                search150.avi and search200.avi into DIR (res/art)
     artgen.py --check DIR       exit 1 unless the files in DIR are exactly what this script makes
     artgen.py --preview DIR     also write enlarged PNG views of every image into DIR
 
@@ -12,7 +13,8 @@ Icon: a light telephone handset on a dark rounded tile, 48, 32 and 16 pixels, ea
 (256-colour palette) and 32-bit (alpha) colour.
 Cursor: 32x32 monochrome pointing hand, white with a black outline, hot spot at the fingertip (5, 0).
 Clip: 48x50, 8 bits per pixel, RLE8, 14 frames at 66,667 microseconds: a magnifier sweeping over
-lines of a directory page. Every frame is a key frame, and the corners of every frame are the
+lines of a directory page, also drawn at 150 % (72x75) and 200 % (96x100) from the same shapes
+for scaled displays. Every frame is a key frame, and the corners of every frame are the
 background colour (palette index 0), so the animation control's transparency keys on it.
 """
 
@@ -399,13 +401,22 @@ def rle8(rows):
   return bytes(out)
 
 
-def clip_frames():
-  """(indexed rows, encoded bytes) of every frame."""
+# The steps of the clip: percent of the 48x50 picture.
+CLIP_STEPS = (100, 150, 200)
+
+
+def clip_size(percent):
+  return CLIP_W * percent // 100, CLIP_H * percent // 100
+
+
+def clip_frames(percent=100):
+  """(indexed rows, encoded bytes) of every frame, drawn at `percent` of the clip's size."""
   palette = clip_palette()
   cache = {}
   frames = []
+  width, height = clip_size(percent)
   for f in range(CLIP_FRAMES):
-    rows = render(CLIP_W, CLIP_H, clip_shade(f), 4)
+    rows = render(width, height, clip_shade(f), 4)
     indexed = [[nearest(palette, (r, g, b), cache) for (r, g, b, _) in row] for row in rows]
     frames.append((indexed, rle8(indexed)))
   return palette, frames
@@ -420,18 +431,19 @@ def riff_list(kind, fourcc, data):
   return kind + struct.pack('<I', len(data) + 4) + fourcc + data
 
 
-def avi_file():
-  palette, frames = clip_frames()
+def avi_file(percent=100):
+  palette, frames = clip_frames(percent)
+  width, height = clip_size(percent)
   largest = max(len(data) for _, data in frames)
-  bih = struct.pack('<IiiHHIIiiII', 40, CLIP_W, CLIP_H, 1, 8, 1, CLIP_W * CLIP_H, 0, 0,
+  bih = struct.pack('<IiiHHIIiiII', 40, width, height, 1, 8, 1, width * height, 0, 0,
                     len(palette), len(palette))
   bih += b''.join(bytes((b, g, r, 0)) for (r, g, b) in palette)
   rate = round(largest * 1000000 / CLIP_US)
-  avih = struct.pack('<IIIIIIIIII4I', CLIP_US, rate, 0, 0x10, CLIP_FRAMES, 0, 1, largest, CLIP_W,
-                     CLIP_H, 0, 0, 0, 0)
+  avih = struct.pack('<IIIIIIIIII4I', CLIP_US, rate, 0, 0x10, CLIP_FRAMES, 0, 1, largest, width,
+                     height, 0, 0, 0, 0)
   strh = b'vids' + b'mrle' + struct.pack('<IHHIIIIIIIIhhhh', 0, 0, 0, 0, CLIP_US, 1000000, 0,
-                                           CLIP_FRAMES, largest, 0xFFFFFFFF, 0, 0, 0, CLIP_W,
-                                           CLIP_H)
+                                           CLIP_FRAMES, largest, 0xFFFFFFFF, 0, 0, 0, width,
+                                           height)
   hdrl = riff_list(b'LIST', b'hdrl', chunk(b'avih', avih) + riff_list(
       b'LIST', b'strl', chunk(b'strh', strh) + chunk(b'strf', bih)))
   movi = b''
@@ -473,12 +485,14 @@ def previews(folder, icons):
     png(os.path.join(folder, 'icon%d_%d.png' % (size, bits)), rows, 96 // size)
   colours = {'black': (0, 0, 0, 255), 'white': (255, 255, 255, 255), None: (0, 160, 160, 255)}
   png(os.path.join(folder, 'cursor.png'), [[colours[p] for p in row] for row in hand_pixels()], 8)
-  palette, frames = clip_frames()
-  strip = [[] for _ in range(CLIP_H)]
-  for rows, _ in frames:
-    for y, row in enumerate(rows):
-      strip[y] += [palette[i] + (255,) for i in row] + [(255, 0, 255, 255)]
-  png(os.path.join(folder, 'clip.png'), strip, 3)
+  for percent in CLIP_STEPS:
+    palette, frames = clip_frames(percent)
+    strip = [[] for _ in range(clip_size(percent)[1])]
+    for rows, _ in frames:
+      for y, row in enumerate(rows):
+        strip[y] += [palette[i] + (255,) for i in row] + [(255, 0, 255, 255)]
+    name = 'clip.png' if percent == 100 else 'clip%d.png' % percent
+    png(os.path.join(folder, name), strip, 3 * 100 // percent if percent != 150 else 2)
 
 
 def outputs():
@@ -486,7 +500,9 @@ def outputs():
   return icons, {
       'tarvik.ico': icon_file(icons),
       'hand.cur': cursor_file(),
-      'search.avi': avi_file(),
+      'search.avi': avi_file(100),
+      'search150.avi': avi_file(150),
+      'search200.avi': avi_file(200),
   }
 
 

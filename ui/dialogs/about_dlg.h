@@ -2,7 +2,9 @@
 //
 // It shows the program's title line in a text box that takes neither the focus nor input, and
 // plays the program's clip (resource 130) endlessly from its first frame each time it opens,
-// all on THEME_BACK with THEME_TEXT whatever the system colours. It closes with the close box,
+// all on THEME_BACK with THEME_TEXT whatever the system colours. The clip is the one drawn for
+// the box's resolution, and is opened again when the box moves to a monitor of another
+// resolution. It closes with the close box,
 // Escape or Enter; its result means nothing.
 #pragma once
 
@@ -23,6 +25,9 @@ class CAboutDlg : public CDialog {
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
+  // The system has rescaled the box for a monitor of another resolution: the clip of that
+  // resolution, playing from its first frame.
+  LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
 
   DECLARE_MESSAGE_MAP()
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include <windows.h>
 
@@ -18,6 +19,7 @@
 #include "ui/dialogs/about_dlg.h"
 #include "ui/dialogs/settings_dlg.h"
 #include "ui/main_window/directory_texts.h"
+#include "ui/search_clip.h"
 
 CDirectoryDlg::CDirectoryDlg(CWnd* pParent)
     : CDialog(IDD_TARVIK_DIALOG, pParent),
@@ -58,6 +60,7 @@ BEGIN_MESSAGE_MAP(CDirectoryDlg, CDialog)
   ON_BN_CLICKED(IDC_SEARCH, OnSearch)
   ON_BN_CLICKED(IDC_SETTINGS, OnSettings)
   ON_WM_DESTROY()
+  ON_MESSAGE(WM_DPICHANGED, OnDpiChanged)
   ON_WM_CONTEXTMENU()
   ON_BN_CLICKED(IDC_SHOW_FAVORITES, OnShowFavorites)
   ON_BN_CLICKED(IDC_SHOW_CITY, OnShowCity)
@@ -94,14 +97,14 @@ BOOL CDirectoryDlg::OnInitDialog() {
     systemMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about.c_str());
   }
 
-  SetIcon(m_hIcon, TRUE);
-  SetIcon(m_hIcon, FALSE);
+  m_dpi = GetWindowDpi(m_hWnd);
+  SetIconsForDpi();
 
   SetBackgroundColor(THEME_BACK);
 
   m_animate.SubclassDlgItem(IDC_ANIMATE, this);
   m_animate.SetBackColor(THEME_BACK);
-  m_animate.Open(IDR_SEARCH_CLIP);
+  m_animate.OpenScaled(kSearchClip);
   // At rest the control shows the clip's first frame; asking for it explicitly makes every
   // animation control draw it, also those that draw nothing until a frame is requested.
   m_animate.Seek(0);
@@ -251,6 +254,33 @@ void CDirectoryDlg::OnPaint() {
   int x = (rect.Width() - cxIcon + 1) / 2;
   int y = (rect.Height() - cyIcon + 1) / 2;
   dc.DrawIcon(x, y, m_hIcon);
+}
+
+void CDirectoryDlg::SetIconsForDpi() {
+  const char* name = MAKEINTRESOURCEA(IDR_MAINFRAME);
+  HINSTANCE module = AfxFindResourceHandle(name, RT_GROUP_ICON);
+  CIconHandle large(LoadIconImage(module, name, SystemMetricForDpi(SM_CXICON, m_dpi)));
+  CIconHandle small(LoadIconImage(module, name, SystemMetricForDpi(SM_CXSMICON, m_dpi)));
+  // The window shows the new icons before the old ones are destroyed.
+  SetIcon(large ? large.Get() : m_hIcon, TRUE);
+  SetIcon(small ? small.Get() : m_hIcon, FALSE);
+  m_largeIcon = std::move(large);
+  m_smallIcon = std::move(small);
+}
+
+LRESULT CDirectoryDlg::OnDpiChanged(WPARAM, LPARAM lParam) {
+  // Under per-monitor awareness the dialog manager scales the window, its controls and its font;
+  // what is drawn in pixels of our own follows here.
+  const LRESULT result = Default();
+  MoveToSuggestedRect(m_hWnd, lParam);
+  const UINT dpi = GetWindowDpi(m_hWnd);
+  m_city.List().ScaleColumnWidths(m_dpi, dpi);
+  m_favorites.List().ScaleColumnWidths(m_dpi, dpi);
+  m_dpi = dpi;
+  SetIconsForDpi();
+  m_animate.OpenScaled(kSearchClip);
+  m_animate.Seek(0);
+  return result;
 }
 
 HCURSOR CDirectoryDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }

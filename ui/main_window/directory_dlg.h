@@ -26,6 +26,8 @@
 #include "data/directory_rows.h"
 #include "data/search_filter.h"
 #include "framework/dialog.h"
+#include "framework/dpi.h"
+#include "framework/icon.h"
 #include "ui/main_window/directory_view.h"
 #include "ui/window_messages.h"
 
@@ -88,6 +90,10 @@ class CDirectoryDlg : public CDialog {
   void OnContextMenu(CWnd* pWnd, CPoint point);
   void OnShowFavorites();
   void OnShowCity();
+  // The system has rescaled the window for a monitor of another resolution (per-monitor
+  // awareness): the window goes where the system suggests, the lists' columns keep their
+  // shares, and the icons and the clip are those of the new resolution.
+  LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
 
   // The lists' notifications; a double-click runs the view's edit command.
   void OnCityColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
@@ -131,6 +137,8 @@ class CDirectoryDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // Gives the window the icons of resolution m_dpi.
+  void SetIconsForDpi();
   // The view whose list is shown.
   DirectoryView& ShownView() { return m_city.IsShown() ? m_city : m_favorites; }
   // Reads the five search fields, each cut to kSearchTextLimit characters.
@@ -183,6 +191,12 @@ class CDirectoryDlg : public CDialog {
   CHoverButton m_btnFavorites;
   DirectoryView m_favorites;
   DirectoryView m_city;
+  // The window's icons at its resolution: the images of icon group 128 closest to the sizes of
+  // the system's large and small icons there.
+  CIconHandle m_largeIcon;
+  CIconHandle m_smallIcon;
+  // The resolution the window was last laid out for.
+  UINT m_dpi = kReferenceDpi;
 
   tarvik::Env* m_tableEnv = nullptr;
   // The search field (IDC_PHONE to IDC_ROOM) that last had the focus; 0 before any had.

@@ -115,6 +115,9 @@ class Env {
   // Today's local date, which a write puts in a table's header.
   virtual void Today(int* year, int* month, int* day);
 
+  // A random number, such as a new journal's id.
+  virtual uint64_t RandomId();
+
   // dir and name joined with the platform's separator, unless dir ends in one.
   virtual std::string JoinPath(const std::string& dir, const std::string& name) const;
 };

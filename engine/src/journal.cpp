@@ -1,9 +1,7 @@
 #include "engine/src/journal.h"
 
 #include <array>
-#include <chrono>
 #include <cstring>
-#include <random>
 
 #include "engine/dao_errors.h"
 #include "engine/dbf_format.h"
@@ -131,16 +129,6 @@ std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
   if (slash == std::string::npos) return ".";
   return path.substr(0, slash == 0 ? 1 : slash);
-}
-
-uint64_t NewJournalId() {
-  std::random_device device;
-  uint64_t id = (uint64_t{device()} << 32) ^ device();
-  // Where the device is weak, the time and this process's stack add their part.
-  int local = 0;
-  id ^= static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  id ^= static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&local)) << 16;
-  return id;
 }
 
 std::string EncodeJournalHead(uint64_t id, const FileId& table, uint64_t table_size,

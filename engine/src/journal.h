@@ -52,9 +52,6 @@ std::string FolderOf(const std::string& path);
 // The 8 bytes at offset 0 of a journal: the head's own, or the commit mark.
 std::string JournalMark(bool committed);
 
-// A fresh random id for a new journal.
-uint64_t NewJournalId();
-
 // The head with both seals at 0.
 std::string EncodeJournalHead(uint64_t id, const FileId& table, uint64_t table_size,
                               const char* header, size_t header_len);

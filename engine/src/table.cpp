@@ -278,7 +278,7 @@ Status Table::StartJournal() {
   // The whole header, descriptors included, which ties the journal to this
   // table and is what a restore must leave.
   const size_t header = static_cast<size_t>(std::min<uint64_t>(header_.data_start, start_size_));
-  journal_id_ = NewJournalId();
+  journal_id_ = env_->RandomId();
   journal_header_ = header;
   regions_ = sealed_ = 0;
   seal_ = 0;

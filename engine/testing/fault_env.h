@@ -73,6 +73,7 @@ class FaultEnv : public Env {
     return base_->JoinPath(dir, name);
   }
   void Today(int* year, int* month, int* day) override { base_->Today(year, month, day); }
+  uint64_t RandomId() override { return base_->RandomId(); }
 
   // Called by the files: the fault for the next step, or kNone. For a
   // Write, *crash_bytes is set to the bytes that pass before a crash.

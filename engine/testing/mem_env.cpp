@@ -170,6 +170,14 @@ void MemEnv::Today(int* year, int* month, int* day) {
   *day = day_;
 }
 
+uint64_t MemEnv::RandomId() {
+  // splitmix64 of a counter
+  uint64_t z = (++ids_) * 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
 void MemEnv::SetToday(int year, int month, int day) {
   year_ = year;
   month_ = month;

@@ -30,6 +30,9 @@ class MemEnv : public Env {
   Status RemoveFile(const std::string& path) override;
   Status SyncDir(const std::string& dir) override;
   void Today(int* year, int* month, int* day) override;
+  // The same numbers in the same order in every MemEnv, so that a test's
+  // files come out the same in every run.
+  uint64_t RandomId() override;
 
   void SetToday(int year, int month, int day);
   // A power cut: every folder goes back to its entries as of its last
@@ -61,6 +64,7 @@ class MemEnv : public Env {
   std::map<std::string, std::shared_ptr<Node>> stored_files_;
   int year_ = 2024, month_ = 5, day_ = 17;
   uint64_t last_index_ = 0;
+  uint64_t ids_ = 0;
 };
 
 }  // namespace tarvik

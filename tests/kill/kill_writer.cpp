@@ -6,6 +6,7 @@
 //   kill_writer init FOLDER      makes FOLDER/phones.dbf
 //   kill_writer write FOLDER SEED edits until killed; FOLDER/ready once it writes
 //   kill_writer check FOLDER     prints what it found; exit 1 on a torn or lost row
+//                                (waits up to 10 s for the writer's locks to go)
 //
 // Every row carries a stamp in each of its four fields: the row's number and
 // a generation, then a letter of that generation to the field's end, so a
@@ -13,14 +14,17 @@
 // a time; those of the second half in groups of eight, one transaction a
 // group, so each group must always carry one generation.
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/dao.h"
+#include "engine/dao_errors.h"
 #include "engine/env.h"
 #include "engine/table.h"
 
@@ -102,6 +106,12 @@ int Write(const std::string& folder, unsigned seed) {
 int Check(const std::string& folder) {
   std::unique_ptr<tarvik::Table> t;
   tarvik::Status s = tarvik::Table::Open(tarvik::Env::Default(), TablePath(folder), true, &t);
+  // The locks of a killed Windows writer are the Wine server's, which lets
+  // them go a moment after the process is gone.
+  for (int i = 0; i < 200 && s.code() == dao_error::kFileInUse; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    s = tarvik::Table::Open(tarvik::Env::Default(), TablePath(folder), true, &t);
+  }
   if (!s.ok()) {
     std::printf("open failed: %s\n", s.message().c_str());
     return 1;

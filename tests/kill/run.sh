@@ -7,9 +7,12 @@
 #
 #   tests/kill/run.sh [KILLS]      (default 200)
 #
-# Runs three times: the native writer on tmpfs (/dev/shm), and the Windows
-# writer under Wine on tmpfs and on the disk. Needs build/host and build/windows (tools/test
-# builds both). Exits 1 when any row was torn or lost.
+# Runs the native writer on tmpfs (/dev/shm), and the Windows writer under
+# Wine on tmpfs and on the disk: the 32-bit one, and the 64-bit one too when
+# build/windows64 exists. Needs build/host and build/windows (tools/test builds
+# both). The checker is always the native program, so a journal that the
+# Windows writer leaves is put back by the native engine. Exits 1 when any
+# row was torn or lost.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 kills=${1:-200}
@@ -19,6 +22,12 @@ cmake --build "$root/build/windows" --target kill_writer >/dev/null
 bin=$(mktemp -d)
 trap 'rm -rf "$bin"' EXIT
 cp "$root/build/host/tests/kill/kill_writer" "$root/build/windows/tests/kill/kill_writer.exe" "$bin/"
+x64=false
+if [ -f "$root/build/windows64/CMakeCache.txt" ]; then
+  cmake --build "$root/build/windows64" --target kill_writer >/dev/null
+  cp "$root/build/windows64/tests/kill/kill_writer.exe" "$bin/kill_writer64.exe"
+  x64=true
+fi
 checker="$bin/kill_writer"
 # wine-run finds its prefix from the program's build tree.
 export TARVIK_WINEPREFIX="$root/build/windows/wineprefix"
@@ -81,4 +90,15 @@ wine_dir="$root/build/windows/kill-test"
 run "Windows under Wine on disk" "$wine_dir" "$root/cmake/wine-run" "$bin/kill_writer.exe" ||
   status=1
 rm -rf "$wine_dir"
+
+if $x64; then
+  export TARVIK_WINEPREFIX="$root/build/windows64/wineprefix"
+  run "Windows x64 under Wine on tmpfs" "/dev/shm/tarvik-kill-wine64-$$" "$root/cmake/wine-run" \
+    "$bin/kill_writer64.exe" || status=1
+  rm -rf "/dev/shm/tarvik-kill-wine64-$$"
+  wine_dir="$root/build/windows64/kill-test"
+  run "Windows x64 under Wine on disk" "$wine_dir" "$root/cmake/wine-run" \
+    "$bin/kill_writer64.exe" || status=1
+  rm -rf "$wine_dir"
+fi
 exit $status

@@ -2,6 +2,8 @@
 // tarvik-dbfdump prints them.
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -138,6 +140,92 @@ TEST_F(ToolsTest, DbfdumpPrintsUtf8TsvAndUnscrambles) {
   ASSERT_EQ(Shell(std::string(DBFDUMP) + " '" + d + "/t.dbf'", &out), 0);
   EXPECT_NE(out.find("\n\xD1\x96\xC2\xB6\t"), std::string::npos) << "scrambled bytes as UTF-8: і¶";
   EXPECT_NE(Shell(std::string(DBFDUMP) + " '" + d + "/none.dbf' 2>/dev/null", &out), 0);
+}
+
+// A tool that only reads never puts a journal back: beside a crash's
+// journal it prints the rows as the journal would put them back and leaves
+// both files; while a writer holds the table it is refused and touches
+// nothing, and the writer's commit stands.
+TEST_F(ToolsTest, DbfdumpNeverPutsAJournalBack) {
+  const std::string d = Gen("journal", 20, 3);
+  const std::string table = d + "/phones.dbf", journal = table + "-journal";
+  std::string clean;
+  ASSERT_EQ(Shell(std::string(DBFDUMP) + " '" + table + "'", &clean), 0);
+  // A writer that edits a row and adds one in a transaction, then waits for
+  // a byte on its pipe: 'c' commits, anything else ends the process at once.
+  int to_child[2], from_child[2];
+  auto start_writer = [&](const char* added) -> pid_t {
+    if (pipe(to_child) != 0 || pipe(from_child) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    try {
+      CDaoDatabase db;
+      db.Open(d.c_str(), true, false, "FoxPro 2.6;");
+      CDaoRecordset set(&db);
+      set.Open(dbOpenDynaset, "SELECT * FROM PHONES");
+      db.BeginTrans();
+      set.MoveFirst();
+      set.Edit();
+      set.SetFieldValue("street", "MARKED STREET");
+      set.Update();
+      set.AddNew();
+      set.SetFieldValue("street", added);
+      set.Update();
+      char c = 'r';
+      if (write(from_child[1], &c, 1) != 1 || read(to_child[0], &c, 1) != 1 || c != 'c') _exit(0);
+      db.CommitTrans();
+      _exit(0);
+    } catch (...) {
+      _exit(2);
+    }
+  };
+  auto wait_writer = [](pid_t pid) {
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  };
+
+  // A live transaction: the tool is refused, and the journal is the writer's.
+  pid_t writer = start_writer("ADDED STREET");
+  ASSERT_GT(writer, 0);
+  char ready;
+  ASSERT_EQ(read(from_child[0], &ready, 1), 1);
+  const std::string live_table = Slurp(table), live_journal = Slurp(journal);
+  ASSERT_FALSE(live_journal.empty());
+  std::string out;
+  EXPECT_NE(Shell(std::string(DBFDUMP) + " '" + table + "' 2>&1", &out), 0) << out;
+  EXPECT_EQ(Slurp(table), live_table);
+  EXPECT_EQ(Slurp(journal), live_journal);
+  ASSERT_EQ(write(to_child[1], "c", 1), 1);
+  wait_writer(writer);
+  ASSERT_EQ(Shell(std::string(DBFDUMP) + " '" + table + "'", &out), 0);
+  EXPECT_NE(out.find("MARKED STREET"), std::string::npos) << "the writer's commit stands";
+  EXPECT_NE(out.find("21 rows"), std::string::npos) << out;
+
+  // A crash's journal: read through, left in place.
+  writer = start_writer("SECOND STREET");
+  ASSERT_GT(writer, 0);
+  ASSERT_EQ(read(from_child[0], &ready, 1), 1);
+  ASSERT_EQ(write(to_child[1], "x", 1), 1);
+  wait_writer(writer);
+  const std::string crashed_table = Slurp(table), crashed_journal = Slurp(journal);
+  ASSERT_FALSE(crashed_journal.empty());
+  ASSERT_EQ(Shell(std::string(DBFDUMP) + " '" + table + "'", &out), 0);
+  EXPECT_NE(out.find("21 rows"), std::string::npos) << out;
+  EXPECT_EQ(out.find("SECOND STREET"), std::string::npos) << out;
+  EXPECT_EQ(Slurp(table), crashed_table);
+  EXPECT_EQ(Slurp(journal), crashed_journal);
+  // The next open that may write puts it back.
+  {
+    CDaoDatabase db;
+    db.Open(d.c_str(), true, false, "FoxPro 2.6;");
+    CDaoRecordset set(&db);
+    set.Open(dbOpenDynaset, "SELECT * FROM PHONES");
+  }
+  EXPECT_FALSE(std::ifstream(journal).good());
+  ASSERT_EQ(Shell(std::string(DBFDUMP) + " '" + table + "'", &out), 0);
+  EXPECT_NE(out.find("21 rows"), std::string::npos) << out;
+  EXPECT_EQ(out.find("SECOND STREET"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -227,14 +227,21 @@ TEST(JournalTest, ARestoreThatWouldLeaveABadHeaderWritesNothing) {
   }
 }
 
+// The journal of a 40-row table's crash, as read.
+class CrashJournalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(DecodeJournal(crash.journal.data(), crash.journal.size(), &parsed),
+              JournalState::kOpen);
+  }
+  MemEnv probe_;
+  const Crash crash = CrashedTransaction(&probe_, kTable, 40);
+  JournalContents parsed;
+};
+
 // The journal of a crash, damaged in its many ways, and torn the ways a
 // crash tears it.
-TEST(JournalTest, AJournalDamagedWhereItWasReliedOnIsRefused) {
-  MemEnv probe;
-  const Crash crash = CrashedTransaction(&probe, kTable, 40);
-  JournalContents parsed;
-  ASSERT_EQ(DecodeJournal(crash.journal.data(), crash.journal.size(), &parsed),
-            JournalState::kOpen);
+TEST_F(CrashJournalTest, AJournalDamagedWhereItWasReliedOnIsRefused) {
   ASSERT_EQ(parsed.regions.size(), 2u);
   const std::string& j = crash.journal;
   // Where the regions' bytes lie in the journal, and where the seals are.
@@ -288,6 +295,32 @@ TEST(JournalTest, AJournalDamagedWhereItWasReliedOnIsRefused) {
     } else {
       ExpectRefused(&mem, kTable, c.why);
     }
+  }
+}
+
+// A region that names bytes outside the table as it was is refused, however
+// its offset and length would add up: near 2^64 the sum wraps, near 2^32 it
+// would in 32 bits.
+TEST_F(CrashJournalTest, ARegionOutsideTheOldTableIsRefusedWhereverItsSumWraps) {
+  const uint64_t size = crash.before.size();
+  const struct {
+    uint64_t offset;
+    size_t len;
+  } cases[] = {
+      {~uint64_t{0}, 1},          {~uint64_t{0} - 19, 40},    {~uint64_t{0} - 39, 40},
+      {uint64_t{1} << 63, 40},    {(uint64_t{1} << 32) - 1, 2}, {uint64_t{1} << 32, 1},
+      {(uint64_t{1} << 32) - size + 40, 40}, {size - 1, 2},     {size, 1},
+  };
+  const std::string bytes(64, 'Z');
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.offset) + " +" + std::to_string(c.len));
+    MemEnv mem;
+    CrashedTransaction(&mem, kTable, 40);
+    mem.PutFile(kTable, crash.table);
+    // A whole third region, past the seals' count.
+    mem.PutFile(JournalPath(kTable),
+                crash.journal + EncodeJournalRegion(parsed.id, 3, c.offset, bytes.data(), c.len));
+    ExpectRefused(&mem, kTable, "в нем есть байты за ее прежним концом");
   }
 }
 

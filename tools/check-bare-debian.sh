@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Proves that the README's two commands need nothing but a bare Debian 12: makes a minimal
+# Proves that the README's two commands need nothing but a bare Debian 12 (both Windows builds,
+# 32-bit and x64, and both Wine loaders come from tools/setup-debian.sh): makes a minimal
 # bookworm root with debootstrap (from the Debian mirror that apt on this machine uses), clones
 # this repository into it, and runs tools/test and then tools/run inside it as a fresh machine
 # would. Prints how long each step took and every package the two commands installed.
@@ -112,6 +113,9 @@ echo "tools/test (log: $log/test.log)"
 inside 'tools/test' >"$log/test.log" 2>&1 || status=1
 t_test=$((SECONDS - t1))
 tail -n 5 "$log/test.log"
+# Each tree's ctest summary (host, x64 Windows, 32-bit Windows), and whether the 32-bit Windows
+# tests ran in the root: tools/test says so in one line where 32-bit code does not run.
+grep -E "tests passed, .* out of|32-bit Windows tests did not run" "$log/test.log" || true
 
 t2=$SECONDS
 if [ $status -eq 0 ]; then

@@ -1,31 +1,75 @@
 #include "data/directory_rows.h"
 
+#include <cstring>
+#include <new>
+
 #include "data/record/record.h"
+
+namespace directory {
 
 namespace {
 
 // Runs `step`; an engine error it throws becomes the stop at (row, *field).
 template <typename Step>
-RowStop Guarded(int row, const int* field, Step step) {
+Outcome Guarded(int row, const int* field, Step step) {
   try {
     return step();
   } catch (const CDaoException& e) {
-    return RowStop::EngineError(e, row, *field);
+    return Outcome::EngineError(e, row, *field);
   }
+}
+
+// The value field `entry` is stored as, from its text in `form`.
+std::string StoredValue(const Field& entry, const std::string& text, Form form) {
+  std::string stored = text;
+  if (form == Form::kPlain) {
+    DropTrailingBlanks(stored);
+    if (entry.scrambled) ScrambleField(stored);
+  }
+  return stored;
+}
+
+// The first scrambled field whose plain text, once stored, would not come back as written.
+Outcome CheckStorable(const Schema& schema, const RowTexts& texts) {
+  Outcome outcome;
+  for (int field = 0; field < schema.count; ++field) {
+    if (!schema[field].scrambled) continue;
+    outcome.cause =
+        StoredValueFault(StoredValue(schema[field], TextAt(texts, field), Form::kPlain));
+    if (outcome.failed()) {
+      outcome.field = field;
+      return outcome;
+    }
+  }
+  return outcome;
+}
+
+// Sets the fields of the pending Edit or AddNew, with *field following the field being set (-1
+// once all are).
+void SetFields(CDaoRecordset& set, const Schema& schema, const RowTexts& texts, Form form,
+               int* field) {
+  for (*field = 0; *field < schema.count; ++*field) {
+    const Field& entry = schema[*field];
+    set.SetFieldValue(entry.name, StoredValue(entry, TextAt(texts, *field), form).c_str());
+  }
+  *field = -1;
 }
 
 }  // namespace
 
-void RowStop::Rethrow() const { throw CDaoException(errorCode, error); }
+void Outcome::Rethrow() const {
+  if (cause == kNoMemory) throw std::bad_alloc();
+  throw CDaoException(errorCode, error);
+}
 
-RowStop RowStop::EngineError(const CDaoException& e, int row, int field) {
-  RowStop stop;
-  stop.why = kEngineError;
-  stop.row = row;
-  stop.field = field;
-  stop.errorCode = e.m_scode;
-  stop.error = e.m_strDescription;
-  return stop;
+Outcome Outcome::EngineError(const CDaoException& e, int row, int field) {
+  Outcome outcome;
+  outcome.cause = kEngineError;
+  outcome.row = row;
+  outcome.field = field;
+  outcome.errorCode = e.m_scode;
+  outcome.error = e.m_strDescription;
+  return outcome;
 }
 
 void MoveToRow(CDaoRecordset& set, int row) {
@@ -44,145 +88,110 @@ std::string FieldText(CDaoRecordset& set, const char* field) {
   return value.HasValue() ? value.text : std::string();
 }
 
-RowStop ReadRowTexts(CDaoRecordset& set, int row, bool withInfo, RowTexts* texts) {
-  int field = -1;
-  return Guarded(row, &field, [&] {
-    MoveToRow(set, row);
-    const int count = withInfo ? kFavoritesFieldCount : kDirectoryFieldCount;
-    for (field = 0; field < count; ++field) {
-      const DirectoryFieldInfo& entry = kDirectoryFields[field];
-      std::string& text = (*texts).*entry.text;
-      text = FieldText(set, entry.name);
-      if (entry.scrambled) UnscrambleField(text);
-    }
-    return RowStop();
-  });
-}
+void DropTrailingBlanks(std::string& text) { text.erase(text.find_last_not_of(' ') + 1); }
 
-RowStop ReadRecord(CDaoRecordset& set, int row, DirectoryRecord* record) {
-  int field = -1;
-  return Guarded(row, &field, [&] {
-    MoveToRow(set, row);
-    for (field = 0; field < kDirectoryFieldCount; ++field) {
-      const DirectoryFieldInfo& entry = kDirectoryFields[field];
-      std::string value = FieldText(set, entry.name);
-      if (value.size() >= entry.recordSize) {
-        RowStop stop;
-        stop.why = RowStop::kTooLong;
-        stop.row = row;
-        stop.field = field;
-        stop.limit = entry.recordSize - 1;
-        return stop;
-      }
-      SetSlot(RecordSlot(*record, entry), entry.recordSize, value);
-    }
-    return RowStop();
-  });
-}
-
-namespace {
-
-// SetRowFields, with *field following the field being set (-1 once all are).
-void SetRowFieldsAt(CDaoRecordset& set, const RowTexts& texts, bool withInfo, int* field) {
-  const int count = withInfo ? kFavoritesFieldCount : kDirectoryFieldCount;
-  for (*field = 0; *field < count; ++*field) {
-    const DirectoryFieldInfo& entry = kDirectoryFields[*field];
-    std::string text = texts.*entry.text;
-    DropTrailingBlanks(text);
-    if (entry.scrambled) ScrambleField(text);
-    set.SetFieldValue(entry.name, text.c_str());
-  }
-  *field = -1;
-}
-
-}  // namespace
-
-void SetRowFields(CDaoRecordset& set, const RowTexts& texts, bool withInfo) {
-  int field = -1;
-  SetRowFieldsAt(set, texts, withInfo, &field);
-}
-
-void DropTrailingBlanks(std::string& text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-}
-
-RowStop::Why StoredValueFault(const std::string& stored) {
+Outcome::Cause StoredValueFault(const std::string& stored) {
   // Values travel zero-terminated: a byte of 0 would cut the rest off for good.
-  if (stored.find('\0') != std::string::npos) return RowStop::kWouldCut;
+  if (stored.find('\0') != std::string::npos) return Outcome::kWouldCut;
   // Stored texts are padded with blanks: this one would come back shorter.
-  if (!stored.empty() && stored.back() == ' ') return RowStop::kWouldLoseLast;
-  return RowStop::kFinished;
+  if (!stored.empty() && stored.back() == ' ') return Outcome::kWouldLoseLast;
+  return Outcome::kDone;
 }
 
-RowStop CheckStorable(const RowTexts& texts, bool withInfo) {
-  const int count = withInfo ? kFavoritesFieldCount : kDirectoryFieldCount;
-  for (int field = 0; field < count; ++field) {
-    const DirectoryFieldInfo& entry = kDirectoryFields[field];
-    if (!entry.scrambled) continue;
-    std::string stored = texts.*entry.text;
-    DropTrailingBlanks(stored);
-    ScrambleField(stored);
-    RowStop stop;
-    stop.field = field;
-    stop.why = StoredValueFault(stored);
-    if (stop.stopped()) return stop;
+Outcome ReadRow(CDaoRecordset& set, const Schema& schema, int row, RowTexts* texts, Form form) {
+  texts->assign(schema.count, std::string());
+  int field = -1;
+  return Guarded(row, &field, [&] {
+    MoveToRow(set, row);
+    for (field = 0; field < schema.count; ++field) {
+      std::string& text = (*texts)[field];
+      text = FieldText(set, schema[field].name);
+      if (schema[field].scrambled && form == Form::kPlain) UnscrambleField(text);
+    }
+    return Outcome();
+  });
+}
+
+Outcome WriteRow(CDaoRecordset& set, const Schema& schema, int row, const RowTexts& texts) {
+  Outcome check = CheckStorable(schema, texts);
+  if (check.failed()) {
+    check.row = row;
+    return check;
   }
-  return RowStop();
-}
-
-RowStop TryWriteRowTexts(CDaoRecordset& set, int row, const RowTexts& texts, bool withInfo) {
   int field = -1;
   return Guarded(row, &field, [&] {
     MoveToRow(set, row);
     set.Edit();
-    SetRowFieldsAt(set, texts, withInfo, &field);
+    SetFields(set, schema, texts, Form::kPlain, &field);
     set.Update();
-    return RowStop();
+    return Outcome();
   });
 }
 
-RowStop TryAddRow(CDaoRecordset& set, const RowTexts& texts) {
+Outcome AddRow(CDaoRecordset& set, const Schema& schema, const RowTexts& texts, Form form) {
+  // Texts already stored (read from a row) come back as they were read.
+  Outcome check = form == Form::kPlain ? CheckStorable(schema, texts) : Outcome();
+  if (check.failed()) return check;
   int field = -1;
   return Guarded(-1, &field, [&] {
     set.AddNew();
-    SetRowFieldsAt(set, texts, true, &field);
+    SetFields(set, schema, texts, form, &field);
     set.Update();
-    return RowStop();
+    return Outcome();
   });
 }
 
-void WriteRowTexts(CDaoRecordset& set, int row, const RowTexts& texts, bool withInfo) {
-  RowStop stop = TryWriteRowTexts(set, row, texts, withInfo);
-  if (stop.stopped()) stop.Rethrow();
+Outcome DeleteRow(CDaoRecordset& set, int row) {
+  int field = -1;
+  return Guarded(row, &field, [&] {
+    MoveToRow(set, row);
+    set.Delete();
+    return Outcome();
+  });
 }
 
-void AddRow(CDaoRecordset& set, const RowTexts& texts) {
-  RowStop stop = TryAddRow(set, texts);
-  if (stop.stopped()) stop.Rethrow();
-}
-
-void AddRecord(CDaoRecordset& set, const DirectoryRecord& record) {
-  set.AddNew();
-  for (int field = 0; field < kDirectoryFieldCount; ++field) {
-    const DirectoryFieldInfo& entry = kDirectoryFields[field];
-    set.SetFieldValue(entry.name, RecordSlot(record, entry));
-  }
-  set.Update();
-}
-
-void DeleteRow(CDaoRecordset& set, int row) {
-  MoveToRow(set, row);
-  set.Delete();
-}
-
-bool ReadDirectoryCell(CDaoRecordset& set, int item, int column, std::string* text) {
+bool ReadCell(CDaoRecordset& set, const Schema& schema, int item, int column, std::string* text) {
   text->clear();
-  if (column < 0 || column >= kDirectoryFieldCount || item < 0) return false;
+  if (column < 0 || column >= schema.count || !schema[column].listed || item < 0) return false;
   if (set.GetRecordCount() == 0) return false;
   MoveToRow(set, item);
   if (set.IsEOF()) return false;
-  const DirectoryFieldInfo& entry = kDirectoryFields[column];
+  const Field& entry = schema[column];
   *text = FieldText(set, entry.name);
   if (entry.scrambled) UnscrambleField(*text);
   return true;
 }
+
+Outcome ReadRecord(CDaoRecordset& set, const Schema& schema, int row, DirectoryRecord* record) {
+  RowTexts stored;
+  Outcome read = ReadRow(set, schema, row, &stored, Form::kStored);
+  if (read.failed()) return read;
+  for (int field = 0; field < schema.count && field < kFieldCount; ++field) {
+    const size_t size = kDirectoryFields[field].recordSize;
+    if (size == 0) continue;
+    const std::string value = TextAt(stored, field);
+    if (value.size() >= size) {
+      Outcome outcome;
+      outcome.cause = Outcome::kTooLong;
+      outcome.row = row;
+      outcome.field = field;
+      outcome.limit = size - 1;
+      return outcome;
+    }
+    SetSlot(RecordSlot(*record, field), size, value);
+  }
+  return Outcome();
+}
+
+RowTexts FromRecord(const DirectoryRecord& record) {
+  RowTexts texts(kFieldCount);
+  for (int field = 0; field < kFieldCount; ++field) {
+    const size_t size = kDirectoryFields[field].recordSize;
+    if (size == 0) continue;
+    const char* slot = RecordSlot(record, field);
+    texts[field].assign(slot, strnlen(slot, size));
+  }
+  return texts;
+}
+
+}  // namespace directory

@@ -1,6 +1,8 @@
-// Whole rows of both tables' result sets: reaching row r, reading its fields as plain texts or
-// in stored form into a DirectoryRecord, writing them back, and one list cell. Text is
-// Windows-1251; telephone and name are stored scrambled.
+// Whole rows of both tables' result sets, over a table's schema: reaching row r, reading its
+// texts, writing them, adding a row, deleting one, one list cell, and the record carried to the
+// favourites. Each operation says how it ended in one Outcome; a caller that lets engine errors
+// travel as exceptions calls ThrowIfFailed. Text is Windows-1251; the scrambled fields
+// (telephone, name) are stored scrambled.
 #ifndef TARVIK_DATA_DIRECTORY_ROWS_H_
 #define TARVIK_DATA_DIRECTORY_ROWS_H_
 
@@ -10,31 +12,40 @@
 #include "data/directory_fields.h"
 #include "engine/dao.h"
 
-struct DirectoryRecord;
+namespace directory {
 
-// Where and why a row operation stopped before its end.
-struct RowStop {
-  enum Why {
-    kFinished,       // it did not stop
-    kTooLong,        // the field's value does not fit its DirectoryRecord slot; nothing was taken
-    kWouldCut,       // the converted value would hold a zero byte, which ends a stored text
+// How an operation ended, and where and why it stopped when it did not finish.
+struct Outcome {
+  enum Cause {
+    kDone,           // it did not stop
+    kTooLong,        // a value does not fit where it goes (`limit`); nothing was taken
+    kWouldCut,       // the stored value would hold a zero byte, which ends a stored text
     kWouldLoseLast,  // the stored value would end in a blank, which the table drops
-    kEngineError,    // the engine failed: `error` says how
+    kEngineError,    // the engine failed: `errorCode`, `error` (its text)
+    kNoMemory,       // memory ran out
+    kOtherFailure,   // anything else: the cause is the system's last error, still untouched
   };
-  Why why = kFinished;
-  int row = -1;      // the row it stopped at, from 0 in the set's order
-  int field = -1;    // its place in kDirectoryFields; -1: not at one field (moving, committing)
-  size_t limit = 0;  // kTooLong: the most bytes the slot takes
+  Cause cause = kDone;
+  int row = -1;      // the row it stopped at, from 0 in the set's order; -1: at no row
+  int field = -1;    // its place in the schema; -1: at no field (moving, committing)
+  size_t limit = 0;  // kTooLong: the most bytes the value may have
   long errorCode = 0;
-  std::string error;  // kEngineError: the engine's text
+  std::string error;
 
-  bool stopped() const { return why != kFinished; }
-  // The engine's error again, for a caller that lets engine errors travel as exceptions.
+  bool failed() const { return cause != kDone; }
+  // The failure as an exception, for a caller that lets failures travel that way: std::bad_alloc
+  // for kNoMemory, else CDaoException with `errorCode` and `error`.
   [[noreturn]] void Rethrow() const;
+  void ThrowIfFailed() const {
+    if (failed()) Rethrow();
+  }
 
   // The stop of engine error `e` at (row, field).
-  static RowStop EngineError(const CDaoException& e, int row = -1, int field = -1);
+  static Outcome EngineError(const CDaoException& e, int row = -1, int field = -1);
 };
+
+// The form a row's texts are in: plain (telephone and name unscrambled) or as stored.
+enum class Form { kPlain, kStored };
 
 // Moves to row `row` of the set's current order: the first row, then `row` rows forward. No
 // bound is tested first: a row number with no row behind it (-1 included, or any row of an
@@ -50,60 +61,48 @@ void ReachRow(CDaoRecordset& set, int row);
 // engine gives them.
 std::string FieldText(CDaoRecordset& set, const char* field);
 
-// The texts of row `row` (reached as MoveToRow does): the five fields (and the notes with
-// `withInfo`), telephone and name unscrambled. Stops at the first engine error; *texts is then
-// left half read.
-RowStop ReadRowTexts(CDaoRecordset& set, int row, bool withInfo, RowTexts* texts);
-
-// Row `row` (reached as MoveToRow does) in stored form, as the record carries it: each of the
-// five values into its slot. A value that would not fit its slot whole stops the read there
-// (kTooLong, with the slot's limit): cut short, a telephone or a name would read as another
-// subscriber's.
-RowStop ReadRecord(CDaoRecordset& set, int row, DirectoryRecord* record);
-
-// What keeps a value, in the form it is stored in, from coming back as it was written: a zero
-// byte, which ends a stored text there (kWouldCut), or a blank at its end, which the table drops
-// (kWouldLoseLast); kFinished when neither.
-RowStop::Why StoredValueFault(const std::string& stored);
-
 // Cuts the blanks off the end of a text: a field is padded with blanks, so they are no part of
-// its value. Every row write drops them from the plain texts before anything is stored.
+// its value. Every write of plain texts drops them before anything is stored.
 void DropTrailingBlanks(std::string& text);
 
-// Whether the plain texts can be stored as they are (their trailing blanks dropped): the first
-// scrambled field (telephone, name) holding a byte whose stored form is 0, which would end the
-// stored value there (kWouldCut), or ending in the byte whose stored form is a blank
-// (0x20 + SCRAMBLE_SHIFT), which the table would drop (kWouldLoseLast); kFinished when every
-// field can be stored.
-RowStop CheckStorable(const RowTexts& texts, bool withInfo);
+// What keeps a value, in the form it is stored in, from coming back as it was written: a zero
+// byte (kWouldCut) or a blank at its end (kWouldLoseLast); kDone when neither.
+Outcome::Cause StoredValueFault(const std::string& stored);
 
-// Edits row `row` (reached as MoveToRow does), sets its fields as SetRowFields does and commits.
-// Engine errors are thrown; nothing of a failed edit is written.
-void WriteRowTexts(CDaoRecordset& set, int row, const RowTexts& texts, bool withInfo);
-// The same, and AddRow's append, with an engine error returned as the stop: at the field whose
-// value the engine refused (`field`), or at no field (-1) for moving and committing. Nothing of
-// a stopped write is written.
-RowStop TryWriteRowTexts(CDaoRecordset& set, int row, const RowTexts& texts, bool withInfo);
-RowStop TryAddRow(CDaoRecordset& set, const RowTexts& texts);
+// The texts of row `row` (reached as MoveToRow does), one per field of `schema`, in `form`.
+// Stops at the first engine error; *texts is then left half read.
+Outcome ReadRow(CDaoRecordset& set, const Schema& schema, int row, RowTexts* texts,
+                Form form = Form::kPlain);
 
-// Sets the fields of the pending Edit or AddNew from plain texts, in field order (notes last,
-// with `withInfo`), each without its trailing blanks, telephone and name scrambled.
-void SetRowFields(CDaoRecordset& set, const RowTexts& texts, bool withInfo);
+// Writes row `row` (reached as MoveToRow does): every field of `schema` from its plain text,
+// its trailing blanks dropped, scrambled where the field is, and commits. Texts that could not come back as written once
+// stored (StoredValueFault of a scrambled field) stop it before anything is touched, naming the
+// field; an engine error stops it at the field whose value the engine refused, or at none for
+// moving and committing. Nothing of a stopped write is written.
+Outcome WriteRow(CDaoRecordset& set, const Schema& schema, int row, const RowTexts& texts);
 
-// Appends a row from plain texts (notes included) and commits it. Engine errors are thrown.
-void AddRow(CDaoRecordset& set, const RowTexts& texts);
+// Appends a row from texts in `form` and commits, stopped as WriteRow is; plain texts are
+// checked as WriteRow checks them.
+Outcome AddRow(CDaoRecordset& set, const Schema& schema, const RowTexts& texts,
+               Form form = Form::kPlain);
 
-// Appends the record's five values as they are (already stored form: nothing is scrambled),
-// notes empty, and commits. Engine errors are thrown.
-void AddRecord(CDaoRecordset& set, const DirectoryRecord& record);
+// Deletes row `row` (reached as MoveToRow does).
+Outcome DeleteRow(CDaoRecordset& set, int row);
 
-// Deletes row `row` (reached as MoveToRow does). Engine errors are thrown.
-void DeleteRow(CDaoRecordset& set, int row);
+// The text of cell (item, column) of a list over the set: column is the field's place in the
+// schema. False, and the set left wherever that put it, when there is no such row or the column
+// shows no field; a Null or empty value gives empty text; scrambled fields unscrambled. Engine
+// errors are thrown.
+bool ReadCell(CDaoRecordset& set, const Schema& schema, int item, int column, std::string* text);
 
-// The text of cell (item, column) of a list over the set: column is the field's place among
-// the five. False, and the set left wherever that put it, when there is no such row or column;
-// a Null or empty value gives empty text; telephone and name unscrambled. Engine errors are
-// thrown.
-bool ReadDirectoryCell(CDaoRecordset& set, int item, int column, std::string* text);
+// Row `row` (read as ReadRow reads it) in stored form, as the record carries it: each carried
+// field's value into its slot. A value that would not fit its slot whole stops it (kTooLong,
+// with the slot's limit): cut short, a telephone or a name would read as another subscriber's.
+Outcome ReadRecord(CDaoRecordset& set, const Schema& schema, int row, DirectoryRecord* record);
+// The stored texts a record carries, one per field (empty where it carries none), for AddRow in
+// stored form.
+RowTexts FromRecord(const DirectoryRecord& record);
+
+}  // namespace directory
 
 #endif  // TARVIK_DATA_DIRECTORY_ROWS_H_

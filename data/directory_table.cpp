@@ -13,10 +13,11 @@ constexpr char kFoxPro[] = "FoxPro 2.6;";
 
 }  // namespace
 
-const TableInfo kCityTable = {"phones.dbf", kPhonesPathEntry, "SELECT * FROM PHONES",
-                              kDirectoryFieldCount, kDirectoryFieldCount};
+// Both require the five; the favourites' notes may be missing.
+const TableInfo kCityTable = {"phones.dbf", kPhonesPathEntry, "SELECT * FROM PHONES", kCityFields,
+                              kDirectoryFieldCount};
 const TableInfo kFavoritesTable = {"users.dbf", kFavoritesPathEntry, "SELECT * FROM USERS",
-                                   kFavoritesFieldCount, kDirectoryFieldCount};
+                                   kFavoritesFields, kDirectoryFieldCount};
 
 std::string ChooseTableFolder(const std::string& modulePath, const char* file,
                               const std::function<bool(const std::string& path)>& opensUnshared,
@@ -28,31 +29,27 @@ std::string ChooseTableFolder(const std::string& modulePath, const char* file,
   return profileFolder();
 }
 
-TableOpening OpenTable(tarvik::Env* env, const std::string& folder, const char* query,
-                       std::unique_ptr<CDaoDatabase>* db, std::unique_ptr<CDaoRecordset>* set,
-                       int fieldCount) {
+Outcome OpenTable(tarvik::Env* env, const std::string& folder, const TableInfo& table,
+                  std::unique_ptr<CDaoDatabase>* db, std::unique_ptr<CDaoRecordset>* set) {
   set->reset();
   db->reset();
-  TableOpening opening;
+  Outcome opening;
   try {
     *db = env ? std::make_unique<CDaoDatabase>(env) : std::make_unique<CDaoDatabase>();
     (*db)->Open(folder.c_str(), true, false, kFoxPro);
     *set = std::make_unique<CDaoRecordset>(db->get());
-    (*set)->Open(dbOpenDynaset, query, 0);
-    for (int field = 0; field < fieldCount; ++field) {
+    (*set)->Open(dbOpenDynaset, table.query, 0);
+    for (int field = 0; field < table.requiredFields; ++field) {
       CDaoFieldInfo info;
-      (*set)->GetFieldInfo(kDirectoryFields[field].name, info);
+      (*set)->GetFieldInfo(table.fields[field].name, info);
     }
-    opening.rows = CountRows(**set);
   } catch (const CDaoException& e) {
-    opening.outcome = TableOpening::kEngineError;
-    opening.errorCode = e.m_scode;
-    opening.error = e.m_strDescription;
+    opening = Outcome::EngineError(e);
   } catch (const std::bad_alloc&) {
-    opening.outcome = TableOpening::kNoMemory;
+    opening.cause = Outcome::kNoMemory;
   } catch (...) {
     // Nothing more runs here: the caller reads the system's last error first.
-    opening.outcome = TableOpening::kOtherFailure;
+    opening.cause = Outcome::kOtherFailure;
   }
   return opening;
 }
@@ -69,31 +66,31 @@ int CountRows(CDaoRecordset& set) { return static_cast<int>(set.GetRecordCount()
 namespace {
 
 // A column's sort key: its field's name in brackets.
-std::string SortKey(int column) { return std::string("[") + kDirectoryFields[column].name + "]"; }
+std::string SortKey(const Field& field) { return std::string("[") + field.name + "]"; }
 
 }  // namespace
 
-bool SortByColumn(CDaoRecordset& set, int column) {
-  if (column < 0 || column >= kDirectoryFieldCount) return false;
-  set.m_strSort = SortKey(column);
+bool SortByColumn(CDaoRecordset& set, const Schema& schema, int column) {
+  if (column < 0 || column >= schema.count || !schema[column].listed) return false;
+  set.m_strSort = SortKey(schema[column]);
   set.Requery();
   return true;
 }
 
-int SortedColumn(const CDaoRecordset& set) {
-  for (int column = 0; column < kDirectoryFieldCount; ++column) {
-    if (set.m_strSort == SortKey(column)) return column;
+int SortedColumn(const CDaoRecordset& set, const Schema& schema) {
+  for (int column = 0; column < schema.count; ++column) {
+    if (schema[column].listed && set.m_strSort == SortKey(schema[column])) return column;
   }
   return -1;
 }
 
-RowStop ConvertWholeTable(CDaoRecordset& set, void (*convert)(std::string&),
+Outcome ConvertWholeTable(CDaoRecordset& set, const Schema& schema, void (*convert)(std::string&),
                           const std::function<void(int rows)>& done) {
   std::vector<int> converted;
-  for (int field = 0; field < kDirectoryFieldCount; ++field) {
-    if (kDirectoryFields[field].scrambled) converted.push_back(field);
+  for (int field = 0; field < schema.count; ++field) {
+    if (schema[field].scrambled) converted.push_back(field);
   }
-  RowStop stop;
+  Outcome stop;
   int row = 0;
   int field = -1;
   try {
@@ -107,14 +104,14 @@ RowStop ConvertWholeTable(CDaoRecordset& set, void (*convert)(std::string&),
       MoveToRow(set, row);
       for (size_t i = 0; i < converted.size(); ++i) {
         field = converted[i];
-        values[i] = FieldText(set, kDirectoryFields[field].name);
+        values[i] = FieldText(set, schema[field].name);
         present[i] = !values[i].empty();
         convert(values[i]);
         // Blanks at the end are the field's padding, not its value: the table drops them and
         // the conversion goes on. A zero byte would cut the value short, and stops it.
         DropTrailingBlanks(values[i]);
-        stop.why = StoredValueFault(values[i]);
-        if (stop.stopped()) {
+        stop.cause = StoredValueFault(values[i]);
+        if (stop.failed()) {
           stop.row = row;
           stop.field = field;
           return stop;
@@ -125,7 +122,7 @@ RowStop ConvertWholeTable(CDaoRecordset& set, void (*convert)(std::string&),
       for (size_t i = 0; i < converted.size(); ++i) {
         if (present[i]) {
           field = converted[i];
-          set.SetFieldValue(kDirectoryFields[field].name, values[i].c_str());
+          set.SetFieldValue(schema[field].name, values[i].c_str());
         }
       }
       field = -1;
@@ -133,7 +130,7 @@ RowStop ConvertWholeTable(CDaoRecordset& set, void (*convert)(std::string&),
       if (done) done(row + 1);
     }
   } catch (const CDaoException& e) {
-    stop = RowStop::EngineError(e, row, field);
+    stop = Outcome::EngineError(e, row, field);
   }
   return stop;
 }

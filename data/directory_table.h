@@ -19,16 +19,16 @@ class Env;
 namespace directory {
 
 // One of the two tables: its file, the profile value naming its folder when it is not beside the
-// program, the query its result set is opened with, how many of kDirectoryFields it has (the
-// first ones: the five, or the five and the notes), and how many of them an open requires. The
-// five are required of both; the favourites' notes are not: a favourites table without them
-// opens and is shown, searched, copied into and deleted from, and only what reads or writes the
-// notes (the favourites' new-row and edit commands) meets the engine's error for the field.
+// program, the query its result set is opened with, its fields, and how many of them (the first
+// ones) an open requires. The five are required of both; the favourites' notes are not: a
+// favourites table without them opens and is shown, searched, copied into and deleted from, and
+// only what reads or writes the notes (the favourites' new-row and edit commands) meets the
+// engine's error for the field.
 struct TableInfo {
   const char* file;
   const char* profileEntry;
   const char* query;
-  int fieldCount;
+  Schema fields;
   int requiredFields;
 };
 extern const TableInfo kCityTable;
@@ -41,32 +41,15 @@ std::string ChooseTableFolder(const std::string& modulePath, const char* file,
                               const std::function<bool(const std::string& path)>& opensUnshared,
                               const std::function<std::string()>& profileFolder);
 
-// How opening a table ended.
-struct TableOpening {
-  enum Outcome {
-    kOpened,       // both objects exist, the result set is open; `rows` counted
-    kEngineError,  // the engine refused: `errorCode`, `error` (its text)
-    kNoMemory,     // memory ran out
-    kOtherFailure  // anything else: the cause is the system's last error, still untouched
-  };
-  Outcome outcome = kOpened;
-  int rows = 0;
-  long errorCode = 0;
-  std::string error;
-
-  bool ok() const { return outcome == kOpened; }
-};
-
 // Opens folder `folder` (FoxPro 2.6, exclusive) through `env` (null: the platform's files) into
-// *db and a dynaset over `query` into *set, checks that the table has the first `fieldCount`
-// fields of kDirectoryFields, then counts the rows. A missing field is the
-// engine's error for it (3265, naming the field), so such a table is refused once, at the open,
-// rather than at every cell. Whatever was in *db and *set is freed first. On success both are
-// set; on any failure they are left as far as they came, for the caller to free with
-// CloseTablePair once it has read the system's last error (kOtherFailure) and told the user.
-TableOpening OpenTable(tarvik::Env* env, const std::string& folder, const char* query,
-                       std::unique_ptr<CDaoDatabase>* db, std::unique_ptr<CDaoRecordset>* set,
-                       int fieldCount = kDirectoryFieldCount);
+// *db and a dynaset over the table's query into *set, and checks that the table has the fields
+// an open requires. A missing field is the engine's error for it (3265, naming the field), so such
+// a table is refused once, at the open, rather than at every cell. Whatever was in *db and *set
+// is freed first. On success both are set; on any failure (kEngineError, kNoMemory,
+// kOtherFailure) they are left as far as they came, for the caller to free with CloseTablePair
+// once it has read the system's last error (kOtherFailure) and told the user.
+Outcome OpenTable(tarvik::Env* env, const std::string& folder, const TableInfo& table,
+                  std::unique_ptr<CDaoDatabase>* db, std::unique_ptr<CDaoRecordset>* set);
 
 // Closes a table's database (when open), then its result set (when still open), and frees both,
 // result set first; both pointers are empty afterwards. Either may be empty already.
@@ -76,26 +59,27 @@ void CloseTablePair(std::unique_ptr<CDaoDatabase>& db, std::unique_ptr<CDaoRecor
 // it is). Engine errors are thrown.
 int CountRows(CDaoRecordset& set);
 
-// A click on list column `column`: sorts the set ascending by that field and runs the query
-// again (the filter stays in force; the sort stays for later searches). Columns without a field
-// (the notes, or none) change nothing and give false. Engine errors are thrown.
-bool SortByColumn(CDaoRecordset& set, int column);
+// A click on list column `column` (a field's place in `schema`): sorts the set ascending by that
+// field and runs the query again (the filter stays in force; the sort stays for later searches).
+// Columns that show no field (the notes, or none) change nothing and give false. Engine errors
+// are thrown.
+bool SortByColumn(CDaoRecordset& set, const Schema& schema, int column);
 
 // The column whose field the set is sorted by (its sort is the one SortByColumn gives that
 // column), or -1.
-int SortedColumn(const CDaoRecordset& set);
+int SortedColumn(const CDaoRecordset& set, const Schema& schema);
 
 // The whole-table conversion: the rows the set holds now, in its order, each edited and
-// committed on its own, every scrambled field (telephone, name) that has a value turned by
-// `convert`. The walk goes by row number, reaching each row afresh, so whatever moves the set
-// between two rows (a list reading cells while `done` lets paints through) changes nothing of
-// it: every row is converted exactly once. Blanks that the conversion leaves at the end of a
-// value are the field's padding and are dropped. A value the conversion would cut short (it
-// would hold a zero byte: kWouldCut) stops it at that row, before the row is touched; a failing
-// engine step stops it at its row (kEngineError), nothing of that row written. Rows committed
-// before a stop keep their new form, unless the caller wraps the call in a transaction. `done`,
-// when given, is told the number of rows converted so far after each row.
-RowStop ConvertWholeTable(CDaoRecordset& set, void (*convert)(std::string&),
+// committed on its own, every scrambled field of `schema` (telephone, name) that has a value
+// turned by `convert`. The walk goes by row number, reaching each row afresh, so whatever moves
+// the set between two rows (a list reading cells while `done` lets paints through) changes
+// nothing of it: every row is converted exactly once. Blanks that the conversion leaves at the
+// end of a value are the field's padding and are dropped. A value the conversion would cut short
+// (it would hold a zero byte: kWouldCut) stops it at that row, before the row is touched; a
+// failing engine step stops it at its row (kEngineError), nothing of that row written. Rows
+// committed before a stop keep their new form, unless the caller wraps the call in a
+// transaction. `done`, when given, is told the number of rows converted so far after each row.
+Outcome ConvertWholeTable(CDaoRecordset& set, const Schema& schema, void (*convert)(std::string&),
                           const std::function<void(int rows)>& done = nullptr);
 
 }  // namespace directory

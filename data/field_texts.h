@@ -20,6 +20,7 @@ constexpr char kLabelName[] = "Имя";
 constexpr char kLabelStreet[] = "Улица";
 constexpr char kLabelHouse[] = "Дом";
 constexpr char kLabelRoom[] = "Квартира";
+constexpr char kLabelInfo[] = "Другое";
 
 }  // namespace field_text
 

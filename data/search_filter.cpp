@@ -6,6 +6,8 @@
 
 #include "data/record/record.h"
 
+namespace directory {
+
 namespace {
 
 // The small letters of Windows-1251 outside a-z and а-я, and their capitals, place by place.
@@ -142,12 +144,15 @@ std::string CaseBlindContainsLiteral(const std::string& plain, bool scrambled) {
   return Quoted(pattern);
 }
 
-std::string BuildSearchFilter(const SearchTexts& typed, SearchTexts* remembered) {
+std::string BuildSearchFilter(const Schema& schema, const SearchTexts& typed,
+                              SearchTexts* remembered) {
+  if (remembered->size() < static_cast<size_t>(schema.count)) remembered->resize(schema.count);
   std::string filter;
-  for (int field = 0; field < kSearchFieldCount; ++field) {
+  for (int field = 0; field < schema.count; ++field) {
+    const Field& entry = schema[field];
+    if (!entry.searched || field >= static_cast<int>(typed.size())) continue;
     std::string text = typed[field];
     if (text.empty()) continue;
-    const DirectoryFieldInfo& entry = kDirectoryFields[field];
     if (entry.searchedInCapitals) ToSearchCapitals(text);
     (*remembered)[field] = text;
     if (!filter.empty()) filter += " AND ";
@@ -159,3 +164,5 @@ std::string BuildSearchFilter(const SearchTexts& typed, SearchTexts* remembered)
   }
   return filter;
 }
+
+}  // namespace directory

@@ -1,30 +1,20 @@
-// The search condition of both directory views: the five search texts turned into one engine
-// filter of LIKE terms joined by AND.
-//
-// Text is single-byte Windows-1251. The five fields are always handled in the order telephone,
-// name, street, house, apartment. Nothing here touches a window or a table, so the city search
-// and the favourites search share it.
+// The search condition of both directory views: the texts of a schema's searched fields turned
+// into one engine filter of LIKE terms joined by AND, in field order. Text is single-byte
+// Windows-1251. Nothing here touches a window or a table.
 #ifndef TARVIK_DATA_SEARCH_FILTER_H_
 #define TARVIK_DATA_SEARCH_FILTER_H_
 
-#include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "data/directory_fields.h"
 
-// The search form's fields are the five directory fields, in their order.
-enum SearchField {
-  kSearchPhone = kFieldPhone,
-  kSearchName = kFieldName,
-  kSearchStreet = kFieldStreet,
-  kSearchHouse = kFieldHouse,
-  kSearchRoom = kFieldRoom,
-  kSearchFieldCount = kDirectoryFieldCount
-};
+namespace directory {
 
-// One text per field, in field order.
-using SearchTexts = std::array<std::string, kSearchFieldCount>;
+// One text per field of a schema, in field order; the texts of fields that are not searched are
+// never read.
+using SearchTexts = std::vector<std::string>;
 
 // At most this many characters of a search field take part in a search.
 constexpr size_t kSearchTextLimit = 98;
@@ -54,15 +44,19 @@ std::string LikeContainsLiteral(const std::string& prepared);
 // of all the other bytes, since a ']' in a list closes it.
 std::string CaseBlindContainsLiteral(const std::string& plain, bool scrambled);
 
-// Builds the filter from the texts read from the five search fields (each already cut to
-// kSearchTextLimit). An empty text adds nothing. For every other field:
-//   - name and street are upper-cased (ToSearchCapitals);
-//   - its place in *remembered gets that text (as typed; in capitals for name and street); the
-//     places of empty fields keep what they held;
-//   - the term "<COLUMN> LIKE <literal>" is appended, " AND " between terms, COLUMN being PHONES,
-//     USERS, STREET, HOUSE or ROOM and the literal CaseBlindContainsLiteral's, scrambled for
-//     telephone and name: every field matches whatever the letter case of the stored value.
-// All five empty: an empty filter (every row).
-std::string BuildSearchFilter(const SearchTexts& typed, SearchTexts* remembered);
+// Builds the filter from the texts typed into the search fields of `schema` (each already cut to
+// kSearchTextLimit). An empty text adds nothing. For every other searched field:
+//   - a field searched in capitals (name, street) is upper-cased (ToSearchCapitals);
+//   - its place in *remembered (made as long as the schema) gets that text (as typed; in
+//     capitals for name and street); the places of empty fields keep what they held;
+//   - the term "<COLUMN> LIKE <literal>" is appended, " AND " between terms, COLUMN being the
+//     field's name in capitals (PHONES, USERS, ...) and the literal CaseBlindContainsLiteral's,
+//     scrambled for a scrambled field: every field matches whatever the letter case of the
+//     stored value.
+// All empty: an empty filter (every row).
+std::string BuildSearchFilter(const Schema& schema, const SearchTexts& typed,
+                              SearchTexts* remembered);
+
+}  // namespace directory
 
 #endif  // TARVIK_DATA_SEARCH_FILTER_H_

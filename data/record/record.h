@@ -1,5 +1,5 @@
 // The program's portable data helpers: the scramble of the phones and users
-// fields, and the fixed record that carries one city row to the favourites.
+// fields, and the copy of a value into a fixed zero-terminated slot.
 // Text is single-byte Windows-1251.
 
 #ifndef TARVIK_DATA_RECORD_RECORD_H_
@@ -28,17 +28,6 @@ void UnscrambleField(char* text);
 // The same over every byte of text (its size, not up to a 0 byte).
 void ScrambleField(std::string& text);
 void UnscrambleField(std::string& text);
-
-// One city row in stored form: five zero-terminated slots back to back,
-// each holding at most its size minus one bytes. Value-initialise it
-// (DirectoryRecord r{};) to zero-fill it before the slots are written.
-struct DirectoryRecord {
-  char phones[9];
-  char users[15];
-  char street[31];
-  char house[8];
-  char room[7];
-};
 
 // Copies value into slot (capacity bytes, terminator included), cut to
 // capacity - 1 bytes; the rest of the slot is zero-filled.

@@ -198,7 +198,7 @@ std::vector<int> ModelHits(const std::vector<CityRow>& rows,
   };
   std::vector<std::string> wanted(5);
   for (int f = 0; f < 5; ++f) {
-    std::string text = typed[f].substr(0, kSearchTextLimit);
+    std::string text = typed[f].substr(0, directory::kSearchTextLimit);
     // A plain byte stored as 0 ends a stored text, and so the search text.
     if (f < 2) text = text.substr(0, text.find(static_cast<char>(SCRAMBLE_SHIFT)));
     wanted[f] = upper(text);

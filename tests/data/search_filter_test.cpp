@@ -13,6 +13,13 @@
 
 namespace {
 
+using directory::BuildSearchFilter;
+using directory::CaseBlindContainsLiteral;
+using directory::kCityFields;
+using directory::LikeContainsLiteral;
+using directory::SearchTexts;
+using directory::ToSearchCapitals;
+
 TEST(SearchCapitals, AgreesWithTheSystemOverEveryByte) {
   for (int b = 1; b < 256; ++b) {
     std::string ours(1, static_cast<char>(b));
@@ -82,7 +89,7 @@ TEST(SearchFilter, TermsInFieldOrder) {
   };
   for (const FilterCase& c : cases) {
     SearchTexts remembered;
-    EXPECT_EQ(c.filter, BuildSearchFilter(c.typed, &remembered)) << c.what;
+    EXPECT_EQ(c.filter, BuildSearchFilter(kCityFields, c.typed, &remembered)) << c.what;
   }
 }
 
@@ -172,21 +179,22 @@ TEST(CaseBlindLiteral, WordsMatchWhateverTheirCase) {
 }
 
 TEST(SearchFilter, APlainByteEqualToTheShiftEndsTheText) {
-  SearchTexts typed;
-  typed[kSearchPhone] = std::string("12") + static_cast<char>(SCRAMBLE_SHIFT) + "34";
+  SearchTexts typed(directory::kDirectoryFieldCount);
+  typed[directory::kFieldPhone] = std::string("12") + static_cast<char>(SCRAMBLE_SHIFT) + "34";
   SearchTexts remembered;
-  EXPECT_EQ("PHONES LIKE '*" + Stored("12") + "*'", BuildSearchFilter(typed, &remembered));
+  EXPECT_EQ("PHONES LIKE '*" + Stored("12") + "*'",
+            BuildSearchFilter(kCityFields, typed, &remembered));
 }
 
 TEST(SearchFilter, RemembersFilledFieldsBeforeScrambling) {
   SearchTexts remembered = {"old1", "OLD2", "OLD3", "old4", "old5"};
   SearchTexts typed = {"25", Cp1251("пётр"), "", "", "3b"};
-  BuildSearchFilter(typed, &remembered);
+  BuildSearchFilter(kCityFields, typed, &remembered);
   SearchTexts expected = {"25", Cp1251("ПЁТР"), "OLD3", "old4", "3b"};
   EXPECT_EQ(expected, remembered);
 
   SearchTexts none;
-  BuildSearchFilter(none, &remembered);
+  BuildSearchFilter(kCityFields, none, &remembered);
   EXPECT_EQ(expected, remembered);
 }
 

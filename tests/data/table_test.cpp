@@ -12,6 +12,7 @@
 
 #include "data/directory_rows.h"
 #include "data/directory_table.h"
+#include "data/search_filter.h"
 #include "data/record/record.h"
 #include "engine/dao.h"
 #include "engine/dao_errors.h"
@@ -26,6 +27,11 @@ using tarvik::MemEnv;
 using tarvik::test::Col;
 using tarvik::test::Cp1251;
 using tarvik::test::TableBytes;
+
+using directory::DirectoryRecord;
+using directory::Form;
+using directory::Outcome;
+using directory::RowTexts;
 
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -91,20 +97,20 @@ Rows FavoritesFile(tarvik::Env* env) { return FileRows(env, "SELECT * FROM USERS
 // One table opened through data/ in a memory folder, optionally through a fault layer.
 struct OpenCity {
   explicit OpenCity(const Rows& plain, bool favorites = false)
-      : faults(&mem), query(favorites ? "SELECT * FROM USERS" : "SELECT * FROM PHONES") {
+      : faults(&mem), table(favorites ? directory::kFavoritesTable : directory::kCityTable) {
     mem.PutFile(
         favorites ? kFavoritesPath : kCityPath,
         TableBytes(favorites ? FavoritesCols() : tarvik::test::CityCols(), StoredRows(plain)));
-    opening = directory::OpenTable(&faults, kFolder, query, &db, &set);
+    opening = directory::OpenTable(&faults, kFolder, table, &db, &set);
   }
   ~OpenCity() { directory::CloseTablePair(db, set); }
 
   MemEnv mem;
   FaultEnv faults;
-  const char* query;
+  const directory::TableInfo& table;
   std::unique_ptr<CDaoDatabase> db;
   std::unique_ptr<CDaoRecordset> set;
-  directory::TableOpening opening;
+  Outcome opening;
 };
 
 TEST(TableFolder, BesideTheProgramWhenTheFileOpensThereElseTheProfile) {
@@ -169,24 +175,18 @@ TEST(OpenTable, EachWayOfEndingAndWhatIsLeft) {
     std::string file;  // where the table is put; empty: nowhere
     Rows rows;
     std::function<void()> fail;
-    directory::TableOpening::Outcome outcome;
+    Outcome::Cause outcome;
     int counted;
     long errorCode;
   } cases[] = {
-      {"rows", kCityPath, City(), nullptr, directory::TableOpening::kOpened, 5, 0},
-      {"no rows", kCityPath, {}, nullptr, directory::TableOpening::kOpened, 0, 0},
-      {"no such folder", "", {}, nullptr, directory::TableOpening::kEngineError, 0, 0},
-      {"another table only",
-       kFavoritesPath,
-       {},
-       nullptr,
-       directory::TableOpening::kEngineError,
-       0,
+      {"rows", kCityPath, City(), nullptr, Outcome::kDone, 5, 0},
+      {"no rows", kCityPath, {}, nullptr, Outcome::kDone, 0, 0},
+      {"no such folder", "", {}, nullptr, Outcome::kEngineError, 0, 0},
+      {"another table only", kFavoritesPath, {}, nullptr, Outcome::kEngineError, 0, 0},
+      {"memory runs out", kCityPath, City(), [] { throw std::bad_alloc(); }, Outcome::kNoMemory, 0,
        0},
-      {"memory runs out", kCityPath, City(), [] { throw std::bad_alloc(); },
-       directory::TableOpening::kNoMemory, 0, 0},
       {"anything else", kCityPath, City(), [] { throw std::runtime_error("x"); },
-       directory::TableOpening::kOtherFailure, 0, 0},
+       Outcome::kOtherFailure, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -199,18 +199,17 @@ TEST(OpenTable, EachWayOfEndingAndWhatIsLeft) {
     // Whatever the pointers held before is freed first.
     std::unique_ptr<CDaoDatabase> db = std::make_unique<CDaoDatabase>();
     std::unique_ptr<CDaoRecordset> set = std::make_unique<CDaoRecordset>(db.get());
-    directory::TableOpening opening =
-        directory::OpenTable(&env, kFolder, "SELECT * FROM PHONES", &db, &set);
-    EXPECT_EQ(c.outcome, opening.outcome);
-    EXPECT_EQ(c.counted, opening.rows);
-    if (opening.ok()) {
+    const Outcome opening = directory::OpenTable(&env, kFolder, directory::kCityTable, &db, &set);
+    EXPECT_EQ(c.outcome, opening.cause);
+    EXPECT_EQ(c.counted, opening.failed() ? 0 : directory::CountRows(*set));
+    if (!opening.failed()) {
       ASSERT_TRUE(db && set);
       EXPECT_TRUE(set->IsOpen());
       EXPECT_EQ(c.counted, directory::CountRows(*set)) << "counted again, the same";
     } else {
       EXPECT_FALSE(set && set->IsOpen());
     }
-    if (opening.outcome == directory::TableOpening::kEngineError) {
+    if (opening.cause == Outcome::kEngineError) {
       EXPECT_NE(0, opening.errorCode);
       EXPECT_FALSE(opening.error.empty());
     }
@@ -222,23 +221,22 @@ TEST(OpenTable, EachWayOfEndingAndWhatIsLeft) {
 
 TEST(OpenTable, TheTableIsHeldUntilClosed) {
   OpenCity city(City());
-  ASSERT_TRUE(city.opening.ok());
+  ASSERT_FALSE(city.opening.failed());
   std::unique_ptr<CDaoDatabase> db;
   std::unique_ptr<CDaoRecordset> set;
-  directory::TableOpening second =
-      directory::OpenTable(&city.mem, kFolder, "SELECT * FROM PHONES", &db, &set);
-  EXPECT_EQ(directory::TableOpening::kEngineError, second.outcome);
+  const Outcome second = directory::OpenTable(&city.mem, kFolder, directory::kCityTable, &db, &set);
+  EXPECT_EQ(Outcome::kEngineError, second.cause);
   EXPECT_EQ(dao_error::kFileInUse, second.errorCode);
   directory::CloseTablePair(db, set);
   directory::CloseTablePair(city.db, city.set);
-  ASSERT_TRUE(directory::OpenTable(&city.mem, kFolder, "SELECT * FROM PHONES", &db, &set).ok());
+  ASSERT_TRUE(!directory::OpenTable(&city.mem, kFolder, directory::kCityTable, &db, &set).failed());
   EXPECT_EQ(5, directory::CountRows(*set));
   directory::CloseTablePair(db, set);
 }
 
 TEST(CountRows, FollowsTheFilter) {
   OpenCity city(City());
-  ASSERT_TRUE(city.opening.ok());
+  ASSERT_FALSE(city.opening.failed());
   struct Case {
     std::string filter;
     int rows;
@@ -254,16 +252,19 @@ TEST(CountRows, FollowsTheFilter) {
 std::vector<std::string> Column(CDaoRecordset& set, int column) {
   std::vector<std::string> texts;
   std::string text;
-  for (int item = 0; ReadDirectoryCell(set, item, column, &text); ++item) texts.push_back(text);
+  for (int item = 0; directory::ReadCell(set, directory::kFavoritesFields, item, column, &text);
+       ++item) {
+    texts.push_back(text);
+  }
   return texts;
 }
 
 TEST(SortByColumn, EachFieldsColumnSortsByItsStoredBytesAndKeepsTheFilter) {
   OpenCity city(City());
-  ASSERT_TRUE(city.opening.ok());
+  ASSERT_FALSE(city.opening.failed());
   city.set->m_strFilter = "HOUSE <> '4'";
   city.set->Requery();
-  EXPECT_EQ(-1, directory::SortedColumn(*city.set));
+  EXPECT_EQ(-1, directory::SortedColumn(*city.set, directory::kCityFields));
   struct Case {
     int column;
     std::vector<std::string> shown;  // that column after the sort
@@ -276,27 +277,27 @@ TEST(SortByColumn, EachFieldsColumnSortsByItsStoredBytesAndKeepsTheFilter) {
       {4, {"", "12", "2", "5"}},
   };
   for (const Case& c : cases) {
-    EXPECT_TRUE(directory::SortByColumn(*city.set, c.column));
+    EXPECT_TRUE(directory::SortByColumn(*city.set, directory::kCityFields, c.column));
     EXPECT_EQ(c.shown, Column(*city.set, c.column)) << "column " << c.column;
     EXPECT_EQ("HOUSE <> '4'", city.set->m_strFilter);
-    EXPECT_EQ(c.column, directory::SortedColumn(*city.set));
+    EXPECT_EQ(c.column, directory::SortedColumn(*city.set, directory::kCityFields));
   }
   const std::string sort = city.set->m_strSort;
   for (int column : {-1, 5, 6}) {
-    EXPECT_FALSE(directory::SortByColumn(*city.set, column)) << column;
+    EXPECT_FALSE(directory::SortByColumn(*city.set, directory::kFavoritesFields, column)) << column;
     EXPECT_EQ(sort, city.set->m_strSort);
   }
   city.set->m_strSort = "[info]";
-  EXPECT_EQ(-1, directory::SortedColumn(*city.set));
+  EXPECT_EQ(-1, directory::SortedColumn(*city.set, directory::kCityFields));
 }
 
 TEST(ReadDirectoryCell, PlainTextsOfTheFiveColumnsOnly) {
   OpenCity favorites({{"2345671", Cp1251("Иванов"), "S", "1", "2", Cp1251("друг")}}, true);
-  ASSERT_TRUE(favorites.opening.ok());
+  ASSERT_FALSE(favorites.opening.failed());
   std::string text = "old";
   const std::vector<std::string> shown = {"2345671", Cp1251("Иванов"), "S", "1", "2"};
   for (int column = 0; column < 5; ++column) {
-    EXPECT_TRUE(ReadDirectoryCell(*favorites.set, 0, column, &text));
+    EXPECT_TRUE(directory::ReadCell(*favorites.set, directory::kFavoritesFields, 0, column, &text));
     EXPECT_EQ(shown[column], text);
   }
   struct Case {
@@ -304,7 +305,8 @@ TEST(ReadDirectoryCell, PlainTextsOfTheFiveColumnsOnly) {
   } outside[] = {{0, 5}, {0, -1}, {1, 0}, {-1, 0}};
   for (const Case& c : outside) {
     text = "old";
-    EXPECT_FALSE(ReadDirectoryCell(*favorites.set, c.item, c.column, &text))
+    EXPECT_FALSE(
+        directory::ReadCell(*favorites.set, directory::kFavoritesFields, c.item, c.column, &text))
         << c.item << "," << c.column;
     EXPECT_EQ("", text);
   }
@@ -314,30 +316,29 @@ TEST(ReadRowTexts, PlainTextsOrWhereTheEngineStopped) {
   OpenCity favorites(
       {{"2345671", Cp1251("Иванов"), "S", "1", "2", Cp1251("друг")}, {"", "", "", "", "", ""}},
       true);
-  ASSERT_TRUE(favorites.opening.ok());
+  ASSERT_FALSE(favorites.opening.failed());
   RowTexts texts;
-  RowStop stop = ReadRowTexts(*favorites.set, 0, true, &texts);
-  EXPECT_FALSE(stop.stopped());
-  EXPECT_EQ("2345671", texts.phone);
-  EXPECT_EQ(Cp1251("Иванов"), texts.name);
-  EXPECT_EQ("S", texts.street);
-  EXPECT_EQ("1", texts.house);
-  EXPECT_EQ("2", texts.room);
-  EXPECT_EQ(Cp1251("друг"), texts.info);
+  Outcome stop = directory::ReadRow(*favorites.set, directory::kFavoritesFields, 0, &texts);
+  EXPECT_FALSE(stop.failed());
+  EXPECT_EQ("2345671", texts[directory::kFieldPhone]);
+  EXPECT_EQ(Cp1251("Иванов"), texts[directory::kFieldName]);
+  EXPECT_EQ("S", texts[directory::kFieldStreet]);
+  EXPECT_EQ("1", texts[directory::kFieldHouse]);
+  EXPECT_EQ("2", texts[directory::kFieldRoom]);
+  EXPECT_EQ(Cp1251("друг"), texts[directory::kFieldInfo]);
 
   RowTexts city;
-  city.info = "kept";
-  EXPECT_FALSE(ReadRowTexts(*favorites.set, 1, false, &city).stopped());
-  EXPECT_EQ("", city.phone);
-  EXPECT_EQ("kept", city.info) << "the five fields only";
+  EXPECT_FALSE(directory::ReadRow(*favorites.set, directory::kCityFields, 1, &city).failed());
+  EXPECT_EQ("", city[directory::kFieldPhone]);
+  EXPECT_EQ(5u, city.size()) << "the five fields only";
 
   struct Case {
     int row;
     int field;  // where it stops
   } missing[] = {{2, 0}, {-1, 0}, {40, 0}};
   for (const Case& c : missing) {
-    stop = ReadRowTexts(*favorites.set, c.row, true, &texts);
-    EXPECT_EQ(RowStop::kEngineError, stop.why) << c.row;
+    stop = directory::ReadRow(*favorites.set, directory::kFavoritesFields, c.row, &texts);
+    EXPECT_EQ(Outcome::kEngineError, stop.cause) << c.row;
     EXPECT_EQ(c.row, stop.row);
     EXPECT_EQ(c.field, stop.field);
     EXPECT_EQ(dao_error::kNoCurrentRecord, stop.errorCode);
@@ -347,10 +348,10 @@ TEST(ReadRowTexts, PlainTextsOrWhereTheEngineStopped) {
 
 TEST(ReadRowTexts, AnEmptySetStopsBeforeAnyField) {
   OpenCity city({});
-  ASSERT_TRUE(city.opening.ok());
+  ASSERT_FALSE(city.opening.failed());
   RowTexts texts;
-  RowStop stop = ReadRowTexts(*city.set, 0, false, &texts);
-  EXPECT_EQ(RowStop::kEngineError, stop.why);
+  Outcome stop = directory::ReadRow(*city.set, directory::kCityFields, 0, &texts);
+  EXPECT_EQ(Outcome::kEngineError, stop.cause);
   EXPECT_EQ(-1, stop.field);
   EXPECT_EQ(dao_error::kNoCurrentRecord, stop.errorCode);
 }
@@ -372,21 +373,20 @@ TEST(ReadRecord, EachSlotTakesAtMostItsSizeLessOne) {
       mem.PutFile(kCityPath, TableBytes(wide, StoredRows({{"0", "", "", "", ""}, row})));
       std::unique_ptr<CDaoDatabase> db;
       std::unique_ptr<CDaoRecordset> set;
-      ASSERT_TRUE(directory::OpenTable(&mem, kFolder, "SELECT * FROM PHONES", &db, &set).ok());
+      ASSERT_TRUE(!directory::OpenTable(&mem, kFolder, directory::kCityTable, &db, &set).failed());
       DirectoryRecord record{};
-      RowStop stop = ReadRecord(*set, 1, &record);
+      Outcome stop = directory::ReadRecord(*set, directory::kCityFields, 1, &record);
       if (over) {
-        EXPECT_EQ(RowStop::kTooLong, stop.why);
+        EXPECT_EQ(Outcome::kTooLong, stop.cause);
         EXPECT_EQ(1, stop.row);
         EXPECT_EQ(c.field, stop.field);
         EXPECT_EQ(c.limit, stop.limit);
       } else {
-        EXPECT_FALSE(stop.stopped());
+        EXPECT_FALSE(stop.failed());
         // The record carries the stored form: telephone and name stay scrambled.
-        const char* slots[] = {record.phones, record.users, record.street, record.house,
-                               record.room};
         for (int f = 0; f < 5; ++f) {
-          EXPECT_EQ(f < 2 ? Stored(row[f]) : row[f], std::string(slots[f])) << "field " << f;
+          EXPECT_EQ(f < 2 ? Stored(row[f]) : row[f], std::string(directory::RecordSlot(record, f)))
+              << "field " << f;
         }
       }
       directory::CloseTablePair(db, set);
@@ -396,16 +396,26 @@ TEST(ReadRecord, EachSlotTakesAtMostItsSizeLessOne) {
 
 TEST(Rows, WrittenInPlainFormAreStoredScrambled) {
   OpenCity favorites({{"1", "A", "S", "H", "R", "I"}}, true);
-  ASSERT_TRUE(favorites.opening.ok());
-  WriteRowTexts(*favorites.set, 0, {"2345671", Cp1251("Иванов"), "S2", "H2", "R2", "I2"}, true);
-  AddRow(*favorites.set, {"77", "", Cp1251("Мира"), "", "", Cp1251("друг")});
+  ASSERT_FALSE(favorites.opening.failed());
+  const directory::Schema& fields = directory::kFavoritesFields;
+  EXPECT_FALSE(directory::WriteRow(*favorites.set, fields, 0,
+                                   {"2345671", Cp1251("Иванов"), "S2", "H2", "R2", "I2"})
+                   .failed());
+  EXPECT_FALSE(
+      directory::AddRow(*favorites.set, fields, {"77", "", Cp1251("Мира"), "", "", Cp1251("друг")})
+          .failed());
   DirectoryRecord record{};
-  SetSlot(record.phones, sizeof record.phones, Stored("555"));
-  SetSlot(record.users, sizeof record.users, Stored("Z"));
-  SetSlot(record.street, sizeof record.street, "ST");
-  AddRecord(*favorites.set, record);
+  const auto slot = [&record](int f, const std::string& value) {
+    SetSlot(directory::RecordSlot(record, f), directory::kDirectoryFields[f].recordSize, value);
+  };
+  slot(directory::kFieldPhone, Stored("555"));
+  slot(directory::kFieldName, Stored("Z"));
+  slot(directory::kFieldStreet, "ST");
+  EXPECT_FALSE(
+      directory::AddRow(*favorites.set, fields, directory::FromRecord(record), Form::kStored)
+          .failed());
   EXPECT_EQ(3, directory::CountRows(*favorites.set));
-  DeleteRow(*favorites.set, 1);
+  EXPECT_FALSE(directory::DeleteRow(*favorites.set, 1).failed());
   directory::CloseTablePair(favorites.db, favorites.set);
   EXPECT_EQ(StoredRows({{"2345671", Cp1251("Иванов"), "S2", "H2", "R2", "I2"},
                         {"555", "Z", "ST", "", "", ""}}),
@@ -419,10 +429,11 @@ TEST(Rows, AFailedWriteLeavesTheRowAsItWas) {
     for (int step : {1, 2}) {
       SCOPED_TRACE(std::to_string(fault) + " at step " + std::to_string(step));
       OpenCity city(City());
-      ASSERT_TRUE(city.opening.ok());
+      ASSERT_FALSE(city.opening.failed());
       city.faults.Arm(step, fault);
-      EXPECT_THROW(WriteRowTexts(*city.set, 2, {"1", "2", "3", "4", "5", ""}, false),
-                   CDaoException);
+      EXPECT_EQ(Outcome::kEngineError,
+                directory::WriteRow(*city.set, directory::kCityFields, 2, {"1", "2", "3", "4", "5"})
+                    .cause);
       EXPECT_TRUE(city.faults.fired());
       city.faults.Disarm();
       directory::CloseTablePair(city.db, city.set);
@@ -450,36 +461,40 @@ TEST(ConvertWholeTable, TurnsTelephoneAndNameOfEveryRowOfTheSet) {
       for (auto& row : plain) row.push_back(Cp1251("друг"));
     }
     OpenCity table(plain, favorites);
-    ASSERT_TRUE(table.opening.ok());
+    ASSERT_FALSE(table.opening.failed());
     const Rows stored = favorites ? StoredRows(plain) : StoredRows(City());
     // The file as another opening finds it; the table is opened again afterwards.
     auto file = [&] {
       directory::CloseTablePair(table.db, table.set);
       Rows rows = favorites ? FavoritesFile(&table.mem) : CityFile(&table.mem);
-      EXPECT_TRUE(
-          directory::OpenTable(&table.faults, kFolder, table.query, &table.db, &table.set).ok());
+      EXPECT_TRUE(!directory::OpenTable(&table.faults, kFolder, table.table, &table.db, &table.set)
+                       .failed());
       return rows;
     };
 
-    EXPECT_FALSE(directory::ConvertWholeTable(*table.set, UnscrambleField).stopped());
+    EXPECT_FALSE(
+        directory::ConvertWholeTable(*table.set, table.table.fields, UnscrambleField).failed());
     // A missing name stays missing.
     const Rows once = file();
     EXPECT_EQ(Shifted(stored, 1), once);
     EXPECT_EQ("", once[1][1]);
-    EXPECT_FALSE(directory::ConvertWholeTable(*table.set, ScrambleField).stopped());
+    EXPECT_FALSE(
+        directory::ConvertWholeTable(*table.set, table.table.fields, ScrambleField).failed());
     EXPECT_EQ(stored, file());
   }
 }
 
 TEST(ConvertWholeTable, OnlyTheRowsOfTheSetInItsOrder) {
   OpenCity city(City());
-  ASSERT_TRUE(city.opening.ok());
+  ASSERT_FALSE(city.opening.failed());
   city.set->m_strFilter = "STREET LIKE '*" + Cp1251("ЛЕНИНА") + "*'";
   city.set->Requery();
-  EXPECT_FALSE(directory::ConvertWholeTable(*city.set, UnscrambleField).stopped());
+  EXPECT_FALSE(
+      directory::ConvertWholeTable(*city.set, directory::kCityFields, UnscrambleField).failed());
   city.set->m_strFilter = "HOUSE = 'none'";
   city.set->Requery();
-  EXPECT_FALSE(directory::ConvertWholeTable(*city.set, UnscrambleField).stopped())
+  EXPECT_FALSE(
+      directory::ConvertWholeTable(*city.set, directory::kCityFields, UnscrambleField).failed())
       << "an empty set writes nothing";
   directory::CloseTablePair(city.db, city.set);
   const Rows want = Shifted(Shifted(StoredRows(City()), 1, 0, 1), 1, 4, 5);
@@ -498,35 +513,39 @@ TEST(ConvertWholeTable, EveryRowExactlyOnceWhateverMovesTheSetMeanwhile) {
     const char* name;
     std::function<void(CDaoRecordset&, int done)> move;
   } const movers[] = {
-      {"cells of rows 0-9", [](CDaoRecordset& set, int) {
+      {"cells of rows 0-9",
+       [](CDaoRecordset& set, int) {
          std::string text;
          for (int item = 0; item < 10; ++item) {
            for (int column = 0; column < 5; ++column) {
-             ReadDirectoryCell(set, item, column, &text);
+             directory::ReadCell(set, directory::kCityFields, item, column, &text);
            }
          }
        }},
-      {"the row just done, again", [](CDaoRecordset& set, int done) {
+      {"the row just done, again",
+       [](CDaoRecordset& set, int done) {
          std::string text;
-         ReadDirectoryCell(set, done - 1, 0, &text);
+         directory::ReadCell(set, directory::kCityFields, done - 1, 0, &text);
        }},
-      {"the last row and past it", [](CDaoRecordset& set, int) {
+      {"the last row and past it",
+       [](CDaoRecordset& set, int) {
          std::string text;
-         ReadDirectoryCell(set, 99, 1, &text);
-         ReadDirectoryCell(set, 100, 1, &text);
+         directory::ReadCell(set, directory::kCityFields, 99, 1, &text);
+         directory::ReadCell(set, directory::kCityFields, 100, 1, &text);
        }},
       {"the first row", [](CDaoRecordset& set, int) { set.MoveFirst(); }},
   };
   for (const Mover& mover : movers) {
     SCOPED_TRACE(mover.name);
     OpenCity city(plain);
-    ASSERT_TRUE(city.opening.ok());
+    ASSERT_FALSE(city.opening.failed());
     std::vector<int> told;
-    RowStop stop = directory::ConvertWholeTable(*city.set, UnscrambleField, [&](int done) {
-      told.push_back(done);
-      mover.move(*city.set, done);
-    });
-    EXPECT_FALSE(stop.stopped()) << stop.error;
+    Outcome stop = directory::ConvertWholeTable(*city.set, directory::kCityFields, UnscrambleField,
+                                                [&](int done) {
+                                                  told.push_back(done);
+                                                  mover.move(*city.set, done);
+                                                });
+    EXPECT_FALSE(stop.failed()) << stop.error;
     EXPECT_EQ(told.size(), plain.size());
     EXPECT_EQ(told.back(), 100);
     directory::CloseTablePair(city.db, city.set);
@@ -548,9 +567,9 @@ TEST(ConvertWholeTable, TrailingBlanksAreNoReasonToStop) {
   mem.PutFile(kCityPath, TableBytes(tarvik::test::CityCols(), stored));
   std::unique_ptr<CDaoDatabase> db;
   std::unique_ptr<CDaoRecordset> set;
-  ASSERT_TRUE(directory::OpenTable(&mem, kFolder, "SELECT * FROM PHONES", &db, &set).ok());
-  RowStop stop = directory::ConvertWholeTable(*set, UnscrambleField);
-  EXPECT_FALSE(stop.stopped()) << "row " << stop.row << " field " << stop.field;
+  ASSERT_FALSE(directory::OpenTable(&mem, kFolder, directory::kCityTable, &db, &set).failed());
+  Outcome stop = directory::ConvertWholeTable(*set, directory::kCityFields, UnscrambleField);
+  EXPECT_FALSE(stop.failed()) << "row " << stop.row << " field " << stop.field;
   directory::CloseTablePair(db, set);
   const Rows want = {{"1", "A", "", "", ""}, {"2", "PETROV", "", "", ""}, {"3", "C", "", "", ""}};
   EXPECT_EQ(want, CityFile(&mem));
@@ -558,10 +577,10 @@ TEST(ConvertWholeTable, TrailingBlanksAreNoReasonToStop) {
 
 TEST(Rows, AWriteDropsTheTrailingBlanksOfEachText) {
   OpenCity city(City());
-  ASSERT_TRUE(city.opening.ok());
+  ASSERT_FALSE(city.opening.failed());
   const RowTexts texts = {"223 ", Cp1251("ПЕТРОВ  "), Cp1251("МИРА "), "7 ", " ", ""};
-  EXPECT_FALSE(CheckStorable(texts, false).stopped());
-  WriteRowTexts(*city.set, 0, texts, false);
+  // Checked as it is written: the blanks dropped first, nothing stops it.
+  EXPECT_FALSE(directory::WriteRow(*city.set, directory::kCityFields, 0, texts).failed());
   directory::CloseTablePair(city.db, city.set);
   const Rows file = CityFile(&city.mem);
   EXPECT_EQ((std::vector<std::string>{Stored("223"), Stored(Cp1251("ПЕТРОВ")), Cp1251("МИРА"),
@@ -584,9 +603,9 @@ TEST(ConvertWholeTable, AValueItWouldCutStopsBeforeItsRow) {
     mem.PutFile(kCityPath, TableBytes(tarvik::test::CityCols(), plain));
     std::unique_ptr<CDaoDatabase> db;
     std::unique_ptr<CDaoRecordset> set;
-    ASSERT_TRUE(directory::OpenTable(&mem, kFolder, "SELECT * FROM PHONES", &db, &set).ok());
-    RowStop stop = directory::ConvertWholeTable(*set, ScrambleField);
-    EXPECT_EQ(RowStop::kWouldCut, stop.why);
+    ASSERT_TRUE(!directory::OpenTable(&mem, kFolder, directory::kCityTable, &db, &set).failed());
+    Outcome stop = directory::ConvertWholeTable(*set, directory::kCityFields, ScrambleField);
+    EXPECT_EQ(Outcome::kWouldCut, stop.cause);
     EXPECT_EQ(1, stop.row);
     EXPECT_EQ(c.field, stop.field);
     directory::CloseTablePair(db, set);
@@ -604,7 +623,7 @@ TEST(ConvertWholeTable, AFileFaultStopsAtItsRowAndKeepsTheEarlierOnes) {
         SCOPED_TRACE(std::to_string(fault) + " row " + std::to_string(failing) + " step kind " +
                      std::to_string(kind));
         OpenCity city(City());
-        ASSERT_TRUE(city.opening.ok());
+        ASSERT_FALSE(city.opening.failed());
         int seen = 0;
         city.faults.ArmWhen(
             [&](const FaultEnv::StepRecord& r) {
@@ -614,9 +633,10 @@ TEST(ConvertWholeTable, AFileFaultStopsAtItsRowAndKeepsTheEarlierOnes) {
               return row && seen++ == failing;
             },
             fault);
-        RowStop stop = directory::ConvertWholeTable(*city.set, UnscrambleField);
+        Outcome stop =
+            directory::ConvertWholeTable(*city.set, directory::kCityFields, UnscrambleField);
         EXPECT_TRUE(city.faults.fired());
-        EXPECT_EQ(RowStop::kEngineError, stop.why);
+        EXPECT_EQ(Outcome::kEngineError, stop.cause);
         EXPECT_EQ(failing, stop.row);
         EXPECT_FALSE(stop.error.empty());
         city.faults.Disarm();
@@ -625,6 +645,74 @@ TEST(ConvertWholeTable, AFileFaultStopsAtItsRowAndKeepsTheEarlierOnes) {
       }
     }
   }
+}
+
+// A schema with a sixth field of both kinds' sort: the five, then a district, searched in
+// capitals, listed, not scrambled. Every operation over a schema carries it with no more said.
+constexpr directory::Field kSixFields[] = {
+    directory::kDirectoryFields[0],
+    directory::kDirectoryFields[1],
+    directory::kDirectoryFields[2],
+    directory::kDirectoryFields[3],
+    directory::kDirectoryFields[4],
+    {"district", "district", "district", 80, true, false, true, true, 0, 0, 0},
+};
+constexpr directory::Schema kSix = {kSixFields, 6};
+const directory::TableInfo kSixTable = {"phones.dbf", "PhonesPath", "SELECT * FROM PHONES", kSix,
+                                        6};
+
+TEST(SixthField, IsSearchedListedSortedReadAndWritten) {
+  std::vector<Col> cols = tarvik::test::CityCols();
+  cols.push_back({"DISTRICT", 20});
+  Rows plain = City();
+  const char* districts[] = {"Center", "North", "center west", "South", "North"};
+  for (size_t r = 0; r < plain.size(); ++r) plain[r].push_back(districts[r]);
+  MemEnv mem;
+  mem.PutFile(kCityPath, TableBytes(cols, StoredRows(plain)));
+  std::unique_ptr<CDaoDatabase> db;
+  std::unique_ptr<CDaoRecordset> set;
+  ASSERT_FALSE(directory::OpenTable(&mem, kFolder, kSixTable, &db, &set).failed());
+
+  // The search: a term for the district, in capitals, any letter case matching.
+  directory::SearchTexts remembered;
+  const std::string filter =
+      directory::BuildSearchFilter(kSix, {"", "", "", "", "", "center"}, &remembered);
+  EXPECT_EQ("DISTRICT LIKE " + directory::CaseBlindContainsLiteral("CENTER", false), filter);
+  EXPECT_EQ("CENTER", remembered[5]);
+  set->m_strFilter = filter;
+  set->Requery();
+  EXPECT_EQ(2, directory::CountRows(*set));
+
+  // The list: its column shows the field, and sorts by it.
+  std::string cell;
+  ASSERT_TRUE(directory::ReadCell(*set, kSix, 1, 5, &cell));
+  EXPECT_EQ("center west", cell);
+  set->m_strFilter.clear();
+  ASSERT_TRUE(directory::SortByColumn(*set, kSix, 5));
+  EXPECT_EQ(5, directory::SortedColumn(*set, kSix));
+  ASSERT_TRUE(directory::ReadCell(*set, kSix, 0, 5, &cell));
+  EXPECT_EQ("Center", cell);
+
+  // The row read and written, and a row added, with the field.
+  RowTexts texts;
+  ASSERT_FALSE(directory::ReadRow(*set, kSix, 0, &texts).failed());
+  ASSERT_EQ(6u, texts.size());
+  EXPECT_EQ(plain[0], texts);
+  texts[5] = "East";
+  EXPECT_FALSE(directory::WriteRow(*set, kSix, 0, texts).failed());
+  EXPECT_FALSE(directory::AddRow(*set, kSix, {"1", "N", "S", "H", "R", "West"}).failed());
+  directory::CloseTablePair(db, set);
+
+  CDaoDatabase check(&mem);
+  check.Open(kFolder, true, false, "FoxPro 2.6;");
+  CDaoRecordset rows(&check);
+  rows.Open(dbOpenDynaset, "SELECT * FROM PHONES");
+  std::vector<std::string> stored;
+  for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
+    stored.push_back(rows.GetFieldValue("district").text);
+  }
+  EXPECT_EQ((std::vector<std::string>{"East", "North", "center west", "South", "North", "West"}),
+            stored);
 }
 
 }  // namespace

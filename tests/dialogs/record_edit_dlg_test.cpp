@@ -59,11 +59,11 @@ std::string FieldText(CDialog& d, int id) {
 }
 
 void Fill(CRecordEditDlg& dlg) {
-  dlg.m_strPhone = "  223-322 ";
-  dlg.m_strName = "\xC8\xE2\xE0\xED\xEE\xE2 \xC8.\xC8.";  // Иванов И.И.
-  dlg.m_strStreet = "\xCB\xE5\xED\xE8\xED\xE0";           // Ленина
-  dlg.m_strHouse = "12/3";
-  dlg.m_strRoom = "";
+  dlg.m_texts[directory::kFieldPhone] = "  223-322 ";
+  dlg.m_texts[directory::kFieldName] = "\xC8\xE2\xE0\xED\xEE\xE2 \xC8.\xC8.";  // Иванов И.И.
+  dlg.m_texts[directory::kFieldStreet] = "\xCB\xE5\xED\xE8\xED\xE0";           // Ленина
+  dlg.m_texts[directory::kFieldHouse] = "12/3";
+  dlg.m_texts[directory::kFieldRoom] = "";
 }
 
 using RecordEditDlgTest = DialogTest;
@@ -111,8 +111,8 @@ TEST_F(RecordEditDlgTest, CancelEscapeAndTheCloseBoxHandNothingBack) {
         way.leave(d);
       });
       EXPECT_EQ(dlg->DoModal(), IDCANCEL) << f.name << ", " << way.name;
-      EXPECT_EQ(dlg->m_strPhone, "  223-322 ") << f.name << ", " << way.name;
-      EXPECT_EQ(dlg->m_strRoom, "") << f.name << ", " << way.name;
+      EXPECT_EQ(dlg->m_texts[directory::kFieldPhone], "  223-322 ") << f.name << ", " << way.name;
+      EXPECT_EQ(dlg->m_texts[directory::kFieldRoom], "") << f.name << ", " << way.name;
     }
   }
 }
@@ -134,18 +134,18 @@ TEST_F(RecordEditDlgTest, OkAndEnterHandBackWhatWasTypedUnchanged) {
         }
       });
       ASSERT_EQ(dlg->DoModal(), IDOK) << f.name << ", Enter in " << enterIn;
-      EXPECT_EQ(dlg->m_strPhone, "  223-322 ");
-      EXPECT_EQ(dlg->m_strName, " \xEF\xE5\xF2\xF0\xEE\xE2  ");
-      EXPECT_EQ(dlg->m_strStreet, "\xCB\xE5\xED\xE8\xED\xE0");
-      EXPECT_EQ(dlg->m_strHouse, "12/3");
-      EXPECT_EQ(dlg->m_strRoom, "7a");
+      EXPECT_EQ(dlg->m_texts[directory::kFieldPhone], "  223-322 ");
+      EXPECT_EQ(dlg->m_texts[directory::kFieldName], " \xEF\xE5\xF2\xF0\xEE\xE2  ");
+      EXPECT_EQ(dlg->m_texts[directory::kFieldStreet], "\xCB\xE5\xED\xE8\xED\xE0");
+      EXPECT_EQ(dlg->m_texts[directory::kFieldHouse], "12/3");
+      EXPECT_EQ(dlg->m_texts[directory::kFieldRoom], "7a");
     }
   }
 }
 
 TEST_F(RecordEditDlgTest, EnterInTheNotesStartsANewLine) {
   CFavoriteEditDlg dlg;
-  dlg.m_strInfo = "first";
+  dlg.m_texts[directory::kFieldInfo] = "first";
   ScriptChecked(IDD_FAVORITE_EDIT, [&](CDialog& d) {
     HWND notes = d.GetDlgItem(IDC_NOTES)->m_hWnd;
     ::SetFocus(notes);
@@ -157,7 +157,7 @@ TEST_F(RecordEditDlgTest, EnterInTheNotesStartsANewLine) {
     PressDialogButton(d, IDOK);
   });
   ASSERT_EQ(dlg.DoModal(), IDOK);
-  EXPECT_EQ(dlg.m_strInfo, "first\r\nsecond");
+  EXPECT_EQ(dlg.m_texts[directory::kFieldInfo], "first\r\nsecond");
 }
 
 TEST_F(RecordEditDlgTest, NotesTakeAtMost254Characters) {
@@ -186,7 +186,7 @@ TEST_F(RecordEditDlgTest, NotesTakeAtMost254Characters) {
     PressDialogButton(d, IDOK);
   });
   ASSERT_EQ(dlg.DoModal(), IDOK);
-  EXPECT_EQ(dlg.m_strInfo, at254);
+  EXPECT_EQ(dlg.m_texts[directory::kFieldInfo], at254);
   EXPECT_EQ(boxes.Boxes().size(), 1u);
 }
 

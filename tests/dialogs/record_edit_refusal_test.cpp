@@ -70,21 +70,21 @@ TEST_F(RecordEditLimitTest, EachFieldTakesAtMostItsWidth) {
       PressDialogButton(d, IDOK);
     });
     ASSERT_EQ(dlg->DoModal(), IDOK) << f.name;
-    EXPECT_EQ(dlg->m_strName, std::string(kWidths[1], 'x')) << f.name;
-    EXPECT_EQ(dlg->m_strRoom, std::string(kWidths[4], 'x')) << f.name;
+    EXPECT_EQ(dlg->m_texts[directory::kFieldName], std::string(kWidths[1], 'x')) << f.name;
+    EXPECT_EQ(dlg->m_texts[directory::kFieldRoom], std::string(kWidths[4], 'x')) << f.name;
   }
 }
 
 TEST_F(RecordEditLimitTest, WithoutALimitAFieldTakesLongTexts) {
   CCityEditDlg dlg;
-  dlg.SetFieldLimit(CRecordEditDlg::kFieldName, 0);
+  dlg.SetFieldLimit(directory::kFieldName, 0);
   ScriptChecked(IDD_CITY_EDIT, [&](CDialog& d) {
     Type(d, IDC_NAME, 'y', 300);
     EXPECT_EQ(Text(d, IDC_NAME).size(), 300u);
     PressDialogButton(d, IDOK);
   });
   EXPECT_EQ(dlg.DoModal(), IDOK);
-  EXPECT_EQ(dlg.m_strName.size(), 300u);
+  EXPECT_EQ(dlg.m_texts[directory::kFieldName].size(), 300u);
 }
 
 // The box the dialog shows for a refused field.
@@ -118,20 +118,20 @@ std::vector<std::pair<int, std::string>> Typed(const Flavour& f) {
 
 TEST_F(RecordEditLimitTest, ARefusedValueKeepsTheDialogOpenAndNamesTheFieldByItsLabel) {
   struct Case {
-    CRecordEditDlg::Field field;
+    int field;
     int id;
     const char* reason;  // UTF-8
     bool whole;
     const char* box;  // UTF-8
   } const cases[] = {
-      {CRecordEditDlg::kFieldName, IDC_NAME, "не помещается в таблицу", false,
+      {directory::kFieldName, IDC_NAME, "не помещается в таблицу", false,
        "Поле 'Имя': не помещается в таблицу"},
-      {CRecordEditDlg::kFieldPhone, IDC_PHONE, "не помещается в таблицу", false,
+      {directory::kFieldPhone, IDC_PHONE, "не помещается в таблицу", false,
        "Поле 'Телефон': не помещается в таблицу"},
-      {CRecordEditDlg::kFieldRoom, IDC_ROOM, "не помещается в таблицу", false,
+      {directory::kFieldRoom, IDC_ROOM, "не помещается в таблицу", false,
        "Поле 'Квартира': не помещается в таблицу"},
       // The engine's own text names the field already: it stands alone.
-      {CRecordEditDlg::kFieldStreet, IDC_STREET, "Поле 'street' слишком мало.", true,
+      {directory::kFieldStreet, IDC_STREET, "Поле 'street' слишком мало.", true,
        "Поле 'street' слишком мало."},
   };
   for (const Flavour& f : Flavours()) {
@@ -141,7 +141,7 @@ TEST_F(RecordEditLimitTest, ARefusedValueKeepsTheDialogOpenAndNamesTheFieldByIts
       int commits = 0;
       std::vector<std::string> seenNames;
       dlg->SetCommit([&](CRecordEditDlg& d) {
-        seenNames.push_back(d.m_strName);
+        seenNames.push_back(d.m_texts[directory::kFieldName]);
         // The first OK is refused, the second accepted.
         return ++commits == 1 ? CRecordEditDlg::Refusal{c.field, Cp1251(c.reason), c.whole}
                               : CRecordEditDlg::Refusal{};
@@ -158,7 +158,7 @@ TEST_F(RecordEditLimitTest, ARefusedValueKeepsTheDialogOpenAndNamesTheFieldByIts
       EXPECT_EQ(commits, 2);
       ASSERT_EQ(seenNames.size(), 2u);
       EXPECT_EQ(seenNames[0], typed[1].second) << "the commit sees the texts as typed";
-      EXPECT_EQ(dlg->m_strStreet, typed[2].second);
+      EXPECT_EQ(dlg->m_texts[directory::kFieldStreet], typed[2].second);
     }
   }
 }
@@ -184,14 +184,14 @@ TEST_F(RecordEditLimitTest, AFailingCommitIsReportedAndTheDialogStaysWithItsText
       PressDialogButton(d, IDOK);
     });
     EXPECT_EQ(dlg->DoModal(), IDOK) << f.name;
-    EXPECT_EQ(dlg->m_strName, typed[1].second);
+    EXPECT_EQ(dlg->m_texts[directory::kFieldName], typed[1].second);
   }
 }
 
 TEST_F(RecordEditLimitTest, ATextLongerThanItsLimitIsRefusedBeforeTheCommit) {
   // Typing stops at the limit; a text put there otherwise (by a program) is still refused.
   CFavoriteEditDlg dlg;
-  dlg.SetFieldLimit(CRecordEditDlg::kFieldStreet, 6);
+  dlg.SetFieldLimit(directory::kFieldStreet, 6);
   int commits = 0;
   dlg.SetCommit([&](CRecordEditDlg&) {
     ++commits;
@@ -211,7 +211,7 @@ TEST_F(RecordEditLimitTest, ATextLongerThanItsLimitIsRefusedBeforeTheCommit) {
   });
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_EQ(commits, 1);
-  EXPECT_EQ(dlg.m_strStreet, Cp1251("Мира"));
+  EXPECT_EQ(dlg.m_texts[directory::kFieldStreet], Cp1251("Мира"));
 }
 
 TEST_F(RecordEditLimitTest, NoWayOutButOkRunsTheCommit) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/directory_fields.h"
 #include "tests/engine/test_util.h"
 
 namespace {
@@ -54,28 +55,37 @@ TEST(ScrambleFieldTest, DefaultShiftKeepsScrambledTextPrintable) {
   EXPECT_STREQ(digits, "\xB3\xB6");
 }
 
+// The record's slots as the schema gives them: each field's slot by its place.
+size_t SlotSize(int field) { return directory::kDirectoryFields[field].recordSize; }
+ptrdiff_t SlotOffset(const directory::DirectoryRecord& r, int field) {
+  return directory::RecordSlot(r, field) - r.bytes;
+}
+
 TEST(DirectoryRecordTest, SlotsHaveTheirCapacitiesInOrder) {
-  DirectoryRecord r{};
-  EXPECT_EQ(sizeof(r.phones), 9u);
-  EXPECT_EQ(sizeof(r.users), 15u);
-  EXPECT_EQ(sizeof(r.street), 31u);
-  EXPECT_EQ(sizeof(r.house), 8u);
-  EXPECT_EQ(sizeof(r.room), 7u);
-  EXPECT_EQ(sizeof(DirectoryRecord), 70u);
-  EXPECT_EQ(reinterpret_cast<char*>(&r.users) - reinterpret_cast<char*>(&r), 9);
-  EXPECT_EQ(reinterpret_cast<char*>(&r.room) - reinterpret_cast<char*>(&r), 63);
+  directory::DirectoryRecord r{};
+  EXPECT_EQ(SlotSize(directory::kFieldPhone), 9u);
+  EXPECT_EQ(SlotSize(directory::kFieldName), 15u);
+  EXPECT_EQ(SlotSize(directory::kFieldStreet), 31u);
+  EXPECT_EQ(SlotSize(directory::kFieldHouse), 8u);
+  EXPECT_EQ(SlotSize(directory::kFieldRoom), 7u);
+  EXPECT_EQ(sizeof(directory::DirectoryRecord), 70u);
+  EXPECT_EQ(SlotOffset(r, directory::kFieldName), 9);
+  EXPECT_EQ(SlotOffset(r, directory::kFieldRoom), 63);
   for (size_t i = 0; i < sizeof(r); ++i) EXPECT_EQ(reinterpret_cast<char*>(&r)[i], 0);
 }
 
 TEST(DirectoryRecordTest, AFullSlotKeepsItsTerminator) {
-  DirectoryRecord r{};
-  SetSlot(r.phones, sizeof(r.phones), "12345678");
-  SetSlot(r.users, sizeof(r.users), "a name much longer than fourteen");
-  EXPECT_STREQ(r.phones, "12345678");
-  EXPECT_EQ(r.phones[8], 0);
-  EXPECT_EQ(std::strlen(r.users), 14u);
-  SetSlot(r.street, sizeof(r.street), "");
-  EXPECT_EQ(r.street[0], 0);
+  directory::DirectoryRecord r{};
+  char* phones = directory::RecordSlot(r, directory::kFieldPhone);
+  char* users = directory::RecordSlot(r, directory::kFieldName);
+  char* street = directory::RecordSlot(r, directory::kFieldStreet);
+  SetSlot(phones, SlotSize(directory::kFieldPhone), "12345678");
+  SetSlot(users, SlotSize(directory::kFieldName), "a name much longer than fourteen");
+  EXPECT_STREQ(phones, "12345678");
+  EXPECT_EQ(phones[8], 0);
+  EXPECT_EQ(std::strlen(users), 14u);
+  SetSlot(street, SlotSize(directory::kFieldStreet), "");
+  EXPECT_EQ(street[0], 0);
 }
 
 }  // namespace

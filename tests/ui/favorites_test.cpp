@@ -203,10 +203,10 @@ TEST_F(FavoritesTest, InsertEditAndDeleteKeepTheCount) {
     model.push_back(added);
     ExpectFavoritesListShows(dlg, model);
     EXPECT_TRUE(WholeWindowInvalid(dlg, list));
-    RowTexts read = dlg.ReadFavorite(static_cast<int>(model.size()) - 1);
-    EXPECT_EQ(added.phones, read.phone) << "a plain telephone reads back exactly";
-    EXPECT_EQ(added.users, read.name) << "a plain name reads back exactly";
-    EXPECT_EQ(added.info, read.info);
+    directory::RowTexts read = dlg.ReadFavorite(static_cast<int>(model.size()) - 1);
+    EXPECT_EQ(added.phones, read[directory::kFieldPhone]) << "a plain telephone reads back exactly";
+    EXPECT_EQ(added.users, read[directory::kFieldName]) << "a plain name reads back exactly";
+    EXPECT_EQ(added.info, read[directory::kFieldInfo]);
 
     // Cancelling the new row does nothing at all.
     ScriptDialog(IDD_FAVORITE_EDIT, FillAndPress({{IDC_PHONE, "1"}}, IDCANCEL));

@@ -223,7 +223,7 @@ TEST_F(MainWindowTest, SearchesFindExactlyWhatTheFieldsHold) {
       EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dlg.m_hWnd, IDC_SEARCH)));
       EXPECT_EQ(0, dlg.GetResult()) << "Enter never closes the window";
     }
-    EXPECT_EQ(std::string(98, 'Q'), dlg.View(kCityView).Criteria()[kSearchStreet]);
+    EXPECT_EQ(std::string(98, 'Q'), dlg.View(kCityView).Criteria()[directory::kFieldStreet]);
   });
 }
 

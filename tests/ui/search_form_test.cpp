@@ -90,8 +90,8 @@ TEST_F(SearchFormTest, MixedCaseRowsAreFoundInBothViews) {
       }
     }
     // Remembered as the search form keeps them: name and street in capitals.
-    EXPECT_EQ(dlg.View(kFavoritesView).Criteria()[kSearchName], Cp1251("ИВАНОВА"));
-    EXPECT_EQ(dlg.View(kFavoritesView).Criteria()[kSearchHouse], "5A");
+    EXPECT_EQ(dlg.View(kFavoritesView).Criteria()[directory::kFieldName], Cp1251("ИВАНОВА"));
+    EXPECT_EQ(dlg.View(kFavoritesView).Criteria()[directory::kFieldHouse], "5A");
   });
   EXPECT_TRUE(boxes.Boxes().empty());
 }
@@ -251,7 +251,7 @@ TEST_F(SearchFormTest, AFailedSearchRestoresTheLastFilterAndCriteria) {
     TypeSearchFields(dlg, {"", Cp1251("иван"), "", "", ""});
     Click(dlg, IDC_SEARCH);
     const std::string filter = dlg.View(kCityView).Filter();
-    const SearchTexts criteria = dlg.View(kCityView).Criteria();
+    const directory::SearchTexts criteria = dlg.View(kCityView).Criteria();
     ASSERT_EQ(ItemCount(list), 3);
 
     // The engine refuses the next query: a sort on a field the table lacks.

@@ -6,10 +6,6 @@
 
 namespace dlg_text {
 
-// The notes' label of the favourites edit dialog; the other labels are the fields' own
-// (data/field_texts.h).
-constexpr char kLabelNotes[] = "Другое";
-
 // The edit dialogs' refusals: Поле '<label>': <reason>, the field named as the engine names its
 // fields; the reason of a too long text; their caption.
 constexpr char kFieldQuoteOpen[] = "Поле '";

@@ -6,27 +6,16 @@
 #include "controls/theme.h"
 #include "framework/exception.h"
 #include "framework/msgbox.h"
-#include "data/field_texts.h"
 #include "res/resource.h"
 #include "ui/dialogs/dialog_texts.h"
-
-namespace {
-const UINT kFieldIds[] = {IDC_PHONE, IDC_NAME, IDC_STREET, IDC_HOUSE, IDC_ROOM, IDC_NOTES};
-const UINT kLabelIds[] = {IDC_LABEL_PHONE, IDC_LABEL_NAME, IDC_LABEL_STREET,
-                          IDC_LABEL_HOUSE, IDC_LABEL_ROOM, IDC_LABEL_NOTES};
-}  // namespace
 
 BEGIN_MESSAGE_MAP(CRecordEditDlg, CDialog)
 END_MESSAGE_MAP()
 
-CRecordEditDlg::CRecordEditDlg(UINT templateId, CWnd* pParent, int fieldCount)
-    : CDialog(templateId, pParent),
-      m_strLabelPhone(field_text::kLabelPhone),
-      m_strLabelName(field_text::kLabelName),
-      m_strLabelStreet(field_text::kLabelStreet),
-      m_strLabelHouse(field_text::kLabelHouse),
-      m_strLabelRoom(field_text::kLabelRoom),
-      m_fieldCount(fieldCount) {}
+CRecordEditDlg::CRecordEditDlg(UINT templateId, CWnd* pParent, const directory::Schema& fields)
+    : CDialog(templateId, pParent), m_texts(fields.count), m_fields(fields) {
+  for (int i = 0; i < m_fields.count; ++i) m_labels[i] = m_fields[i].label;
+}
 
 void CRecordEditDlg::DoDataExchange(CDataExchange* pDX) {
   ExchangeValues(pDX);
@@ -34,44 +23,44 @@ void CRecordEditDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CRecordEditDlg::ExchangeValues(CDataExchange* pDX) {
-  std::string* values[] = {&m_strPhone, &m_strName, &m_strStreet, &m_strHouse, &m_strRoom};
-  for (size_t i = 0; i < std::size(values); ++i) DDX_Text(pDX, kFieldIds[i], *values[i]);
+  m_texts.resize(m_fields.count);
+  for (int i = 0; i < m_fields.count; ++i) DDX_Text(pDX, m_fields[i].control, m_texts[i]);
 }
 
 void CRecordEditDlg::ExchangeLabels(CDataExchange* pDX) {
-  std::string* labels[kMaxFields] = {&m_strLabelPhone, &m_strLabelName, &m_strLabelStreet,
-                                     &m_strLabelHouse, &m_strLabelRoom, &m_strLabelInfo};
-  for (int i = 0; i < m_fieldCount; ++i) DDX_Text(pDX, kLabelIds[i], *labels[i]);
+  for (int i = 0; i < m_fields.count; ++i) DDX_Text(pDX, m_fields[i].labelControl, m_labels[i]);
 }
 
 BOOL CRecordEditDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   SetBackgroundColor(THEME_BACK);
-  for (int i = 0; i < m_fieldCount; ++i) AttachDarkEdit(this, &m_editFields[i], kFieldIds[i]);
-  for (int i = 0; i < m_fieldCount; ++i) AttachDarkEdit(this, &m_editLabels[i], kLabelIds[i]);
+  for (int i = 0; i < m_fields.count; ++i) {
+    AttachDarkEdit(this, &m_editFields[i], m_fields[i].control);
+  }
+  for (int i = 0; i < m_fields.count; ++i) {
+    AttachDarkEdit(this, &m_editLabels[i], m_fields[i].labelControl);
+  }
   AttachDarkButton(this, &m_btnOk, IDOK, THEME_TEXT);
   AttachDarkButton(this, &m_btnCancel, IDCANCEL, THEME_TEXT);
-  for (int i = 0; i < m_fieldCount; ++i) {
+  for (int i = 0; i < m_fields.count; ++i) {
     if (m_limits[i] > 0) {
-      SendDlgItemMessage(kFieldIds[i], EM_LIMITTEXT, static_cast<WPARAM>(m_limits[i]));
+      SendDlgItemMessage(m_fields[i].control, EM_LIMITTEXT, static_cast<WPARAM>(m_limits[i]));
     }
   }
   return TRUE;
 }
 
 void CRecordEditDlg::SetFieldLimit(int field, int maxChars) {
-  if (field < 0 || field >= m_fieldCount) return;
+  if (field < 0 || field >= m_fields.count) return;
   m_limits[field] = maxChars > 0 ? maxChars : 0;
   if (m_hWnd) {
     // 0 gives the edit back its own limit.
-    SendDlgItemMessage(kFieldIds[field], EM_LIMITTEXT, static_cast<WPARAM>(m_limits[field]));
+    SendDlgItemMessage(m_fields[field].control, EM_LIMITTEXT, static_cast<WPARAM>(m_limits[field]));
   }
 }
 
 std::string CRecordEditDlg::FieldLabel(int field) const {
-  const std::string* labels[kMaxFields] = {&m_strLabelPhone, &m_strLabelName, &m_strLabelStreet,
-                                           &m_strLabelHouse, &m_strLabelRoom, &m_strLabelInfo};
-  return field >= 0 && field < m_fieldCount ? *labels[field] : std::string();
+  return field >= 0 && field < m_fields.count ? m_labels[field] : std::string();
 }
 
 void CRecordEditDlg::OnOK() {
@@ -94,11 +83,9 @@ void CRecordEditDlg::OnOK() {
 }
 
 CRecordEditDlg::Refusal CRecordEditDlg::CheckLimits() const {
-  const std::string* values[kMaxFields] = {&m_strPhone, &m_strName, &m_strStreet, &m_strHouse,
-                                           &m_strRoom, nullptr};
-  if (m_fieldCount > kFieldNotes) values[kFieldNotes] = Notes();
-  for (int i = 0; i < m_fieldCount; ++i) {
-    if (m_limits[i] > 0 && values[i] && values[i]->size() > static_cast<size_t>(m_limits[i])) {
+  for (int i = 0; i < m_fields.count; ++i) {
+    if (m_limits[i] > 0 &&
+        directory::TextAt(m_texts, i).size() > static_cast<size_t>(m_limits[i])) {
       return Refusal{i, dlg_text::kAtMostBefore + std::to_string(m_limits[i]) +
                             dlg_text::kAtMostAfter};
     }
@@ -113,23 +100,23 @@ void CRecordEditDlg::Refuse(const Refusal& refusal) {
                                : dlg_text::kFieldQuoteOpen + label + dlg_text::kFieldQuoteClose +
                                      refusal.reason;
   ShowMessageBox(m_hWnd, text.c_str(), dlg_text::kInfoCaption, MB_OK | MB_ICONEXCLAMATION);
-  if (refusal.field < 0 || refusal.field >= m_fieldCount) return;
-  HWND field = ::GetDlgItem(m_hWnd, static_cast<int>(kFieldIds[refusal.field]));
+  if (refusal.field < 0 || refusal.field >= m_fields.count) return;
+  HWND field = ::GetDlgItem(m_hWnd, m_fields[refusal.field].control);
   if (!field) return;
   // Through the dialog manager, so that the default button follows the focus.
   ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(field), TRUE);
   ::SendMessageA(field, EM_SETSEL, 0, -1);
 }
 
-CCityEditDlg::CCityEditDlg(CWnd* pParent) : CRecordEditDlg(IDD_CITY_EDIT, pParent, 5) {}
+CCityEditDlg::CCityEditDlg(CWnd* pParent)
+    : CRecordEditDlg(IDD_CITY_EDIT, pParent, directory::kCityFields) {}
 
-CFavoriteEditDlg::CFavoriteEditDlg(CWnd* pParent) : CRecordEditDlg(IDD_FAVORITE_EDIT, pParent, 6) {
-  m_strLabelInfo = dlg_text::kLabelNotes;
-}
+CFavoriteEditDlg::CFavoriteEditDlg(CWnd* pParent)
+    : CRecordEditDlg(IDD_FAVORITE_EDIT, pParent, directory::kFavoritesFields) {}
 
 void CFavoriteEditDlg::DoDataExchange(CDataExchange* pDX) {
+  // The notes are the last field: the limit applies to the edit exchanged last.
   ExchangeValues(pDX);
-  DDX_Text(pDX, IDC_NOTES, m_strInfo);
-  DDV_MaxChars(pDX, m_strInfo, kMaxInfo);
+  DDV_MaxChars(pDX, m_texts[directory::kFieldInfo], kMaxInfo);
   ExchangeLabels(pDX);
 }

@@ -33,16 +33,15 @@
 #include "controls/editex.h"
 #include "controls/hoverbutton.h"
 #include "controls/labeleditex.h"
+#include "data/directory_fields.h"
 #include "framework/dialog.h"
 
-// What both dialogs share: the five fields, their labels, the buttons and the background.
+// What both dialogs share: the fields of their table, their labels, the buttons and the
+// background. Fields are named by their place in the table's schema (directory::kFieldName).
 class CRecordEditDlg : public CDialog {
  public:
-  // The fields, in tab order; kFieldNotes only in the favourites dialog.
-  enum Field { kFieldPhone, kFieldName, kFieldStreet, kFieldHouse, kFieldRoom, kFieldNotes };
-
   struct Refusal {
-    int field = -1;      // a Field; -1: accepted
+    int field = -1;      // a field's place; -1: accepted
     std::string reason;  // cp1251, shown after the field's label
     bool whole = false;  // the reason is a whole text (the engine's), shown without the label
   };
@@ -54,23 +53,17 @@ class CRecordEditDlg : public CDialog {
   // The label the dialog shows beside `field` (cp1251); empty for a field it does not have.
   std::string FieldLabel(int field) const;
 
-  // Telephone, name, street, house and apartment, plain form.
-  std::string m_strPhone;
-  std::string m_strName;
-  std::string m_strStreet;
-  std::string m_strHouse;
-  std::string m_strRoom;
+  // The texts, one per field in field order, plain form.
+  directory::RowTexts m_texts;
 
  protected:
-  // fieldCount: 5, or 6 with the notes field 1007 and its label 1015.
-  CRecordEditDlg(UINT templateId, CWnd* pParent, int fieldCount);
+  // `fields`: the table's, whose controls and labels the template holds.
+  CRecordEditDlg(UINT templateId, CWnd* pParent, const directory::Schema& fields);
 
   void DoDataExchange(CDataExchange* pDX) override;
-  // The five value fields, then the labels; a derived dialog puts its own between them.
+  // The value fields, then the labels; a derived dialog puts its own checks between them.
   void ExchangeValues(CDataExchange* pDX);
   void ExchangeLabels(CDataExchange* pDX);
-  // The notes' member of a dialog that has them.
-  virtual const std::string* Notes() const { return nullptr; }
 
   // Base initialisation, the background brush, every edit (fields, then labels) and both
   // buttons in the dark theme. TRUE: the focus goes to the telephone field.
@@ -81,20 +74,12 @@ class CRecordEditDlg : public CDialog {
 
   DECLARE_MESSAGE_MAP()
 
-  static constexpr int kMaxFields = 6;
-
-  std::string m_strLabelPhone;
-  std::string m_strLabelName;
-  std::string m_strLabelStreet;
-  std::string m_strLabelHouse;
-  std::string m_strLabelRoom;
-  std::string m_strLabelInfo;  // the notes' label; unused in the city dialog
-
-  const int m_fieldCount;
-  int m_limits[kMaxFields] = {};
+  const directory::Schema m_fields;
+  std::string m_labels[directory::kFieldCount];
+  int m_limits[directory::kFieldCount] = {};
   Commit m_commit;
-  CEditEx m_editFields[kMaxFields];       // 1002 to 1006, then 1007
-  CLabelEditEx m_editLabels[kMaxFields];  // 1010 to 1014, then 1015
+  CEditEx m_editFields[directory::kFieldCount];
+  CLabelEditEx m_editLabels[directory::kFieldCount];
   CHoverButton m_btnOk;
   CHoverButton m_btnCancel;
 
@@ -115,10 +100,6 @@ class CFavoriteEditDlg : public CRecordEditDlg {
 
   explicit CFavoriteEditDlg(CWnd* pParent = nullptr);
 
-  // The notes.
-  std::string m_strInfo;
-
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
-  const std::string* Notes() const override { return &m_strInfo; }
 };

@@ -23,17 +23,15 @@
 
 CDirectoryDlg::CDirectoryDlg(CWnd* pParent)
     : CDialog(IDD_TARVIK_DIALOG, pParent),
-      m_strLabelPhone(kDirectoryFields[kFieldPhone].label),
-      m_strLabelName(kDirectoryFields[kFieldName].label),
-      m_strLabelStreet(kDirectoryFields[kFieldStreet].label),
-      m_strLabelHouse(kDirectoryFields[kFieldHouse].label),
-      m_strLabelRoom(kDirectoryFields[kFieldRoom].label),
       m_strLabelTotal(window_text::kLabelTotal),
       m_strInfoText(window_text::kInfoText),
       m_hIcon(::LoadIconA(AfxFindResourceHandle(MAKEINTRESOURCEA(IDR_MAINFRAME), RT_GROUP_ICON),
                           MAKEINTRESOURCEA(IDR_MAINFRAME))),
       m_favorites(*this, directory::kFavoritesTable, window_text::kFavoritesNotOpenText),
       m_city(*this, directory::kCityTable, window_text::kCityNotOpenText) {
+  for (const directory::Field& field : directory::kCityFields) {
+    if (field.searched) m_strFieldLabels[&field - directory::kDirectoryFields] = field.label;
+  }
   InstallDaoErrorReporter();
 }
 
@@ -43,11 +41,11 @@ void CDirectoryDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
   DDX_Control(pDX, IDC_CITY_LIST, m_city.List());
   DDX_Control(pDX, IDC_FAVORITES_LIST, m_favorites.List());
-  DDX_Text(pDX, IDC_LABEL_PHONE, m_strLabelPhone);
-  DDX_Text(pDX, IDC_LABEL_NAME, m_strLabelName);
-  DDX_Text(pDX, IDC_LABEL_STREET, m_strLabelStreet);
-  DDX_Text(pDX, IDC_LABEL_HOUSE, m_strLabelHouse);
-  DDX_Text(pDX, IDC_LABEL_ROOM, m_strLabelRoom);
+  for (int f = 0; f < directory::kCityFields.count; ++f) {
+    if (directory::kCityFields[f].searched) {
+      DDX_Text(pDX, directory::kCityFields[f].labelControl, m_strFieldLabels[f]);
+    }
+  }
   DDX_Text(pDX, IDC_LABEL_TOTAL, m_strLabelTotal);
   DDX_Text(pDX, IDC_INFO, m_strInfoText);
 }
@@ -109,23 +107,17 @@ BOOL CDirectoryDlg::OnInitDialog() {
   // animation control draw it, also those that draw nothing until a frame is requested.
   m_animate.Seek(0);
 
-  struct {
-    CEditEx& edit;
-    int id;
-  } edits[] = {{m_labelPhone, IDC_LABEL_PHONE},
-               {m_labelName, IDC_LABEL_NAME},
-               {m_labelStreet, IDC_LABEL_STREET},
-               {m_labelHouse, IDC_LABEL_HOUSE},
-               {m_labelRoom, IDC_LABEL_ROOM},
-               {m_labelTotal, IDC_LABEL_TOTAL},
-               {m_info, IDC_INFO},
-               {m_editPhone, IDC_PHONE},
-               {m_editName, IDC_NAME},
-               {m_editStreet, IDC_STREET},
-               {m_editHouse, IDC_HOUSE},
-               {m_editRoom, IDC_ROOM},
-               {m_editTotal, IDC_TOTAL}};
-  for (auto& e : edits) AttachDarkEdit(this, &e.edit, e.id);
+  // The labels, the information box, the search fields and the count field, in this order.
+  const directory::Schema& fields = directory::kCityFields;
+  for (int f = 0; f < fields.count; ++f) {
+    if (fields[f].searched) AttachDarkEdit(this, &m_labelFields[f], fields[f].labelControl);
+  }
+  AttachDarkEdit(this, &m_labelTotal, IDC_LABEL_TOTAL);
+  AttachDarkEdit(this, &m_info, IDC_INFO);
+  for (int f = 0; f < fields.count; ++f) {
+    if (fields[f].searched) AttachDarkEdit(this, &m_editFields[f], fields[f].control);
+  }
+  AttachDarkEdit(this, &m_editTotal, IDC_TOTAL);
 
   AttachDarkButton(this, &m_btnSearch, IDC_SEARCH, THEME_TEXT);
   AttachDarkButton(this, &m_btnSettings, IDC_SETTINGS, THEME_TEXT);

@@ -70,11 +70,11 @@ class CDirectoryDlg : public CDialog {
   // end of the result set until the next search or sort. Add takes the record's five slots as
   // stored and leaves the notes empty. With the store closed each does nothing (Read gives
   // empty texts).
-  RowTexts ReadFavorite(int row);
-  RowStop InsertFavorite(const RowTexts& texts);
-  RowStop UpdateFavorite(int row, const RowTexts& texts);
+  directory::RowTexts ReadFavorite(int row);
+  directory::Outcome InsertFavorite(const directory::RowTexts& texts);
+  directory::Outcome UpdateFavorite(int row, const directory::RowTexts& texts);
   void DeleteFavorite(int row);
-  void AddFavorite(const DirectoryRecord& record);
+  void AddFavorite(const directory::DirectoryRecord& record);
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -141,10 +141,10 @@ class CDirectoryDlg : public CDialog {
   void SetIconsForDpi();
   // The view whose list is shown.
   DirectoryView& ShownView() { return m_city.IsShown() ? m_city : m_favorites; }
-  // Reads the five search fields, each cut to kSearchTextLimit characters.
-  SearchTexts ReadSearchFields() const;
-  // Writes the texts into the five search fields.
-  void WriteSearchFields(const SearchTexts& texts);
+  // Reads the search fields, each cut to kSearchTextLimit characters, one text per field.
+  directory::SearchTexts ReadSearchFields() const;
+  // Writes the texts into the search fields.
+  void WriteSearchFields(const directory::SearchTexts& texts);
   // Turns the window from view `from` to view `to` when `from` is shown: `to`'s list and the tab
   // back to `from` shown, the rest hidden; the count field and the search fields get `to`'s
   // count and last search.
@@ -159,29 +159,19 @@ class CDirectoryDlg : public CDialog {
   void EndSearchLook();
   // Ctrl+C in a view's list.
   void CopyOnKey(DirectoryView& view, NMHDR* pNMHDR);
-  void CopyRowToClipboard(const RowTexts& texts);
+  void CopyRowToClipboard(const directory::RowTexts& texts);
   // The whole-table command over one view's table, converting with `convert`.
   LRESULT ConvertWholeTable(DirectoryView& view, void (*convert)(std::string&));
 
-  std::string m_strLabelPhone;
-  std::string m_strLabelName;
-  std::string m_strLabelStreet;
-  std::string m_strLabelHouse;
-  std::string m_strLabelRoom;
+  // The search form: for each field that is searched, its label's text, its edit and its label
+  // (the fields' own controls), by the field's place.
+  std::string m_strFieldLabels[directory::kDirectoryFieldCount];
+  CEditEx m_editFields[directory::kDirectoryFieldCount];
+  CLabelEditEx m_labelFields[directory::kDirectoryFieldCount];
   std::string m_strLabelTotal;
   std::string m_strInfoText;
   HICON m_hIcon;
-  CEditEx m_editPhone;
-  CEditEx m_editName;
-  CEditEx m_editStreet;
-  CEditEx m_editHouse;
-  CEditEx m_editRoom;
   CEditEx m_editTotal;
-  CLabelEditEx m_labelPhone;
-  CLabelEditEx m_labelName;
-  CLabelEditEx m_labelStreet;
-  CLabelEditEx m_labelHouse;
-  CLabelEditEx m_labelRoom;
   CLabelEditEx m_labelTotal;
   CLabelEditEx m_info;
   CExAnimate m_animate;
@@ -199,7 +189,7 @@ class CDirectoryDlg : public CDialog {
   UINT m_dpi = kReferenceDpi;
 
   tarvik::Env* m_tableEnv = nullptr;
-  // The search field (IDC_PHONE to IDC_ROOM) that last had the focus; 0 before any had.
+  // The search field that last had the focus; 0 before any had.
   UINT m_lastSearchField = 0;
 };
 

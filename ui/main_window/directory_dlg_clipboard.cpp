@@ -13,12 +13,13 @@ namespace {
 
 constexpr char kClipboardInfo[] = "Clipboard";
 
-// The row as one line of text, the five fields in their order, a tab between each two.
-std::string RowLine(const RowTexts& texts) {
+// The row as one line of text, the fields both tables have in their order, a tab between each
+// two.
+std::string RowLine(const directory::RowTexts& texts) {
   std::string line;
-  for (int field = 0; field < kDirectoryFieldCount; ++field) {
+  for (int field = 0; field < directory::kDirectoryFieldCount; ++field) {
     if (field > 0) line += '\t';
-    line += texts.*kDirectoryFields[field].text;
+    line += directory::TextAt(texts, field);
   }
   return line;
 }
@@ -76,7 +77,7 @@ void CDirectoryDlg::CopyOnKey(DirectoryView& view, NMHDR* pNMHDR) {
   if (row >= 0) CopyRowToClipboard(view.ReadRow(row));
 }
 
-void CDirectoryDlg::CopyRowToClipboard(const RowTexts& texts) {
+void CDirectoryDlg::CopyRowToClipboard(const directory::RowTexts& texts) {
   const std::string line = RowLine(texts);
   const std::wstring wide = Wide(line);
   if (!::OpenClipboard(m_hWnd)) {

@@ -1,7 +1,7 @@
 // The record commands of both views: the city row edited in place or carried, as stored, into
 // the favourites; the favourites' rows added, edited and deleted. The row is the list's
-// selection mark. Rows are read and written by data/ (directory_rows.h); here are the dialogs,
-// the boxes and the repaints.
+// selection mark. Each view reads and writes its rows; here are the dialogs, the boxes and the
+// repaints.
 #include "ui/main_window/directory_dlg.h"
 
 #include <cstdio>
@@ -14,45 +14,41 @@
 
 namespace {
 
-void FillEditDialog(CRecordEditDlg* edit, const RowTexts& texts) {
-  edit->m_strPhone = texts.phone;
-  edit->m_strName = texts.name;
-  edit->m_strStreet = texts.street;
-  edit->m_strHouse = texts.house;
-  edit->m_strRoom = texts.room;
-}
-
-RowTexts EditedTexts(const CRecordEditDlg& edit, const std::string& info = std::string()) {
-  return {edit.m_strPhone, edit.m_strName, edit.m_strStreet, edit.m_strHouse, edit.m_strRoom, info};
-}
-
 // Each field of the dialog takes at most its field's width in the view's open table.
 void LimitFields(CRecordEditDlg* edit, const DirectoryView& view) {
-  for (int field = 0; field < view.Table().fieldCount; ++field) {
+  for (int field = 0; field < view.Fields().count; ++field) {
     CDaoFieldInfo info;
-    view.Set()->GetFieldInfo(kDirectoryFields[field].name, info);
+    view.Set()->GetFieldInfo(view.Fields()[field].name, info);
     edit->SetFieldLimit(field, static_cast<int>(info.m_lSize));
   }
 }
 
-// The commit of an edit dialog: texts that could not be stored as typed are refused, naming
-// the field, and so is a value the engine refuses; `write` stores the texts. Any other engine
-// error (the row gone, the commit failing) is thrown, for the dialog to report; either way the
-// dialog stays open with everything typed.
-CRecordEditDlg::Refusal CommitTexts(const RowTexts& texts, bool withInfo,
-                                    const std::function<RowStop(const RowTexts&)>& write) {
-  RowStop check = CheckStorable(texts, withInfo);
-  if (check.why == RowStop::kWouldCut) return {check.field, window_text::kValueWouldCut};
-  if (check.why == RowStop::kWouldLoseLast) {
-    char reason[256];
-    std::snprintf(reason, sizeof(reason), window_text::kValueWouldLoseLastFormat,
-                  static_cast<char>(0x20 + SCRAMBLE_SHIFT));
-    return {check.field, reason};
-  }
-  RowStop stop = write(texts);
-  if (!stop.stopped()) return {};
-  if (stop.why == RowStop::kEngineError && stop.field >= 0) return {stop.field, stop.error, true};
-  stop.Rethrow();
+// The commit of an edit dialog: `write` stores the dialog's texts. Texts that could not be
+// stored as typed are refused, naming the field, and so is a value the engine refuses. Any
+// other engine error (the row gone, the commit failing) is thrown, for the dialog to report;
+// either way the dialog stays open with everything typed.
+CRecordEditDlg::Commit Committing(
+    std::function<directory::Outcome(const directory::RowTexts&)> write) {
+  return [write](CRecordEditDlg& dialog) -> CRecordEditDlg::Refusal {
+    const directory::Outcome outcome = write(dialog.m_texts);
+    switch (outcome.cause) {
+      case directory::Outcome::kDone:
+        return {};
+      case directory::Outcome::kWouldCut:
+        return {outcome.field, window_text::kValueWouldCut};
+      case directory::Outcome::kWouldLoseLast: {
+        char reason[256];
+        std::snprintf(reason, sizeof(reason), window_text::kValueWouldLoseLastFormat,
+                      static_cast<char>(0x20 + SCRAMBLE_SHIFT));
+        return {outcome.field, reason};
+      }
+      default:
+        if (outcome.cause == directory::Outcome::kEngineError && outcome.field >= 0) {
+          return {outcome.field, outcome.error, true};
+        }
+        outcome.Rethrow();
+    }
+  };
 }
 
 }  // namespace
@@ -61,45 +57,43 @@ void CDirectoryDlg::OnEditCity() {
   if (!m_city.IsOpen()) return;
   CCityEditDlg edit;
   int row = m_city.List().GetSelectionMark();
-  FillEditDialog(&edit, m_city.ReadRow(row));
+  edit.m_texts = m_city.ReadRow(row);
   LimitFields(&edit, m_city);
   // Written on OK before the dialog closes, so that a value the table refuses keeps the dialog
   // open. The list's repaints have moved the result set meanwhile; the write finds the row again.
-  edit.SetCommit([this, row](CRecordEditDlg& d) {
-    return CommitTexts(EditedTexts(d), false,
-                       [this, row](const RowTexts& texts) { return m_city.WriteRow(row, texts); });
-  });
+  edit.SetCommit(Committing(
+      [this, row](const directory::RowTexts& texts) { return m_city.WriteRow(row, texts); }));
   if (edit.DoModal() != IDOK) return;
   Invalidate(TRUE);
 }
 
 void CDirectoryDlg::OnCopyToFavorites() {
   if (!m_city.IsOpen() || !m_favorites.IsOpen()) return;
-  DirectoryRecord record{};
-  RowStop stop = m_city.ReadRecord(m_city.List().GetSelectionMark(), &record);
-  if (stop.why == RowStop::kTooLong) {
+  directory::DirectoryRecord record{};
+  const directory::Outcome read = m_city.ReadRecord(m_city.List().GetSelectionMark(), &record);
+  if (read.cause == directory::Outcome::kTooLong) {
     char text[256];
     std::snprintf(text, sizeof(text), window_text::kCopyTooLongFormat,
-                  kDirectoryFields[stop.field].label, static_cast<int>(stop.limit));
+                  directory::kDirectoryFields[read.field].label, static_cast<int>(read.limit));
     MessageBox(text, window_text::kInfoCaption, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  if (stop.stopped()) stop.Rethrow();
+  read.ThrowIfFailed();
   AddFavorite(record);
 }
 
-RowTexts CDirectoryDlg::ReadFavorite(int row) { return m_favorites.ReadRow(row); }
+directory::RowTexts CDirectoryDlg::ReadFavorite(int row) { return m_favorites.ReadRow(row); }
 
-RowStop CDirectoryDlg::InsertFavorite(const RowTexts& texts) {
-  if (!m_favorites.IsOpen()) return RowStop();
-  RowStop stop = m_favorites.AddRow(texts);
-  if (stop.stopped()) return stop;
+directory::Outcome CDirectoryDlg::InsertFavorite(const directory::RowTexts& texts) {
+  if (!m_favorites.IsOpen()) return directory::Outcome();
+  const directory::Outcome added = m_favorites.AddRow(texts);
+  if (added.failed()) return added;
   RefreshFavoritesCount();
   Invalidate(TRUE);
-  return stop;
+  return added;
 }
 
-RowStop CDirectoryDlg::UpdateFavorite(int row, const RowTexts& texts) {
+directory::Outcome CDirectoryDlg::UpdateFavorite(int row, const directory::RowTexts& texts) {
   return m_favorites.WriteRow(row, texts);
 }
 
@@ -115,7 +109,7 @@ void CDirectoryDlg::DeleteFavorite(int row) {
   Invalidate(TRUE);
 }
 
-void CDirectoryDlg::AddFavorite(const DirectoryRecord& record) {
+void CDirectoryDlg::AddFavorite(const directory::DirectoryRecord& record) {
   if (!m_favorites.IsOpen()) return;
   m_favorites.AddRecord(record);
   RefreshFavoritesCount();
@@ -128,10 +122,8 @@ void CDirectoryDlg::OnNewFavorite() {
   CFavoriteEditDlg edit;
   LimitFields(&edit, m_favorites);
   // Added on OK before the dialog closes, as an edit is written.
-  edit.SetCommit([this, &edit](CRecordEditDlg& d) {
-    return CommitTexts(EditedTexts(d, edit.m_strInfo), true,
-                       [this](const RowTexts& texts) { return InsertFavorite(texts); });
-  });
+  edit.SetCommit(
+      Committing([this](const directory::RowTexts& texts) { return InsertFavorite(texts); }));
   edit.DoModal();
 }
 
@@ -139,14 +131,10 @@ void CDirectoryDlg::OnEditFavorite() {
   if (!m_favorites.IsOpen()) return;
   int row = m_favorites.List().GetSelectionMark();
   CFavoriteEditDlg edit;
-  RowTexts texts = ReadFavorite(row);
-  FillEditDialog(&edit, texts);
-  edit.m_strInfo = texts.info;
+  edit.m_texts = ReadFavorite(row);
   LimitFields(&edit, m_favorites);
-  edit.SetCommit([this, row, &edit](CRecordEditDlg& d) {
-    return CommitTexts(EditedTexts(d, edit.m_strInfo), true,
-                       [this, row](const RowTexts& t) { return UpdateFavorite(row, t); });
-  });
+  edit.SetCommit(Committing(
+      [this, row](const directory::RowTexts& texts) { return UpdateFavorite(row, texts); }));
   edit.DoModal();
   Invalidate(TRUE);
 }
@@ -157,7 +145,7 @@ void CDirectoryDlg::OnDeleteFavorite() {
   // no-current-record error ends the command here, as it ends Edit and Copy, and nothing is
   // asked about a row that is not there.
   const int row = m_favorites.List().GetSelectionMark();
-  ReachRow(*m_favorites.Set(), row);
+  directory::ReachRow(*m_favorites.Set(), row);
   if (MessageBox(window_text::kDeleteQuestion, window_text::kWarningCaption,
                  MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
     return;

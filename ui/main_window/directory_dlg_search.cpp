@@ -14,28 +14,33 @@ constexpr UINT kForever = static_cast<UINT>(-1);
 
 }  // namespace
 
-SearchTexts CDirectoryDlg::ReadSearchFields() const {
-  const CEditEx* fields[kSearchFieldCount] = {&m_editPhone, &m_editName, &m_editStreet,
-                                              &m_editHouse, &m_editRoom};
-  SearchTexts texts;
-  for (int i = 0; i < kSearchFieldCount; ++i) {
-    char buffer[kSearchTextLimit + 1] = {};
-    int n = fields[i]->GetWindowText(buffer, static_cast<int>(sizeof(buffer)));
-    texts[i].assign(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+directory::SearchTexts CDirectoryDlg::ReadSearchFields() const {
+  directory::SearchTexts texts(directory::kCityFields.count);
+  for (int f = 0; f < directory::kCityFields.count; ++f) {
+    if (!directory::kCityFields[f].searched) continue;
+    char buffer[directory::kSearchTextLimit + 1] = {};
+    int n = m_editFields[f].GetWindowText(buffer, static_cast<int>(sizeof(buffer)));
+    texts[f].assign(buffer, n > 0 ? static_cast<size_t>(n) : 0);
   }
   return texts;
 }
 
-void CDirectoryDlg::WriteSearchFields(const SearchTexts& texts) {
-  CEditEx* fields[kSearchFieldCount] = {&m_editPhone, &m_editName, &m_editStreet, &m_editHouse,
-                                        &m_editRoom};
-  for (int i = 0; i < kSearchFieldCount; ++i) fields[i]->SetWindowText(texts[i]);
+void CDirectoryDlg::WriteSearchFields(const directory::SearchTexts& texts) {
+  for (int f = 0; f < directory::kCityFields.count; ++f) {
+    if (directory::kCityFields[f].searched) {
+      m_editFields[f].SetWindowText(directory::TextAt(texts, f));
+    }
+  }
 }
 
 bool CDirectoryDlg::OnCommand(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   // The search field the user was last in, for the caret to come back to after a search.
   const UINT id = LOWORD(wParam);
-  if (HIWORD(wParam) == EN_SETFOCUS && id >= IDC_PHONE && id <= IDC_ROOM) m_lastSearchField = id;
+  if (HIWORD(wParam) == EN_SETFOCUS) {
+    for (const directory::Field& field : directory::kCityFields) {
+      if (field.searched && static_cast<UINT>(field.control) == id) m_lastSearchField = id;
+    }
+  }
   return CDialog::OnCommand(wParam, lParam, result);
 }
 

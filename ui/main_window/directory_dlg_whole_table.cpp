@@ -58,11 +58,11 @@ class ConversionLook {
 };
 
 // The message of a command that was undone.
-std::string UndoneText(const RowStop& stop) {
-  const char* label = stop.field >= 0 ? kDirectoryFields[stop.field].label : "";
+std::string UndoneText(const directory::Outcome& stop) {
+  const char* label = stop.field >= 0 ? directory::kDirectoryFields[stop.field].label : "";
   char text[1024];
-  switch (stop.why) {
-    case RowStop::kWouldCut:
+  switch (stop.cause) {
+    case directory::Outcome::kWouldCut:
       std::snprintf(text, sizeof(text), window_text::kConvertCutFormat, stop.row + 1, label);
       break;
     default:
@@ -102,7 +102,7 @@ LRESULT CDirectoryDlg::ConvertWholeTable(DirectoryView& view, void (*convert)(st
   if (!view.IsOpen()) return 0;
   CDaoDatabase* db = view.Database();
   CDaoRecordset* set = view.Set();
-  RowStop stop;
+  directory::Outcome stop;
   int rows = 0;
   {
     CWaitCursor busy;
@@ -111,8 +111,9 @@ LRESULT CDirectoryDlg::ConvertWholeTable(DirectoryView& view, void (*convert)(st
       rows = directory::CountRows(*set);
       ConversionLook look(*this, m_animate.m_hWnd, rows);
       db->BeginTrans();
-      stop = directory::ConvertWholeTable(*set, convert, [&look](int done) { look.Done(done); });
-      if (stop.stopped()) {
+      stop = directory::ConvertWholeTable(*set, view.Fields(), convert,
+                                          [&look](int done) { look.Done(done); });
+      if (stop.failed()) {
         db->Rollback();
       } else {
         db->CommitTrans();  // a commit that fails has rolled back
@@ -120,8 +121,8 @@ LRESULT CDirectoryDlg::ConvertWholeTable(DirectoryView& view, void (*convert)(st
     } catch (const CDaoException& e) {
       // Nothing began, or the commit or the rollback failed: whatever was written is put back
       // from the journal, at the latest when the table is next opened.
-      RowStop failed = RowStop::EngineError(e);
-      if (stop.stopped()) {
+      directory::Outcome failed = directory::Outcome::EngineError(e);
+      if (stop.failed()) {
         failed.error = stop.error.empty() ? failed.error : stop.error + "\n" + failed.error;
         failed.row = stop.row;
         failed.field = stop.field;
@@ -132,7 +133,7 @@ LRESULT CDirectoryDlg::ConvertWholeTable(DirectoryView& view, void (*convert)(st
     SetWindowText(window_text::kTitleDirectory);
   }
   Invalidate(TRUE);
-  if (stop.stopped()) {
+  if (stop.failed()) {
     MessageBox(UndoneText(stop).c_str(), window_text::kInfoCaption, MB_OK | MB_ICONEXCLAMATION);
   } else {
     char text[256];

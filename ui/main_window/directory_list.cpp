@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "controls/theme.h"
-#include "data/directory_fields.h"
 #include "data/directory_rows.h"
 #include "data/directory_table.h"
 #include "data/record/record.h"
@@ -18,9 +17,9 @@ std::vector<std::string> Spellings(const std::string& prefix) {
   std::string capitals = prefix, smalls = prefix, title = prefix;
   for (size_t i = 0; i < prefix.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(prefix[i]);
-    capitals[i] = static_cast<char>(CapitalLetter(c));
-    smalls[i] = static_cast<char>(SmallLetter(c));
-    title[i] = static_cast<char>(i == 0 ? CapitalLetter(c) : SmallLetter(c));
+    capitals[i] = static_cast<char>(directory::CapitalLetter(c));
+    smalls[i] = static_cast<char>(directory::SmallLetter(c));
+    title[i] = static_cast<char>(i == 0 ? directory::CapitalLetter(c) : directory::SmallLetter(c));
   }
   std::vector<std::string> spellings;
   for (const std::string& s : {prefix, capitals, smalls, title}) {
@@ -48,38 +47,36 @@ int FirstNot(int rows, Pred after) {
 
 }  // namespace
 
-void SetUpDirectoryList(CListCtrl& list, CHeaderCtrl& header, bool withInfoColumn) {
+void SetUpDirectoryList(CListCtrl& list, CHeaderCtrl& header, const directory::Schema& fields) {
   list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT |
                         LVS_EX_INFOTIP);
-  // The notes' column is never filled: it stays closed until the user drags its divider open.
-  const int columns = withInfoColumn ? kFavoritesFieldCount : kDirectoryFieldCount;
-  for (int column = 0; column < columns; ++column) {
-    list.InsertColumn(column, kDirectoryFields[column].header, LVCFMT_LEFT,
-                      kDirectoryFields[column].width, column);
+  for (int column = 0; column < fields.count; ++column) {
+    list.InsertColumn(column, fields[column].header, LVCFMT_LEFT, fields[column].width, column);
   }
   list.SetBkColor(THEME_BACK);
   header.SubclassWindow(::GetDlgItem(list.m_hWnd, 0));
 }
 
-void AnswerCellRequest(CDaoRecordset* set, NMHDR* request) {
+void AnswerCellRequest(CDaoRecordset* set, const directory::Schema& fields, NMHDR* request) {
   LVITEMA& item = reinterpret_cast<NMLVDISPINFOA*>(request)->item;
   if (!(item.mask & LVIF_TEXT) || set == nullptr) return;
   std::string text;
-  if (ReadDirectoryCell(*set, item.iItem, item.iSubItem, &text)) {
+  if (directory::ReadCell(*set, fields, item.iItem, item.iSubItem, &text)) {
     CopyCellText(text, item.pszText, item.cchTextMax);
   }
 }
 
-int FindRowByPrefix(CDaoRecordset& set, int start, const std::string& prefix) {
-  const int column = directory::SortedColumn(set);
+int FindRowByPrefix(CDaoRecordset& set, const directory::Schema& fields, int start,
+                    const std::string& prefix) {
+  const int column = directory::SortedColumn(set, fields);
   const int rows = static_cast<int>(set.GetRecordCount());
   if (column < 0 || rows <= 0 || prefix.empty()) return -1;
   if (start < 0 || start >= rows) start = 0;
-  const DirectoryFieldInfo& field = kDirectoryFields[column];
+  const directory::Field& field = fields[column];
   // The set is in the order of the stored bytes: a scrambled field is looked for scrambled.
   auto stored = [&](int row) {
-    MoveToRow(set, row);
-    return FieldText(set, field.name);
+    directory::MoveToRow(set, row);
+    return directory::FieldText(set, field.name);
   };
   int next = -1, first = -1;
   for (std::string wanted : Spellings(prefix)) {

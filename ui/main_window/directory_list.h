@@ -5,26 +5,27 @@
 
 #include <string>
 
+#include "data/directory_fields.h"
 #include "engine/dao.h"
 #include "framework/headerctrl.h"
 #include "framework/listctrl.h"
 
 // Replaces the list's extended styles by grid lines, header drag-and-drop, full-row selection
-// and info tips; inserts the five fields' columns (and, with withInfoColumn, the notes' column,
-// closed) by their place in the schema; paints the background THEME_BACK; subclasses the list's
-// header (its child with id 0) with `header`.
-void SetUpDirectoryList(CListCtrl& list, CHeaderCtrl& header, bool withInfoColumn);
+// and info tips; inserts a column for each field of `fields`, by its place; paints the
+// background THEME_BACK; subclasses the list's header (its child with id 0) with `header`.
+void SetUpDirectoryList(CListCtrl& list, CHeaderCtrl& header, const directory::Schema& fields);
 
 // Answers a list's LVN_GETDISPINFO from `set` (null: a table that is not open, no text): the
-// cell's text (ReadDirectoryCell) when text is asked for and the row exists, else nothing.
-void AnswerCellRequest(CDaoRecordset* set, NMHDR* request);
+// cell's text (directory::ReadCell) when text is asked for and the row exists, else nothing.
+void AnswerCellRequest(CDaoRecordset* set, const directory::Schema& fields, NMHDR* request);
 
 // The type-ahead answer over the set's sorted column: the first row at or after `start` (going
 // round past the last row to the first) whose shown text in that column begins with `prefix`,
 // capitals and small letters alike; -1 when no row does or the set is sorted by no column. The
 // rows are found by halving, so it relies on the set's order: rows added or edited since the
 // sort may be missed. Leaves the set on some row; engine errors are thrown.
-int FindRowByPrefix(CDaoRecordset& set, int start, const std::string& prefix);
+int FindRowByPrefix(CDaoRecordset& set, const directory::Schema& fields, int start,
+                    const std::string& prefix);
 
 // Copies text into a buffer of `capacity` bytes, terminator included, cut to fit. Nothing is
 // written when there is no buffer or no room.

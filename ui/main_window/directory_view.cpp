@@ -30,7 +30,10 @@ bool OpensUnshared(const std::string& path) {
 
 DirectoryView::DirectoryView(CWnd& window, const directory::TableInfo& table,
                              const char* notOpenText)
-    : m_window(window), m_table(table), m_notOpenText(notOpenText) {}
+    : m_window(window),
+      m_table(table),
+      m_notOpenText(notOpenText),
+      m_criteria(table.fields.count) {}
 
 bool DirectoryView::IsOpen() const { return m_db && m_set && m_set->IsOpen(); }
 
@@ -45,30 +48,28 @@ void DirectoryView::ChooseFolder() {
 }
 
 void DirectoryView::SetUpList() {
-  SetUpDirectoryList(m_list, m_header, m_table.fieldCount > kDirectoryFieldCount);
+  SetUpDirectoryList(m_list, m_header, Fields());
   m_list.SetRowFinder([this](int start, const std::string& prefix) {
-    return IsOpen() ? FindRowByPrefix(*m_set, start, prefix) : -1;
+    return IsOpen() ? FindRowByPrefix(*m_set, Fields(), start, prefix) : -1;
   });
 }
 
 void DirectoryView::Open(tarvik::Env* env) {
-  directory::TableOpening opening =
-      directory::OpenTable(env, m_path, m_table.query, &m_db, &m_set, m_table.requiredFields);
-  switch (opening.outcome) {
-    case directory::TableOpening::kOpened:
-      if (opening.rows > 0) ShowCount(opening.rows);
-      return;
-    case directory::TableOpening::kEngineError:
+  const directory::Outcome opening = directory::OpenTable(env, m_path, m_table, &m_db, &m_set);
+  switch (opening.cause) {
+    case directory::Outcome::kEngineError:
       CDaoException(opening.errorCode, opening.error).ReportError(MB_OK);
       Close();
       return;
-    case directory::TableOpening::kNoMemory:
+    case directory::Outcome::kNoMemory:
       // The run-time may have reset the thread's last error while unwinding (its first throw
       // sets up thread storage), so a failure that names its cause is reported by that cause.
       Close();
       ReportSystemError(ERROR_NOT_ENOUGH_MEMORY, kOpenBaseInfo);
       return;
-    case directory::TableOpening::kOtherFailure: {
+    case directory::Outcome::kDone:
+      break;
+    default: {
       // Read before anything else can change the thread's last error.
       DWORD code = GetLastError();
       Close();
@@ -76,6 +77,8 @@ void DirectoryView::Open(tarvik::Env* env) {
       return;
     }
   }
+  const int rows = directory::CountRows(*m_set);
+  if (rows > 0) ShowCount(rows);
 }
 
 void DirectoryView::Close() { directory::CloseTablePair(m_db, m_set); }
@@ -87,7 +90,7 @@ int DirectoryView::RefreshCount() {
   return rows;
 }
 
-void DirectoryView::Remember(int count, const SearchTexts& criteria) {
+void DirectoryView::Remember(int count, const directory::SearchTexts& criteria) {
   m_count = count;
   m_criteria = criteria;
 }
@@ -106,14 +109,14 @@ void DirectoryView::TellCount(int rows) {
   if (IsShown()) m_window.SetDlgItemText(IDC_TOTAL, std::to_string(rows));
 }
 
-void DirectoryView::Search(const SearchTexts& typed) {
+void DirectoryView::Search(const directory::SearchTexts& typed) {
   CDaoRecordset& set = *m_set;
   const std::string previousFilter = set.m_strFilter;
-  SearchTexts criteria = m_criteria;
+  directory::SearchTexts criteria = m_criteria;
   m_filter.clear();
   bool requeried = false;
   try {
-    m_filter = BuildSearchFilter(typed, &criteria);
+    m_filter = directory::BuildSearchFilter(Fields(), typed, &criteria);
     set.m_strFilter = m_filter;
     set.Requery();
     requeried = true;
@@ -149,42 +152,45 @@ void DirectoryView::RestoreRows() {
 void DirectoryView::SortByColumn(int column) {
   if (IsOpen()) {
     CWaitCursor busy;  // a sort of millions of rows takes a moment
-    if (directory::SortByColumn(*m_set, column)) m_header.SetSortColumn(column);
+    if (directory::SortByColumn(*m_set, Fields(), column)) m_header.SetSortColumn(column);
   }
   m_window.Invalidate(TRUE);
 }
 
 void DirectoryView::AnswerCell(NMHDR* request) {
-  AnswerCellRequest(IsOpen() ? m_set.get() : nullptr, request);
+  AnswerCellRequest(IsOpen() ? m_set.get() : nullptr, Fields(), request);
 }
 
-RowTexts DirectoryView::ReadRow(int row) {
-  RowTexts texts;
-  if (!IsOpen()) return texts;
-  RowStop stop = ReadRowTexts(*m_set, row, m_table.fieldCount > kDirectoryFieldCount, &texts);
-  if (stop.stopped()) stop.Rethrow();
+directory::RowTexts DirectoryView::ReadRow(int row) {
+  directory::RowTexts texts(Fields().count);
+  if (IsOpen()) directory::ReadRow(*m_set, Fields(), row, &texts).ThrowIfFailed();
   return texts;
 }
 
-RowStop DirectoryView::WriteRow(int row, const RowTexts& texts) {
-  if (!IsOpen()) return RowStop();
-  return TryWriteRowTexts(*m_set, row, texts, m_table.fieldCount > kDirectoryFieldCount);
+directory::Outcome DirectoryView::WriteRow(int row, const directory::RowTexts& texts) {
+  if (!IsOpen()) return directory::Outcome();
+  return directory::WriteRow(*m_set, Fields(), row, texts);
 }
 
-RowStop DirectoryView::AddRow(const RowTexts& texts) {
-  if (!IsOpen()) return RowStop();
-  return TryAddRow(*m_set, texts);
+directory::Outcome DirectoryView::AddRow(const directory::RowTexts& texts) {
+  if (!IsOpen()) return directory::Outcome();
+  return directory::AddRow(*m_set, Fields(), texts);
 }
 
-RowStop DirectoryView::ReadRecord(int row, DirectoryRecord* record) {
-  if (!IsOpen()) return RowStop();
-  return ::ReadRecord(*m_set, row, record);
+directory::Outcome DirectoryView::ReadRecord(int row, directory::DirectoryRecord* record) {
+  if (!IsOpen()) return directory::Outcome();
+  return directory::ReadRecord(*m_set, Fields(), row, record);
 }
 
-void DirectoryView::AddRecord(const DirectoryRecord& record) {
-  if (IsOpen()) ::AddRecord(*m_set, record);
+void DirectoryView::AddRecord(const directory::DirectoryRecord& record) {
+  if (!IsOpen()) return;
+  // The record carries a city row: the city's fields, and nothing of the notes, which a
+  // favourites table may lack.
+  directory::AddRow(*m_set, directory::kCityFields, directory::FromRecord(record),
+                    directory::Form::kStored)
+      .ThrowIfFailed();
 }
 
 void DirectoryView::DeleteRow(int row) {
-  if (IsOpen()) ::DeleteRow(*m_set, row);
+  if (IsOpen()) directory::DeleteRow(*m_set, row).ThrowIfFailed();
 }

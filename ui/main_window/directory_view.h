@@ -9,8 +9,8 @@
 //
 // The window it lies in owns the boxes it shows (the no-records box, an open that failed), the
 // count field 1001, which the view writes while its list is shown, and the repaints after a
-// change. Engine errors of a row operation are thrown to the caller, except where the operation
-// returns its stop; text is Windows-1251 throughout.
+// change. A row operation that writes gives its directory::Outcome; the others throw the
+// engine's error to the caller. Text is Windows-1251 throughout.
 #ifndef TARVIK_UI_MAIN_WINDOW_DIRECTORY_VIEW_H_
 #define TARVIK_UI_MAIN_WINDOW_DIRECTORY_VIEW_H_
 
@@ -21,6 +21,7 @@
 #include <commctrl.h>
 
 #include "controls/colorheaderctrl.h"
+#include "data/directory_fields.h"
 #include "data/directory_rows.h"
 #include "data/directory_table.h"
 #include "data/search_filter.h"
@@ -43,11 +44,12 @@ class DirectoryView {
   DirectoryView& operator=(const DirectoryView&) = delete;
 
   const directory::TableInfo& Table() const { return m_table; }
+  const directory::Schema& Fields() const { return m_table.fields; }
   const std::string& Path() const { return m_path; }
   CDaoDatabase* Database() const { return m_db.get(); }
   CDaoRecordset* Set() const { return m_set.get(); }
   const std::string& Filter() const { return m_filter; }
-  const SearchTexts& Criteria() const { return m_criteria; }
+  const directory::SearchTexts& Criteria() const { return m_criteria; }
   int Count() const { return m_count; }
   CDirectoryListCtrl& List() { return m_list; }
   const CDirectoryListCtrl& List() const { return m_list; }
@@ -78,13 +80,13 @@ class DirectoryView {
   // stores it and shows it in field 1001 when the list is shown. 0 while the table is not open.
   int RefreshCount();
   // The count and the search texts the view shows when it is switched to.
-  void Remember(int count, const SearchTexts& criteria);
+  void Remember(int count, const directory::SearchTexts& criteria);
 
   // A search over the typed texts (each already cut to kSearchTextLimit): the filter set and the
   // query run again, the list started over at the first hit, the count refreshed. An engine
   // error is shown; the set, its filter and the remembered texts are then the last search's
   // again, and the list counts the set's rows. The table must be open.
-  void Search(const SearchTexts& typed);
+  void Search(const directory::SearchTexts& typed);
 
   // A column click: the set sorted ascending by the column's field and the query run again, the
   // header marking that column; a column without a field changes nothing. Repaints the window.
@@ -92,17 +94,17 @@ class DirectoryView {
   // Answers the list's LVN_GETDISPINFO from the result set.
   void AnswerCell(NMHDR* request);
 
-  // Row `row`'s plain texts (telephone and name unscrambled; the notes where the table has them).
-  RowTexts ReadRow(int row);
-  // Writes row `row`'s texts (telephone and name scrambled, nothing upper-cased) and commits;
-  // the set keeps its rows and order. The engine's refusal is the stop, nothing of it written.
-  RowStop WriteRow(int row, const RowTexts& texts);
-  // Appends a row from plain texts and commits; the stop as WriteRow's.
-  RowStop AddRow(const RowTexts& texts);
+  // Row `row`'s plain texts, one per field of the table (telephone and name unscrambled).
+  directory::RowTexts ReadRow(int row);
+  // Writes row `row`'s plain texts (telephone and name scrambled, nothing upper-cased) and
+  // commits (directory::WriteRow); the set keeps its rows and order.
+  directory::Outcome WriteRow(int row, const directory::RowTexts& texts);
+  // Appends a row from plain texts and commits (directory::AddRow).
+  directory::Outcome AddRow(const directory::RowTexts& texts);
   // Row `row` in stored form, as the record carries it (a value too long for its slot stops).
-  RowStop ReadRecord(int row, DirectoryRecord* record);
-  // Appends the record's five values as they are, notes empty, and commits.
-  void AddRecord(const DirectoryRecord& record);
+  directory::Outcome ReadRecord(int row, directory::DirectoryRecord* record);
+  // Appends the record's values as they are, the fields it does not carry empty, and commits.
+  void AddRecord(const directory::DirectoryRecord& record);
   // Deletes row `row`.
   void DeleteRow(int row);
 
@@ -123,7 +125,7 @@ class DirectoryView {
   std::unique_ptr<CDaoDatabase> m_db;
   std::unique_ptr<CDaoRecordset> m_set;
   std::string m_filter;
-  SearchTexts m_criteria;
+  directory::SearchTexts m_criteria;
   int m_count = 0;
   CDirectoryListCtrl m_list;
   CColorHeaderCtrl m_header;

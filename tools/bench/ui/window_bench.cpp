@@ -67,7 +67,7 @@ std::string Utf8To1251(const char* utf8) {
 
 struct Search {
   const char* what;
-  SearchTexts typed;
+  directory::SearchTexts typed;
 };
 
 // Handles every waiting message; returns when nothing is left to do, paints included.
@@ -107,9 +107,10 @@ std::string Picture(HWND control) {
 }
 
 // Enter in the telephone field until the list has painted its first page; seconds.
-double TimeWindowSearch(CDirectoryDlg& dlg, const SearchTexts& typed) {
-  const int ids[kSearchFieldCount] = {IDC_PHONE, IDC_NAME, IDC_STREET, IDC_HOUSE, IDC_ROOM};
-  for (int i = 0; i < kSearchFieldCount; ++i) SetDlgItemTextA(dlg.m_hWnd, ids[i], typed[i].c_str());
+double TimeWindowSearch(CDirectoryDlg& dlg, const directory::SearchTexts& typed) {
+  for (int i = 0; i < directory::kCityFields.count; ++i) {
+    SetDlgItemTextA(dlg.m_hWnd, directory::kCityFields[i].control, typed[i].c_str());
+  }
   HWND phone = GetDlgItem(dlg.m_hWnd, IDC_PHONE);
   SetFocus(phone);
   PumpUntilIdle(dlg.m_hWnd);
@@ -121,20 +122,21 @@ double TimeWindowSearch(CDirectoryDlg& dlg, const SearchTexts& typed) {
 }
 
 // The engine's part of a search: the filter and the re-run; seconds.
-double TimeRequery(CDaoRecordset& set, const SearchTexts& typed) {
+double TimeRequery(CDaoRecordset& set, const directory::SearchTexts& typed) {
   double start = Now();
-  SearchTexts remembered;
-  set.m_strFilter = BuildSearchFilter(typed, &remembered);
+  directory::SearchTexts remembered;
+  set.m_strFilter = directory::BuildSearchFilter(directory::kCityFields, typed, &remembered);
   set.Requery();
   return Now() - start;
 }
 
 // The least a window showing the hits does on the engine: filter, re-run, count, one page of
 // five cells; seconds.
-double TimeEngineSearch(CDaoRecordset& set, const SearchTexts& typed, int page, long* rows) {
+double TimeEngineSearch(CDaoRecordset& set, const directory::SearchTexts& typed, int page,
+                        long* rows) {
   double start = Now();
-  SearchTexts remembered;
-  set.m_strFilter = BuildSearchFilter(typed, &remembered);
+  directory::SearchTexts remembered;
+  set.m_strFilter = directory::BuildSearchFilter(directory::kCityFields, typed, &remembered);
   set.Requery();
   const long count = set.GetRecordCount();
   const char* fields[] = {"phones", "users", "street", "house", "room"};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "engine/dao_errors.h"
 #include "engine/messages.h"
@@ -57,9 +58,14 @@ Status ReadThroughJournal(Env* env, const std::string& path, const std::string& 
   const char* data;
   size_t size;
   TARVIK_RETURN_IF_ERROR((*file)->View(&data, &size));
-  std::string bytes(data, size);
-  reader.RestoreCopy(&bytes);
-  file->reset(new RestoredCopy(std::move(*file), path, std::move(bytes)));
+  try {
+    std::string bytes(data, size);
+    reader.RestoreCopy(&bytes);
+    file->reset(new RestoredCopy(std::move(*file), path, std::move(bytes)));
+  } catch (const std::bad_alloc&) {
+    // The copy is the whole table: a large one may not fit in memory.
+    return Status::Error(dao_error::kResourceExceeded, msg::kWhyNoMemory);
+  }
   return Status();
 }
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/dao.h"
+#include "engine/table.h"
 #include "engine/testing/mem_env.h"
 #include "tests/engine/test_util.h"
 
@@ -260,6 +261,71 @@ TEST_F(AllocTest, AnOpenThatRunsOutLeavesTheSetClosedAndTheTableFree) {
       break;
     }
     ASSERT_FALSE(set.IsOpen()) << "allocation " << k;
+  }
+}
+
+// An open beside a crash's journal that runs out of memory, read-only or
+// not: a read-only one changes neither file; one that may write keeps the
+// journal unless the table is put back already, and the next open puts the
+// table back.
+TEST(AllocJournalTest, AnOpenBesideAJournalThatRunsOutKeepsTheJournal) {
+  MemEnv mem;
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 0; i < 50; ++i) rows.push_back({std::to_string(i), "U" + std::to_string(i)});
+  mem.PutFile("/db/phones.dbf", test::TableBytes(test::CityCols(), rows));
+  std::string before, crashed, journal;
+  mem.GetFile("/db/phones.dbf", &before);
+  {
+    std::unique_ptr<Table> t;
+    ASSERT_TRUE(Table::Open(&mem, "/db/phones.dbf", true, &t).ok());
+    ASSERT_TRUE(t->Begin().ok());
+    ASSERT_TRUE(t->WriteRecord(40, std::string(t->record_length(), 'X')).ok());
+    ASSERT_TRUE(t->WriteRecord(3, std::string(t->record_length(), 'Y')).ok());
+    mem.GetFile("/db/phones.dbf", &crashed);
+    mem.GetFile("/db/phones.dbf-journal", &journal);
+    ASSERT_TRUE(t->Rollback().ok());
+  }
+  for (bool writable : {false, true}) {
+    for (long k = 0;; ++k) {
+      ASSERT_LT(k, 10000);
+      mem.PutFile("/db/phones.dbf", crashed);
+      mem.PutFile("/db/phones.dbf-journal", journal);
+      std::unique_ptr<Table> t;
+      Status s;
+      bool threw = false;
+      g_left = k;
+      try {
+        s = Table::Open(&mem, "/db/phones.dbf", writable, &t);
+      } catch (const std::bad_alloc&) {
+        threw = true;
+      }
+      g_left = -1;
+      t.reset();
+      std::string table_now, journal_now;
+      const bool kept = mem.GetFile("/db/phones.dbf-journal", &journal_now);
+      mem.GetFile("/db/phones.dbf", &table_now);
+      if (!threw && s.ok()) {
+        EXPECT_EQ(table_now, writable ? before : crashed);
+        EXPECT_EQ(kept, !writable);
+        break;
+      }
+      SCOPED_TRACE("allocation " + std::to_string(k) + (writable ? ", writable" : ""));
+      if (!writable) {
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(table_now, crashed);
+      }
+      // Past the journal's removal, the table is put back already.
+      if (!kept) {
+        EXPECT_EQ(table_now, before);
+      } else {
+        EXPECT_EQ(journal_now, journal);
+      }
+      std::unique_ptr<Table> again;
+      ASSERT_TRUE(Table::Open(&mem, "/db/phones.dbf", true, &again).ok());
+      again.reset();
+      mem.GetFile("/db/phones.dbf", &table_now);
+      EXPECT_EQ(table_now, before);
+    }
   }
 }
 

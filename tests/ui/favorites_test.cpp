@@ -111,12 +111,12 @@ TEST_F(FavoritesTest, TheTableBesideTheProgramWinsOverFavoritPath) {
 
   CMessageBoxRecorder boxes;
   RunMainWindow([&](CDirectoryDlg& dlg) {
-    EXPECT_EQ(ExeFolder(), dlg.View(kFavoritesView).Path());
+    EXPECT_EQ(ExeFolder(), dlg.ViewOf(kFavoritesView).Path());
     ExpectFavoritesListShows(dlg, Favorites());
   });
   PutFavoritesTableBesideExe(nullptr);
   RunMainWindow([&](CDirectoryDlg& dlg) {
-    EXPECT_EQ(elsewhere, dlg.View(kFavoritesView).Path());
+    EXPECT_EQ(elsewhere, dlg.ViewOf(kFavoritesView).Path());
     ExpectFavoritesListShows(dlg, other);
   });
   EXPECT_TRUE(boxes.Boxes().empty());
@@ -132,14 +132,14 @@ TEST_F(FavoritesTest, NoTableAnywhereIsOneMessageAndEveryCommandAQuietNoOp) {
     ASSERT_EQ(1u, boxes.Boxes().size());
     EXPECT_EQ(expected, boxes.Boxes()[0].text);
     EXPECT_EQ(static_cast<UINT>(MB_OK), boxes.Boxes()[0].type & MB_TYPEMASK);
-    EXPECT_EQ("", dlg.View(kFavoritesView).Path());
-    EXPECT_EQ(nullptr, dlg.View(kFavoritesView).Database());
-    EXPECT_EQ(nullptr, dlg.View(kFavoritesView).Set());
-    EXPECT_EQ(0, ItemCount(dlg.View(kFavoritesView).List().m_hWnd));
+    EXPECT_EQ("", dlg.ViewOf(kFavoritesView).Path());
+    EXPECT_EQ(nullptr, dlg.ViewOf(kFavoritesView).Database());
+    EXPECT_EQ(nullptr, dlg.ViewOf(kFavoritesView).Set());
+    EXPECT_EQ(0, ItemCount(dlg.ViewOf(kFavoritesView).List().m_hWnd));
     EXPECT_EQ(std::to_string(CityRows().size()), ControlText(dlg.m_hWnd, IDC_TOTAL));
 
     boxes.Clear();
-    MarkRow(dlg.View(kCityView).List().m_hWnd, 0);
+    MarkRow(dlg.ViewOf(kCityView).List().m_hWnd, 0);
     Command(dlg, ID_CITY_TO_FAVORITES);
     Click(dlg, IDC_SHOW_FAVORITES);
     EXPECT_EQ("0", ControlText(dlg.m_hWnd, IDC_TOTAL));
@@ -148,12 +148,12 @@ TEST_F(FavoritesTest, NoTableAnywhereIsOneMessageAndEveryCommandAQuietNoOp) {
       EXPECT_EQ(0, dlg.SendMessage(message, 0, 0));
     }
     NMLISTVIEW click = {};
-    click.hdr = {dlg.View(kFavoritesView).List().m_hWnd, IDC_FAVORITES_LIST,
+    click.hdr = {dlg.ViewOf(kFavoritesView).List().m_hWnd, IDC_FAVORITES_LIST,
                  static_cast<UINT>(LVN_COLUMNCLICK)};
     click.iSubItem = 1;
     dlg.SendMessage(WM_NOTIFY, IDC_FAVORITES_LIST, reinterpret_cast<LPARAM>(&click));
-    ListView_SetItemCountEx(dlg.View(kFavoritesView).List().m_hWnd, 2, LVSICF_NOINVALIDATEALL);
-    EXPECT_EQ("", CellText(dlg.View(kFavoritesView).List().m_hWnd, 0, 0));
+    ListView_SetItemCountEx(dlg.ViewOf(kFavoritesView).List().m_hWnd, 2, LVSICF_NOINVALIDATEALL);
+    EXPECT_EQ("", CellText(dlg.ViewOf(kFavoritesView).List().m_hWnd, 0, 0));
     EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
 
     PressKey(dlg, IDC_PHONE, VK_RETURN);
@@ -169,8 +169,8 @@ TEST_F(FavoritesTest, AnEmptyTableAtStartGivesNoBox) {
   PutFavoritesTableBesideExe(&none);
   CMessageBoxRecorder boxes;
   RunMainWindow([&](CDirectoryDlg& dlg) {
-    EXPECT_TRUE(dlg.View(kFavoritesView).IsOpen());
-    EXPECT_EQ(0, dlg.View(kFavoritesView).Count());
+    EXPECT_TRUE(dlg.ViewOf(kFavoritesView).IsBaseOpen());
+    EXPECT_EQ(0, dlg.ViewOf(kFavoritesView).Count());
     Click(dlg, IDC_SHOW_FAVORITES);
     ExpectFavoritesListShows(dlg, none);
     EXPECT_TRUE(boxes.Boxes().empty());
@@ -181,7 +181,7 @@ TEST_F(FavoritesTest, InsertEditAndDeleteKeepTheCount) {
   std::vector<FavoriteRow> model = Favorites();
   CMessageBoxRecorder boxes;
   RunMainWindow([&](CDirectoryDlg& dlg) {
-    HWND list = dlg.View(kFavoritesView).List().m_hWnd;
+    HWND list = dlg.ViewOf(kFavoritesView).List().m_hWnd;
     Click(dlg, IDC_SHOW_FAVORITES);
 
     // New: the dialog opens empty; the row joins the end; the count follows.
@@ -265,7 +265,7 @@ TEST_F(FavoritesTest, DeletingTheLastRowShowsTheNoRecordsBox) {
   CMessageBoxRecorder boxes(IDYES);
   RunMainWindow([&](CDirectoryDlg& dlg) {
     Click(dlg, IDC_SHOW_FAVORITES);
-    MarkRow(dlg.View(kFavoritesView).List().m_hWnd, 0);
+    MarkRow(dlg.ViewOf(kFavoritesView).List().m_hWnd, 0);
     Command(dlg, ID_FAVORITES_DELETE);
     ASSERT_EQ(2u, boxes.Boxes().size());
     EXPECT_EQ(kNoRecords, boxes.Boxes()[1].text);
@@ -278,7 +278,7 @@ TEST_F(FavoritesTest, DeletingTheLastRowShowsTheNoRecordsBox) {
 TEST_F(FavoritesTest, RowsAddedOrEditedUnderASearchStayPutUntilTheNextSearch) {
   CMessageBoxRecorder boxes;
   RunMainWindow([&](CDirectoryDlg& dlg) {
-    HWND list = dlg.View(kFavoritesView).List().m_hWnd;
+    HWND list = dlg.ViewOf(kFavoritesView).List().m_hWnd;
     Click(dlg, IDC_SHOW_FAVORITES);
     std::vector<std::string> typed = {"", Cp1251("ов"), "", "", ""};
     TypeSearchFields(dlg, typed);
@@ -311,7 +311,7 @@ TEST_F(FavoritesTest, CopyingACityRowCarriesItsStoredForm) {
   CMessageBoxRecorder boxes;
   std::vector<FavoriteRow> model = Favorites();
   RunMainWindow([&](CDirectoryDlg& dlg) {
-    HWND city = dlg.View(kCityView).List().m_hWnd;
+    HWND city = dlg.ViewOf(kCityView).List().m_hWnd;
     // Twice the same row (two equal rows), then the row whose name is Null, then the row whose
     // values fill their slots exactly.
     for (int row : {0, 0, 1, 2}) {
@@ -320,7 +320,7 @@ TEST_F(FavoritesTest, CopyingACityRowCarriesItsStoredForm) {
       Command(dlg, ID_CITY_TO_FAVORITES);
       model.push_back(FromCity(CityRows()[row]));
       EXPECT_TRUE(WholeWindowInvalid(dlg, city));
-      EXPECT_EQ(static_cast<int>(model.size()), dlg.View(kFavoritesView).Count());
+      EXPECT_EQ(static_cast<int>(model.size()), dlg.ViewOf(kFavoritesView).Count());
       EXPECT_EQ(std::to_string(CityRows().size()), ControlText(dlg.m_hWnd, IDC_TOTAL))
           << "the city view's count stays while it is shown";
     }
@@ -362,14 +362,14 @@ TEST_F(FavoritesTest, AValueLongerThanItsSlotIsRefusedAndNothingIsWritten) {
     for (int i = 0; i < static_cast<int>(wide.size()); ++i) {
       SCOPED_TRACE(cases[i].label);
       boxes.Clear();
-      MarkRow(dlg.View(kCityView).List().m_hWnd, i);
+      MarkRow(dlg.ViewOf(kCityView).List().m_hWnd, i);
       Command(dlg, ID_CITY_TO_FAVORITES);
       ASSERT_EQ(1u, boxes.Boxes().size());
       EXPECT_EQ(Cp1251("Запись не перенесена в избранное: поле '") + Cp1251(cases[i].label) +
                     Cp1251("' длиннее ") + std::to_string(cases[i].most) + Cp1251(" знаков."),
                 boxes.Boxes()[0].text);
       EXPECT_EQ(dlg.m_hWnd, boxes.Boxes()[0].owner);
-      EXPECT_EQ(static_cast<int>(Favorites().size()), dlg.View(kFavoritesView).Count());
+      EXPECT_EQ(static_cast<int>(Favorites().size()), dlg.ViewOf(kFavoritesView).Count());
     }
   });
   PutCityTableBesideExe(&CityRows());
@@ -380,7 +380,7 @@ TEST_F(FavoritesTest, EditingACityRowWritesAllFiveFieldsInPlace) {
   std::vector<CityRow> model = CityRows();
   CMessageBoxRecorder boxes;
   RunMainWindow([&](CDirectoryDlg& dlg) {
-    HWND city = dlg.View(kCityView).List().m_hWnd;
+    HWND city = dlg.ViewOf(kCityView).List().m_hWnd;
     // Double-click opens the edit on the marked row, filled in plain form.
     MarkRow(city, 0);
     ScriptDialog(IDD_CITY_EDIT, [&](CDialog& d) {
@@ -422,7 +422,7 @@ TEST_F(FavoritesTest, CommandsWithNoMarkedRowEndInTheEnginesError) {
   CMessageBoxRecorder boxes(IDYES);
   RunMainWindow([&](CDirectoryDlg& dlg) {
     Click(dlg, IDC_SHOW_FAVORITES);
-    ASSERT_EQ(-1, dlg.View(kFavoritesView).List().GetSelectionMark());
+    ASSERT_EQ(-1, dlg.ViewOf(kFavoritesView).List().GetSelectionMark());
     Command(dlg, ID_FAVORITES_DELETE);
     ASSERT_EQ(1u, boxes.Boxes().size()) << "no question, the error alone";
     EXPECT_EQ(kNoCurrentRecord, boxes.Boxes()[0].text);
@@ -436,16 +436,16 @@ TEST_F(FavoritesTest, CommandsWithNoMarkedRowEndInTheEnginesError) {
 
     // A newer search marks its first hit, not the row marked before; a mark beyond the rows is
     // what deleting the last row leaves.
-    MarkRow(dlg.View(kFavoritesView).List().m_hWnd, 4);
+    MarkRow(dlg.ViewOf(kFavoritesView).List().m_hWnd, 4);
     TypeSearchFields(dlg, {"", Cp1251("петров"), "", "", ""});
     Click(dlg, IDC_SEARCH);
-    ASSERT_EQ(1, ItemCount(dlg.View(kFavoritesView).List().m_hWnd));
-    EXPECT_EQ(0, dlg.View(kFavoritesView).List().GetSelectionMark());
+    ASSERT_EQ(1, ItemCount(dlg.ViewOf(kFavoritesView).List().m_hWnd));
+    EXPECT_EQ(0, dlg.ViewOf(kFavoritesView).List().GetSelectionMark());
     boxes.Clear();
     Command(dlg, ID_FAVORITES_DELETE);
     ASSERT_EQ(2u, boxes.Boxes().size()) << "the question, then no rows left";
-    ASSERT_EQ(0, ItemCount(dlg.View(kFavoritesView).List().m_hWnd));
-    ASSERT_EQ(0, dlg.View(kFavoritesView).List().GetSelectionMark());
+    ASSERT_EQ(0, ItemCount(dlg.ViewOf(kFavoritesView).List().m_hWnd));
+    ASSERT_EQ(0, dlg.ViewOf(kFavoritesView).List().GetSelectionMark());
     boxes.Clear();
     Command(dlg, ID_FAVORITES_EDIT);
     ASSERT_EQ(1u, boxes.Boxes().size());
@@ -456,7 +456,7 @@ TEST_F(FavoritesTest, CommandsWithNoMarkedRowEndInTheEnginesError) {
     EXPECT_EQ(kNoCurrentRecord, boxes.Boxes()[0].text);
 
     Click(dlg, IDC_SHOW_CITY);
-    ASSERT_EQ(-1, dlg.View(kCityView).List().GetSelectionMark());
+    ASSERT_EQ(-1, dlg.ViewOf(kCityView).List().GetSelectionMark());
     for (UINT id : {ID_CITY_EDIT, ID_CITY_TO_FAVORITES}) {
       boxes.Clear();
       Command(dlg, id);
@@ -473,13 +473,13 @@ TEST_F(FavoritesTest, AfterTheLastRowIsDeletedTheNewLastRowIsMarked) {
   const int last = static_cast<int>(Favorites().size()) - 1;
   RunMainWindow([&](CDirectoryDlg& dlg) {
     Click(dlg, IDC_SHOW_FAVORITES);
-    HWND list = dlg.View(kFavoritesView).List().m_hWnd;
+    HWND list = dlg.ViewOf(kFavoritesView).List().m_hWnd;
     MarkRow(list, last);
     Command(dlg, ID_FAVORITES_DELETE);
     ASSERT_EQ(1u, boxes.Boxes().size()) << "the question alone";
     ASSERT_EQ(last, ItemCount(list));
-    EXPECT_EQ(last - 1, dlg.View(kFavoritesView).List().GetSelectionMark());
-    EXPECT_EQ(last - 1, dlg.View(kFavoritesView).List().SelectedRow());
+    EXPECT_EQ(last - 1, dlg.ViewOf(kFavoritesView).List().GetSelectionMark());
+    EXPECT_EQ(last - 1, dlg.ViewOf(kFavoritesView).List().SelectedRow());
     boxes.Clear();
     const FavoriteRow& now = Favorites()[last - 1];
     ScriptDialog(IDD_FAVORITE_EDIT, [&](CDialog& d) {
@@ -521,13 +521,13 @@ TEST_F(FavoritesTest, SearchesAndSortsOfTheFavourites) {
       std::vector<int> hits = ModelHits(AsCityRows(Favorites()), c.typed);
       ExpectFavoritesListShows(dlg, Pick(Favorites(), hits));
       EXPECT_EQ(hits.empty() ? 1u : 0u, boxes.Boxes().size());
-      EXPECT_EQ(dlg.View(kFavoritesView).Filter(), dlg.View(kFavoritesView).Set()->m_strFilter);
+      EXPECT_EQ(dlg.ViewOf(kFavoritesView).Filter(), dlg.ViewOf(kFavoritesView).Set()->m_strFilter);
     }
 
     // Each header twice: the same ascending order both times, and the filter stays.
     std::vector<std::string> typed = {"", "", "", "", ""};
     std::vector<int> all = ModelHits(AsCityRows(Favorites()), typed);
-    HWND header = ::GetDlgItem(dlg.View(kFavoritesView).List().m_hWnd, 0);
+    HWND header = ::GetDlgItem(dlg.ViewOf(kFavoritesView).List().m_hWnd, 0);
     for (int column : {1, 1, 2, 2, 0, 4, 3}) {
       SCOPED_TRACE(column);
       RECT rect;
@@ -541,15 +541,15 @@ TEST_F(FavoritesTest, SearchesAndSortsOfTheFavourites) {
     }
 
     // "Info" only repaints.
-    const std::string sort = dlg.View(kFavoritesView).Set()->m_strSort;
+    const std::string sort = dlg.ViewOf(kFavoritesView).Set()->m_strSort;
     ValidateWindow(dlg);
     NMLISTVIEW click = {};
-    click.hdr = {dlg.View(kFavoritesView).List().m_hWnd, IDC_FAVORITES_LIST,
+    click.hdr = {dlg.ViewOf(kFavoritesView).List().m_hWnd, IDC_FAVORITES_LIST,
                  static_cast<UINT>(LVN_COLUMNCLICK)};
     click.iSubItem = 5;
     dlg.SendMessage(WM_NOTIFY, IDC_FAVORITES_LIST, reinterpret_cast<LPARAM>(&click));
-    EXPECT_EQ(sort, dlg.View(kFavoritesView).Set()->m_strSort);
-    EXPECT_TRUE(WholeWindowInvalid(dlg, dlg.View(kFavoritesView).List().m_hWnd));
+    EXPECT_EQ(sort, dlg.ViewOf(kFavoritesView).Set()->m_strSort);
+    EXPECT_TRUE(WholeWindowInvalid(dlg, dlg.ViewOf(kFavoritesView).List().m_hWnd));
   });
 }
 
@@ -579,7 +579,7 @@ TEST_F(FavoritesTest, EachViewRemembersItsCriteriaAsTyped) {
 
 TEST_F(FavoritesTest, ADoubleClickBelowTheLastItemEditsTheMarkedRow) {
   RunMainWindow([&](CDirectoryDlg& dlg) {
-    HWND list = dlg.View(kFavoritesView).List().m_hWnd;
+    HWND list = dlg.ViewOf(kFavoritesView).List().m_hWnd;
     Click(dlg, IDC_SHOW_FAVORITES);
     MarkRow(list, 3);
     bool opened = false;
@@ -603,7 +603,7 @@ TEST_F(FavoritesTest, ADoubleClickBelowTheLastItemEditsTheMarkedRow) {
 TEST_F(FavoritesTest, ScreenshotOfTheFavouritesView) {
   RunMainWindow([&](CDirectoryDlg& dlg) {
     Click(dlg, IDC_SHOW_FAVORITES);
-    MarkRow(dlg.View(kFavoritesView).List().m_hWnd, 1);
+    MarkRow(dlg.ViewOf(kFavoritesView).List().m_hWnd, 1);
     EXPECT_TRUE(SaveScreenshot(dlg, "favorites_view.bmp"));
   });
 }

@@ -87,7 +87,7 @@ TEST_F(FocusScreenshotTest, TheFocusedButtonShowsItsFrameInEveryWindow) {
     EXPECT_EQ(ShotAndCountFocusFrame(dlg.m_hWnd, IDC_SEARCH, "main_window_settings.bmp").lit, 0);
 
     // The city record's dialog with Cancel focused.
-    MarkRow(dlg.View(kCityView).List().m_hWnd, 1);
+    MarkRow(dlg.ViewOf(kCityView).List().m_hWnd, 1);
     ScriptDialog(IDD_CITY_EDIT, [&](CDialog& d) {
       ::SetFocus(::GetDlgItem(d.m_hWnd, IDCANCEL));
       ExpectDotted(ShotAndCountFocusFrame(d.m_hWnd, IDCANCEL, "edit_dialog_focus.bmp"));

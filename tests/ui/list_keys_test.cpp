@@ -37,7 +37,7 @@ void StartWithBigCity() {
 // Long enough for the list to forget the letters typed before, so that the next one starts anew.
 constexpr DWORD kForgetsTyping = 1200;
 
-HWND CityList(CDirectoryDlg& dlg) { return dlg.View(kCityView).List().m_hWnd; }
+HWND CityList(CDirectoryDlg& dlg) { return dlg.ViewOf(kCityView).List().m_hWnd; }
 
 // Exactly `row` is selected, focused and the selection mark, and it is in view.
 void ExpectOnlyRow(HWND list, int row, const std::string& step) {
@@ -116,7 +116,7 @@ TEST(ListKeysTest, KeysAndClicksLandOnTheExpectedRowAtTheStartMiddleAndEnd) {
     }
 
     // The middle: a row chosen with the mouse, then the keys from there.
-    dlg.View(kCityView).List().SelectRow(middle);
+    dlg.ViewOf(kCityView).List().SelectRow(middle);
     Pump(dlg.m_hWnd);
     int top = ListView_GetTopIndex(list);
     ClickRow(dlg, top + 2);
@@ -214,7 +214,7 @@ TEST(ListKeysTest, TheFavouritesListAnswersTheSameKeysAndLetters) {
   StartWithTablesBesideExe({}, favorites);
   RunMainWindow([&](CDirectoryDlg& dlg) {
     Click(dlg, IDC_SHOW_FAVORITES);
-    HWND list = dlg.View(kFavoritesView).List().m_hWnd;
+    HWND list = dlg.ViewOf(kFavoritesView).List().m_hWnd;
     // By name, in the order of the bytes (small letters after capitals): none, Иванов, ПЕТРОВ,
     // Сидоров, петрова.
     ClickHeader(dlg.m_hWnd, list, 1);

@@ -92,10 +92,10 @@ class MainWindowTest : public ::testing::Test {
 TEST_F(MainWindowTest, StartsInTheCityView) {
   CMessageBoxRecorder boxes;
   RunMainWindow([&](CDirectoryDlg& dlg) {
-    EXPECT_EQ(ExeFolder(), dlg.View(kCityView).Path())
+    EXPECT_EQ(ExeFolder(), dlg.ViewOf(kCityView).Path())
         << "the table beside the program wins over PhonesPath";
-    EXPECT_TRUE(dlg.View(kCityView).List().GetStyle() & WS_VISIBLE);
-    EXPECT_FALSE(dlg.View(kFavoritesView).List().GetStyle() & WS_VISIBLE);
+    EXPECT_TRUE(dlg.ViewOf(kCityView).List().GetStyle() & WS_VISIBLE);
+    EXPECT_FALSE(dlg.ViewOf(kFavoritesView).List().GetStyle() & WS_VISIBLE);
     EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg.m_hWnd, IDC_SHOW_FAVORITES)));
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dlg.m_hWnd, IDC_SHOW_CITY)));
     EXPECT_EQ(std::to_string(City().size()), ControlText(dlg.m_hWnd, IDC_TOTAL));
@@ -117,7 +117,7 @@ TEST_F(MainWindowTest, StartsInTheCityView) {
       EXPECT_EQ(label.text, ControlText(dlg.m_hWnd, label.id)) << label.id;
     }
 
-    HWND list = dlg.View(kCityView).List().m_hWnd;
+    HWND list = dlg.ViewOf(kCityView).List().m_hWnd;
     EXPECT_EQ(0x431u, ListView_GetExtendedListViewStyle(list));
     EXPECT_EQ(THEME_BACK, ListView_GetBkColor(list));
     // The telephone's header begins with a Latin "T" and "e".
@@ -135,8 +135,8 @@ TEST_F(MainWindowTest, StartsInTheCityView) {
       EXPECT_EQ(widths[c], column.cx);
       EXPECT_EQ(LVCFMT_LEFT, column.fmt & LVCFMT_JUSTIFYMASK);
     }
-    EXPECT_EQ(::GetDlgItem(list, 0), dlg.View(kCityView).Header().m_hWnd);
-    EXPECT_EQ(6, Header_GetItemCount(::GetDlgItem(dlg.View(kFavoritesView).List().m_hWnd, 0)));
+    EXPECT_EQ(::GetDlgItem(list, 0), dlg.ViewOf(kCityView).Header().m_hWnd);
+    EXPECT_EQ(6, Header_GetItemCount(::GetDlgItem(dlg.ViewOf(kFavoritesView).List().m_hWnd, 0)));
     ExpectCityListShows(dlg, City(), AllRows(City().size()));
   });
   EXPECT_TRUE(boxes.Boxes().empty());
@@ -148,8 +148,8 @@ TEST_F(MainWindowTest, AnEmptyTableGivesNoBoxAndACountOfZero) {
   CMessageBoxRecorder boxes;
   RunMainWindow([&](CDirectoryDlg& dlg) {
     EXPECT_EQ("0", ControlText(dlg.m_hWnd, IDC_TOTAL));
-    EXPECT_EQ(0, ItemCount(dlg.View(kCityView).List().m_hWnd));
-    EXPECT_TRUE(dlg.View(kCityView).IsOpen());
+    EXPECT_EQ(0, ItemCount(dlg.ViewOf(kCityView).List().m_hWnd));
+    EXPECT_TRUE(dlg.ViewOf(kCityView).IsBaseOpen());
   });
   EXPECT_TRUE(boxes.Boxes().empty());
 }
@@ -214,8 +214,8 @@ TEST_F(MainWindowTest, SearchesFindExactlyWhatTheFieldsHold) {
       } else {
         Click(dlg, IDC_SEARCH);
       }
-      EXPECT_EQ(c.filter, dlg.View(kCityView).Filter());
-      EXPECT_EQ(c.filter, dlg.View(kCityView).Set()->m_strFilter);
+      EXPECT_EQ(c.filter, dlg.ViewOf(kCityView).Filter());
+      EXPECT_EQ(c.filter, dlg.ViewOf(kCityView).Set()->m_strFilter);
       std::vector<int> hits = ModelHits(City(), c.typed);
       ExpectCityListShows(dlg, City(), hits);
       EXPECT_EQ(hits.empty() ? 1u : 0u, boxes.Boxes().size());
@@ -223,7 +223,7 @@ TEST_F(MainWindowTest, SearchesFindExactlyWhatTheFieldsHold) {
       EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dlg.m_hWnd, IDC_SEARCH)));
       EXPECT_EQ(0, dlg.GetResult()) << "Enter never closes the window";
     }
-    EXPECT_EQ(std::string(98, 'Q'), dlg.View(kCityView).Criteria()[directory::kFieldStreet]);
+    EXPECT_EQ(std::string(98, 'Q'), dlg.ViewOf(kCityView).Criteria()[directory::kFieldStreet]);
   });
 }
 
@@ -258,7 +258,7 @@ TEST_F(MainWindowTest, NoHitsBoxWhileTheWindowIsBusy) {
     EXPECT_EQ(dlg.m_hWnd, box.owner);
     EXPECT_EQ(kSearching, titleDuringBox);
     EXPECT_FALSE(buttonEnabledDuringBox);
-    EXPECT_EQ(0, ItemCount(dlg.View(kCityView).List().m_hWnd));
+    EXPECT_EQ(0, ItemCount(dlg.ViewOf(kCityView).List().m_hWnd));
     EXPECT_EQ("0", ControlText(dlg.m_hWnd, IDC_TOTAL));
     EXPECT_EQ(kTitle, dlg.GetWindowText());
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dlg.m_hWnd, IDC_SEARCH)));
@@ -288,7 +288,7 @@ TEST_F(MainWindowTest, AFailedQueryIsShownAndTheWindowComesBackToRest) {
     boxes.OnShow([&](const CMessageBoxRecorder::Box&) {
       events.push_back(dlg.GetWindowText() == kSearching ? "box while busy" : "box at rest");
     });
-    dlg.View(kCityView).Set()->m_strSort = "[nosuch]";
+    dlg.ViewOf(kCityView).Set()->m_strSort = "[nosuch]";
     TypeSearchFields(dlg, {"25", "", "", "", ""});
     g_events = &events;
     g_animation = ::GetDlgItem(dlg.m_hWnd, IDC_ANIMATE);
@@ -309,7 +309,7 @@ TEST_F(MainWindowTest, AFailedQueryIsShownAndTheWindowComesBackToRest) {
     EXPECT_EQ(0, dlg.GetResult());
 
     boxes.Clear();
-    dlg.View(kCityView).Set()->m_strSort.clear();
+    dlg.ViewOf(kCityView).Set()->m_strSort.clear();
     Click(dlg, IDC_SEARCH);
     EXPECT_TRUE(boxes.Boxes().empty());
     ExpectCityListShows(dlg, City(), ModelHits(City(), {"25", "", "", "", ""}));
@@ -318,7 +318,7 @@ TEST_F(MainWindowTest, AFailedQueryIsShownAndTheWindowComesBackToRest) {
 
 // Clicks the header item of column `column` where it is on the screen now.
 void ClickHeader(CDirectoryDlg& dlg, int column) {
-  ClickHeader(dlg.m_hWnd, dlg.View(kCityView).List().m_hWnd, column);
+  ClickHeader(dlg.m_hWnd, dlg.ViewOf(kCityView).List().m_hWnd, column);
 }
 
 TEST_F(MainWindowTest, ColumnClicksSortAndKeepTheFilter) {
@@ -327,16 +327,16 @@ TEST_F(MainWindowTest, ColumnClicksSortAndKeepTheFilter) {
     std::vector<std::string> typed = {"", "", "a", "", ""};
     TypeSearchFields(dlg, typed);
     Click(dlg, IDC_SEARCH);
-    const std::string filter = dlg.View(kCityView).Filter();
+    const std::string filter = dlg.ViewOf(kCityView).Filter();
     std::vector<int> hits = ModelHits(City(), typed);
 
     // Columns dragged into another order still sort by the field they show.
     int order[5] = {4, 3, 2, 1, 0};
-    ASSERT_TRUE(ListView_SetColumnOrderArray(dlg.View(kCityView).List().m_hWnd, 5, order));
+    ASSERT_TRUE(ListView_SetColumnOrderArray(dlg.ViewOf(kCityView).List().m_hWnd, 5, order));
     for (int column : {2, 0, 1, 4, 3, 3}) {
       SCOPED_TRACE(column);
       ClickHeader(dlg, column);
-      EXPECT_EQ(filter, dlg.View(kCityView).Set()->m_strFilter);
+      EXPECT_EQ(filter, dlg.ViewOf(kCityView).Set()->m_strFilter);
       ExpectCityListShows(dlg, City(), ModelSorted(City(), hits, column));
     }
 
@@ -344,7 +344,7 @@ TEST_F(MainWindowTest, ColumnClicksSortAndKeepTheFilter) {
     typed = {"", "", "", "", ""};
     TypeSearchFields(dlg, typed);
     Click(dlg, IDC_SEARCH);
-    EXPECT_EQ("[street]", dlg.View(kCityView).Set()->m_strSort);
+    EXPECT_EQ("[street]", dlg.ViewOf(kCityView).Set()->m_strSort);
     ExpectCityListShows(dlg, City(), ModelSorted(City(), AllRows(City().size()), 2));
   });
   EXPECT_TRUE(boxes.Boxes().empty());
@@ -355,31 +355,31 @@ TEST_F(MainWindowTest, ColumnClicksSortAndKeepTheFilter) {
 // the mark where it was.
 TEST_F(MainWindowTest, TheHeaderMarksTheSortedColumn) {
   RunMainWindow([&](CDirectoryDlg& dlg) {
-    EXPECT_EQ(-1, dlg.View(kCityView).Header().GetSortColumn());
-    EXPECT_EQ(-1, dlg.View(kFavoritesView).Header().GetSortColumn());
+    EXPECT_EQ(-1, dlg.ViewOf(kCityView).Header().GetSortColumn());
+    EXPECT_EQ(-1, dlg.ViewOf(kFavoritesView).Header().GetSortColumn());
     for (int column : {2, 0, 4}) {
       ClickHeader(dlg, column);
-      EXPECT_EQ(column, dlg.View(kCityView).Header().GetSortColumn());
+      EXPECT_EQ(column, dlg.ViewOf(kCityView).Header().GetSortColumn());
     }
     int order[5] = {4, 3, 2, 1, 0};
-    ASSERT_TRUE(ListView_SetColumnOrderArray(dlg.View(kCityView).List().m_hWnd, 5, order));
+    ASSERT_TRUE(ListView_SetColumnOrderArray(dlg.ViewOf(kCityView).List().m_hWnd, 5, order));
     ClickHeader(dlg, 1);
-    EXPECT_EQ(1, dlg.View(kCityView).Header().GetSortColumn());
+    EXPECT_EQ(1, dlg.ViewOf(kCityView).Header().GetSortColumn());
 
     Click(dlg, IDC_SHOW_FAVORITES);
-    HWND favorites = dlg.View(kFavoritesView).List().m_hWnd;
+    HWND favorites = dlg.ViewOf(kFavoritesView).List().m_hWnd;
     ClickHeader(dlg.m_hWnd, favorites, 3);
-    EXPECT_EQ(3, dlg.View(kFavoritesView).Header().GetSortColumn());
+    EXPECT_EQ(3, dlg.ViewOf(kFavoritesView).Header().GetSortColumn());
     ClickHeader(dlg.m_hWnd, favorites, 5);
-    EXPECT_EQ(3, dlg.View(kFavoritesView).Header().GetSortColumn());
-    EXPECT_EQ(1, dlg.View(kCityView).Header().GetSortColumn()) << "each list has its own";
+    EXPECT_EQ(3, dlg.ViewOf(kFavoritesView).Header().GetSortColumn());
+    EXPECT_EQ(1, dlg.ViewOf(kCityView).Header().GetSortColumn()) << "each list has its own";
   });
 }
 
 TEST_F(MainWindowTest, CellsComeFromTheResultSet) {
   CMessageBoxRecorder boxes;
   RunMainWindow([&](CDirectoryDlg& dlg) {
-    HWND list = dlg.View(kCityView).List().m_hWnd;
+    HWND list = dlg.ViewOf(kCityView).List().m_hWnd;
     EXPECT_EQ("999990", CellText(list, 4, 0));
     EXPECT_EQ("", CellText(list, 4, 1)) << "a Null name";
     EXPECT_EQ("", CellText(list, 5, 3)) << "a Null house";
@@ -420,12 +420,12 @@ TEST_F(MainWindowTest, ViewSwitchingRefillsFieldsAndCount) {
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SHOW_CITY, BN_CLICKED),
                     reinterpret_cast<LPARAM>(::GetDlgItem(dlg.m_hWnd, IDC_SHOW_CITY)));
     EXPECT_EQ(Cp1251("не искали"), ControlText(dlg.m_hWnd, IDC_STREET));
-    EXPECT_TRUE(dlg.View(kCityView).List().GetStyle() & WS_VISIBLE);
+    EXPECT_TRUE(dlg.ViewOf(kCityView).List().GetStyle() & WS_VISIBLE);
 
-    dlg.View(kFavoritesView).Remember(17, {"9", "F", "", "", "1"});
+    dlg.ViewOf(kFavoritesView).Remember(17, {"9", "F", "", "", "1"});
     Click(dlg, IDC_SHOW_FAVORITES);
-    EXPECT_FALSE(dlg.View(kCityView).List().GetStyle() & WS_VISIBLE);
-    EXPECT_TRUE(dlg.View(kFavoritesView).List().GetStyle() & WS_VISIBLE);
+    EXPECT_FALSE(dlg.ViewOf(kCityView).List().GetStyle() & WS_VISIBLE);
+    EXPECT_TRUE(dlg.ViewOf(kFavoritesView).List().GetStyle() & WS_VISIBLE);
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dlg.m_hWnd, IDC_SHOW_FAVORITES)));
     EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg.m_hWnd, IDC_SHOW_CITY)));
     EXPECT_EQ("17", ControlText(dlg.m_hWnd, IDC_TOTAL));
@@ -447,7 +447,7 @@ TEST_F(MainWindowTest, ViewSwitchingRefillsFieldsAndCount) {
     EXPECT_EQ(kTitle, dlg.GetWindowText());
 
     Click(dlg, IDC_SHOW_CITY);
-    EXPECT_TRUE(dlg.View(kCityView).List().GetStyle() & WS_VISIBLE);
+    EXPECT_TRUE(dlg.ViewOf(kCityView).List().GetStyle() & WS_VISIBLE);
     EXPECT_EQ(cityCount, ControlText(dlg.m_hWnd, IDC_TOTAL));
     const std::string city[5] = {"25", Cp1251("ОВ"), "", "", ""};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(city[i], ControlText(dlg.m_hWnd, ids[i])) << i;
@@ -487,7 +487,7 @@ TrackedMenu ContextMenuWith(CDirectoryDlg& dlg, HWND focus, POINT at) {
   g_tracked = &tracked;
   ::SetFocus(focus);
   g_hook = SetWindowsHookExA(WH_CALLWNDPROC, WatchMenus, nullptr, GetCurrentThreadId());
-  dlg.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(dlg.View(kCityView).List().m_hWnd),
+  dlg.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(dlg.ViewOf(kCityView).List().m_hWnd),
                   MAKELPARAM(at.x, at.y));
   UnhookWindowsHookEx(g_hook);
   g_tracked = nullptr;
@@ -498,7 +498,7 @@ TrackedMenu ContextMenuWith(CDirectoryDlg& dlg, HWND focus, POINT at) {
 TEST_F(MainWindowTest, ContextMenuFollowsTheFocus) {
   RunMainWindow([&](CDirectoryDlg& dlg) {
     POINT at = {300, 200};
-    TrackedMenu city = ContextMenuWith(dlg, dlg.View(kCityView).List().m_hWnd, at);
+    TrackedMenu city = ContextMenuWith(dlg, dlg.ViewOf(kCityView).List().m_hWnd, at);
     EXPECT_EQ((std::vector<UINT>{ID_CITY_TO_FAVORITES, ID_CITY_EDIT}), city.ids);
     EXPECT_EQ(at.x, city.at.x);
     EXPECT_EQ(at.y, city.at.y);
@@ -509,7 +509,7 @@ TEST_F(MainWindowTest, ContextMenuFollowsTheFocus) {
 
     Click(dlg, IDC_SHOW_FAVORITES);
     TrackedMenu favorites =
-        ContextMenuWith(dlg, dlg.View(kFavoritesView).List().m_hWnd, {250, 150});
+        ContextMenuWith(dlg, dlg.ViewOf(kFavoritesView).List().m_hWnd, {250, 150});
     EXPECT_EQ((std::vector<UINT>{ID_FAVORITES_NEW, ID_FAVORITES_EDIT, ID_FAVORITES_DELETE}),
               favorites.ids);
     EXPECT_EQ(250, favorites.at.x);
@@ -521,11 +521,11 @@ TEST_F(MainWindowTest, ContextMenuFollowsTheFocus) {
 // focused row, or at the list's corner when no row has the focus; never at the screen's corner.
 TEST_F(MainWindowTest, ContextMenuFromTheKeyboardOpensAtTheFocusedRow) {
   RunMainWindow([&](CDirectoryDlg& dlg) {
-    HWND list = dlg.View(kCityView).List().m_hWnd;
+    HWND list = dlg.ViewOf(kCityView).List().m_hWnd;
     RECT client;
     ::GetClientRect(list, &client);
     ::MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&client), 2);
-    ASSERT_EQ(-1, dlg.View(kCityView).List().FocusedRow());
+    ASSERT_EQ(-1, dlg.ViewOf(kCityView).List().FocusedRow());
     TrackedMenu none = ContextMenuWith(dlg, list, {-1, -1});
     ASSERT_NE(nullptr, none.menu);
     EXPECT_EQ(client.left, none.at.x);
@@ -545,7 +545,8 @@ TEST_F(MainWindowTest, ContextMenuFromTheKeyboardOpensAtTheFocusedRow) {
     }
 
     Click(dlg, IDC_SHOW_FAVORITES);
-    TrackedMenu favorites = ContextMenuWith(dlg, dlg.View(kFavoritesView).List().m_hWnd, {-1, -1});
+    TrackedMenu favorites =
+        ContextMenuWith(dlg, dlg.ViewOf(kFavoritesView).List().m_hWnd, {-1, -1});
     EXPECT_EQ((std::vector<UINT>{ID_FAVORITES_NEW, ID_FAVORITES_EDIT, ID_FAVORITES_DELETE}),
               favorites.ids);
     EXPECT_GT(favorites.at.x, 0);
@@ -574,10 +575,10 @@ TEST_F(MainWindowTest, AMissingTableIsReportedAndNothingTouchesIt) {
     ASSERT_EQ(1u, boxes.Boxes().size());
     EXPECT_EQ(expected, boxes.Boxes()[0].text);
     EXPECT_EQ(static_cast<UINT>(MB_OK), boxes.Boxes()[0].type & MB_TYPEMASK);
-    EXPECT_EQ(empty, dlg.View(kCityView).Path());
-    EXPECT_EQ(nullptr, dlg.View(kCityView).Database());
-    EXPECT_EQ(nullptr, dlg.View(kCityView).Set());
-    EXPECT_EQ(0, ItemCount(dlg.View(kCityView).List().m_hWnd));
+    EXPECT_EQ(empty, dlg.ViewOf(kCityView).Path());
+    EXPECT_EQ(nullptr, dlg.ViewOf(kCityView).Database());
+    EXPECT_EQ(nullptr, dlg.ViewOf(kCityView).Set());
+    EXPECT_EQ(0, ItemCount(dlg.ViewOf(kCityView).List().m_hWnd));
     EXPECT_EQ("0", ControlText(dlg.m_hWnd, IDC_TOTAL));
 
     boxes.Clear();
@@ -591,12 +592,12 @@ TEST_F(MainWindowTest, AMissingTableIsReportedAndNothingTouchesIt) {
 
     boxes.Clear();
     NMLISTVIEW click = {};
-    click.hdr = {dlg.View(kCityView).List().m_hWnd, IDC_CITY_LIST,
+    click.hdr = {dlg.ViewOf(kCityView).List().m_hWnd, IDC_CITY_LIST,
                  static_cast<UINT>(LVN_COLUMNCLICK)};
     click.iSubItem = 1;
     dlg.SendMessage(WM_NOTIFY, IDC_CITY_LIST, reinterpret_cast<LPARAM>(&click));
-    ListView_SetItemCountEx(dlg.View(kCityView).List().m_hWnd, 2, LVSICF_NOINVALIDATEALL);
-    EXPECT_EQ("", CellText(dlg.View(kCityView).List().m_hWnd, 0, 0));
+    ListView_SetItemCountEx(dlg.ViewOf(kCityView).List().m_hWnd, 2, LVSICF_NOINVALIDATEALL);
+    EXPECT_EQ("", CellText(dlg.ViewOf(kCityView).List().m_hWnd, 0, 0));
     EXPECT_TRUE(boxes.Boxes().empty());
   });
 }
@@ -660,17 +661,17 @@ TEST_F(MainWindowTest, AFailureOutsideTheEngineGoesToTheSystemErrorBox) {
           EXPECT_EQ("Tarvik", box.caption);
           EXPECT_EQ(static_cast<UINT>(MB_ICONWARNING), box.type);
           EXPECT_NE(std::string::npos, box.text.find(codeLine + "\r\n" + infoLine)) << box.text;
-          EXPECT_EQ(c.cityOpen, dlg.View(kCityView).IsOpen());
-          EXPECT_EQ(!c.cityOpen, dlg.View(kFavoritesView).IsOpen());
+          EXPECT_EQ(c.cityOpen, dlg.ViewOf(kCityView).IsBaseOpen());
+          EXPECT_EQ(!c.cityOpen, dlg.ViewOf(kFavoritesView).IsBaseOpen());
           if (c.cityOpen) {
-            EXPECT_EQ(nullptr, dlg.View(kFavoritesView).Database());
-            EXPECT_EQ(nullptr, dlg.View(kFavoritesView).Set());
+            EXPECT_EQ(nullptr, dlg.ViewOf(kFavoritesView).Database());
+            EXPECT_EQ(nullptr, dlg.ViewOf(kFavoritesView).Set());
             EXPECT_EQ(std::to_string(City().size()), ControlText(dlg.m_hWnd, IDC_TOTAL));
           } else {
-            EXPECT_EQ(nullptr, dlg.View(kCityView).Database());
-            EXPECT_EQ(nullptr, dlg.View(kCityView).Set());
+            EXPECT_EQ(nullptr, dlg.ViewOf(kCityView).Database());
+            EXPECT_EQ(nullptr, dlg.ViewOf(kCityView).Set());
             EXPECT_EQ("0", ControlText(dlg.m_hWnd, IDC_TOTAL));
-            EXPECT_EQ(0, ItemCount(dlg.View(kCityView).List().m_hWnd));
+            EXPECT_EQ(0, ItemCount(dlg.ViewOf(kCityView).List().m_hWnd));
           }
         },
         &env);
@@ -694,7 +695,7 @@ TEST_F(MainWindowTest, ATableHeldElsewhereFallsBackToPhonesPath) {
 
   CMessageBoxRecorder boxes;
   RunMainWindow([&](CDirectoryDlg& dlg) {
-    EXPECT_EQ(elsewhere_, dlg.View(kCityView).Path());
+    EXPECT_EQ(elsewhere_, dlg.ViewOf(kCityView).Path());
     ExpectCityListShows(dlg, Elsewhere(), AllRows(Elsewhere().size()));
   });
   EXPECT_TRUE(boxes.Boxes().empty());

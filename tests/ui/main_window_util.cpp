@@ -157,10 +157,10 @@ int ItemCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITE
 
 void ExpectCityListShows(CDirectoryDlg& dlg, const std::vector<CityRow>& rows,
                          const std::vector<int>& hits) {
-  HWND list = dlg.View(kCityView).List().m_hWnd;
+  HWND list = dlg.ViewOf(kCityView).List().m_hWnd;
   ASSERT_EQ(static_cast<int>(hits.size()), ItemCount(list));
   EXPECT_EQ(std::to_string(hits.size()), ControlText(dlg.m_hWnd, IDC_TOTAL));
-  EXPECT_EQ(static_cast<int>(hits.size()), dlg.View(kCityView).Count());
+  EXPECT_EQ(static_cast<int>(hits.size()), dlg.ViewOf(kCityView).Count());
   for (size_t i = 0; i < hits.size(); ++i) {
     for (int column = 0; column < 5; ++column) {
       EXPECT_EQ(ShownValue(rows[hits[i]], column), CellText(list, static_cast<int>(i), column))
@@ -170,10 +170,10 @@ void ExpectCityListShows(CDirectoryDlg& dlg, const std::vector<CityRow>& rows,
 }
 
 void ExpectFavoritesListShows(CDirectoryDlg& dlg, const std::vector<FavoriteRow>& rows) {
-  HWND list = dlg.View(kFavoritesView).List().m_hWnd;
+  HWND list = dlg.ViewOf(kFavoritesView).List().m_hWnd;
   ASSERT_EQ(static_cast<int>(rows.size()), ItemCount(list));
-  EXPECT_EQ(static_cast<int>(rows.size()), dlg.View(kFavoritesView).Count());
-  if (dlg.View(kFavoritesView).List().GetStyle() & WS_VISIBLE) {
+  EXPECT_EQ(static_cast<int>(rows.size()), dlg.ViewOf(kFavoritesView).Count());
+  if (dlg.ViewOf(kFavoritesView).List().GetStyle() & WS_VISIBLE) {
     EXPECT_EQ(std::to_string(rows.size()), ControlText(dlg.m_hWnd, IDC_TOTAL));
   }
   for (size_t i = 0; i < rows.size(); ++i) {

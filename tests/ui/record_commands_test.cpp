@@ -58,7 +58,7 @@ TEST_F(RecordCommandsTest, EditFieldsTakeTheOpenTablesWidths) {
   WriteCityTable(ExeFolder() + "phones.dbf", Rows(), widths);
   CMessageBoxRecorder boxes;
   RunMainWindow([&](CDirectoryDlg& dlg) {
-    MarkRow(dlg.View(kCityView).List().m_hWnd, 0);
+    MarkRow(dlg.ViewOf(kCityView).List().m_hWnd, 0);
     ScriptDialog(IDD_CITY_EDIT, [&](CDialog& d) {
       for (int f = 0; f < 5; ++f) EXPECT_EQ(LimitOf(d, kFieldIds[f]), widths[f]) << f;
       PressDialogButton(d, IDCANCEL);
@@ -69,7 +69,7 @@ TEST_F(RecordCommandsTest, EditFieldsTakeTheOpenTablesWidths) {
     Click(dlg, IDC_SHOW_FAVORITES);
     for (UINT command : {ID_FAVORITES_NEW, ID_FAVORITES_EDIT}) {
       SCOPED_TRACE(command);
-      MarkRow(dlg.View(kFavoritesView).List().m_hWnd, 0);
+      MarkRow(dlg.ViewOf(kFavoritesView).List().m_hWnd, 0);
       ScriptDialog(IDD_FAVORITE_EDIT, [&](CDialog& d) {
         for (int f = 0; f < 6; ++f) EXPECT_EQ(LimitOf(d, kFieldIds[f]), favouriteWidths[f]) << f;
         PressDialogButton(d, IDCANCEL);
@@ -108,9 +108,9 @@ TEST_F(RecordCommandsTest, AValueThatCannotBeStoredKeepsTheDialogOpen) {
     const bool adding = c.favourites && c.id == IDC_NAME;
     RunMainWindow([&](CDirectoryDlg& dlg) {
       if (c.favourites) Click(dlg, IDC_SHOW_FAVORITES);
-      MarkRow(
-          c.favourites ? dlg.View(kFavoritesView).List().m_hWnd : dlg.View(kCityView).List().m_hWnd,
-          0);
+      MarkRow(c.favourites ? dlg.ViewOf(kFavoritesView).List().m_hWnd
+                           : dlg.ViewOf(kCityView).List().m_hWnd,
+              0);
       ScriptDialog(c.favourites ? IDD_FAVORITE_EDIT : IDD_CITY_EDIT, [&](CDialog& d) {
         SetDialogField(d, IDC_STREET, Cp1251("НОВАЯ"));
         SetDialogField(d, c.id, c.bad);
@@ -152,7 +152,7 @@ TEST_F(RecordCommandsTest, AWriteTheEngineRefusesKeepsTheDialogOpen) {
   CMessageBoxRecorder boxes;
   RunMainWindow(
       [&](CDirectoryDlg& dlg) {
-        MarkRow(dlg.View(kCityView).List().m_hWnd, 1);
+        MarkRow(dlg.ViewOf(kCityView).List().m_hWnd, 1);
         ScriptDialog(IDD_CITY_EDIT, [&](CDialog& d) {
           SetDialogField(d, IDC_NAME, Cp1251("СИДОРОВ"));
           env.ArmWhen(
@@ -170,7 +170,7 @@ TEST_F(RecordCommandsTest, AWriteTheEngineRefusesKeepsTheDialogOpen) {
           EXPECT_EQ(d.GetResult(), IDOK);
         });
         dlg.SendMessage(WM_COMMAND, ID_CITY_EDIT, 0);
-        EXPECT_EQ(CellText(dlg.View(kCityView).List().m_hWnd, 1, 1), Cp1251("СИДОРОВ"));
+        EXPECT_EQ(CellText(dlg.ViewOf(kCityView).List().m_hWnd, 1, 1), Cp1251("СИДОРОВ"));
       },
       &env);
   EXPECT_EQ(boxes.Boxes().size(), 1u);
@@ -224,12 +224,14 @@ TEST_F(RecordCommandsTest, ATableMissingAFieldIsRefusedWithOneBox) {
     const INT_PTR result = RunMainWindow([&](CDirectoryDlg& dlg) {
       ASSERT_EQ(boxes.Boxes().size(), 1u);
       EXPECT_NE(boxes.Boxes()[0].text.find(c.missing), std::string::npos) << boxes.Boxes()[0].text;
-      EXPECT_EQ(c.favourites ? dlg.View(kFavoritesView).IsOpen() : dlg.View(kCityView).IsOpen(),
+      EXPECT_EQ(c.favourites ? dlg.ViewOf(kFavoritesView).IsBaseOpen()
+                             : dlg.ViewOf(kCityView).IsBaseOpen(),
                 false);
-      EXPECT_EQ(c.favourites ? dlg.View(kCityView).IsOpen() : dlg.View(kFavoritesView).IsOpen(),
+      EXPECT_EQ(c.favourites ? dlg.ViewOf(kCityView).IsBaseOpen()
+                             : dlg.ViewOf(kFavoritesView).IsBaseOpen(),
                 true);
-      HWND list =
-          c.favourites ? dlg.View(kFavoritesView).List().m_hWnd : dlg.View(kCityView).List().m_hWnd;
+      HWND list = c.favourites ? dlg.ViewOf(kFavoritesView).List().m_hWnd
+                               : dlg.ViewOf(kCityView).List().m_hWnd;
       EXPECT_EQ(ItemCount(list), 0);
       // Painting the list asks for nothing more.
       ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -252,9 +254,9 @@ TEST_F(RecordCommandsTest, FavouritesWithoutNotesWorkButForTheNotes) {
   CMessageBoxRecorder boxes(IDYES);
   RunMainWindow([&](CDirectoryDlg& dlg) {
     EXPECT_TRUE(boxes.Boxes().empty()) << "no box at the open";
-    ASSERT_TRUE(dlg.View(kFavoritesView).IsOpen());
+    ASSERT_TRUE(dlg.ViewOf(kFavoritesView).IsBaseOpen());
     Click(dlg, IDC_SHOW_FAVORITES);
-    HWND list = dlg.View(kFavoritesView).List().m_hWnd;
+    HWND list = dlg.ViewOf(kFavoritesView).List().m_hWnd;
     ASSERT_EQ(2, ItemCount(list));
     EXPECT_EQ("200", CellText(list, 1, 0));
     EXPECT_EQ(Cp1251("СОСЕД С."), CellText(list, 1, 1));
@@ -279,7 +281,7 @@ TEST_F(RecordCommandsTest, FavouritesWithoutNotesWorkButForTheNotes) {
     Click(dlg, IDC_SEARCH);
     ASSERT_EQ(2, ItemCount(list));
     Click(dlg, IDC_SHOW_CITY);
-    MarkRow(dlg.View(kCityView).List().m_hWnd, 1);
+    MarkRow(dlg.ViewOf(kCityView).List().m_hWnd, 1);
     Command(dlg, ID_CITY_TO_FAVORITES);
     ASSERT_EQ(3, ItemCount(list));
     Click(dlg, IDC_SHOW_FAVORITES);
@@ -361,7 +363,7 @@ void PutClipboardText(const std::string& text) {
 TEST_F(RecordCommandsTest, CtrlCCopiesTheSelectedRow) {
   CMessageBoxRecorder boxes;
   RunMainWindow([&](CDirectoryDlg& dlg) {
-    HWND city = dlg.View(kCityView).List().m_hWnd;
+    HWND city = dlg.ViewOf(kCityView).List().m_hWnd;
     PutClipboardText("before");
     PressCtrlC(dlg, city);
     EXPECT_EQ(ClipboardText(), "before") << "no row, nothing copied";
@@ -378,7 +380,7 @@ TEST_F(RecordCommandsTest, CtrlCCopiesTheSelectedRow) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.line);
       if (c.favourites) Click(dlg, IDC_SHOW_FAVORITES);
-      HWND list = c.favourites ? dlg.View(kFavoritesView).List().m_hWnd : city;
+      HWND list = c.favourites ? dlg.ViewOf(kFavoritesView).List().m_hWnd : city;
       MarkRow(list, c.row);
       PressCtrlC(dlg, list);
       EXPECT_EQ(ClipboardText(), Cp1251(c.line));

@@ -77,8 +77,8 @@ TEST_F(SearchFormTest, MixedCaseRowsAreFoundInBothViews) {
   RunMainWindow([&](CDirectoryDlg& dlg) {
     for (bool favorites : {false, true}) {
       Click(dlg, favorites ? IDC_SHOW_FAVORITES : IDC_SHOW_CITY);
-      HWND list =
-          favorites ? dlg.View(kFavoritesView).List().m_hWnd : dlg.View(kCityView).List().m_hWnd;
+      HWND list = favorites ? dlg.ViewOf(kFavoritesView).List().m_hWnd
+                            : dlg.ViewOf(kCityView).List().m_hWnd;
       for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.what << (favorites ? " in the favourites" : ""));
         TypeSearchFields(dlg, c.typed);
@@ -90,8 +90,8 @@ TEST_F(SearchFormTest, MixedCaseRowsAreFoundInBothViews) {
       }
     }
     // Remembered as the search form keeps them: name and street in capitals.
-    EXPECT_EQ(dlg.View(kFavoritesView).Criteria()[directory::kFieldName], Cp1251("ИВАНОВА"));
-    EXPECT_EQ(dlg.View(kFavoritesView).Criteria()[directory::kFieldHouse], "5A");
+    EXPECT_EQ(dlg.ViewOf(kFavoritesView).Criteria()[directory::kFieldName], Cp1251("ИВАНОВА"));
+    EXPECT_EQ(dlg.ViewOf(kFavoritesView).Criteria()[directory::kFieldHouse], "5A");
   });
   EXPECT_TRUE(boxes.Boxes().empty());
 }
@@ -104,7 +104,7 @@ TEST_F(SearchFormTest, ASearchInvalidatesTheWholeWindow) {
   RunMainWindow([&](CDirectoryDlg& dlg) {
     for (DirectoryViewId id : {kCityView, kFavoritesView}) {
       if (id == kFavoritesView) Click(dlg, IDC_SHOW_FAVORITES);
-      HWND list = dlg.View(id).List().m_hWnd;
+      HWND list = dlg.ViewOf(id).List().m_hWnd;
       for (bool enter : {false, true}) {
         SCOPED_TRACE(std::string(id == kCityView ? "city" : "favourites") +
                      (enter ? ", Enter" : ", button"));
@@ -203,11 +203,11 @@ TEST_F(SearchFormTest, ANewSearchStartsAtItsFirstHit) {
   };
   CMessageBoxRecorder boxes;
   RunMainWindow([&](CDirectoryDlg& dlg) {
-    ASSERT_EQ(dlg.View(kCityView).Count(), cityRows);
+    ASSERT_EQ(dlg.ViewOf(kCityView).Count(), cityRows);
     for (bool inFavorites : {false, true}) {
       Click(dlg, inFavorites ? IDC_SHOW_FAVORITES : IDC_SHOW_CITY);
       CDirectoryListCtrl& view =
-          inFavorites ? dlg.View(kFavoritesView).List() : dlg.View(kCityView).List();
+          inFavorites ? dlg.ViewOf(kFavoritesView).List() : dlg.ViewOf(kCityView).List();
       HWND list = view.m_hWnd;
       const Step* begin = inFavorites ? std::begin(favorites) : std::begin(city);
       const Step* end = inFavorites ? std::end(favorites) : std::end(city);
@@ -247,23 +247,23 @@ TEST_F(SearchFormTest, ANewSearchStartsAtItsFirstHit) {
 TEST_F(SearchFormTest, AFailedSearchRestoresTheLastFilterAndCriteria) {
   CMessageBoxRecorder boxes;
   RunMainWindow([&](CDirectoryDlg& dlg) {
-    HWND list = dlg.View(kCityView).List().m_hWnd;
+    HWND list = dlg.ViewOf(kCityView).List().m_hWnd;
     TypeSearchFields(dlg, {"", Cp1251("иван"), "", "", ""});
     Click(dlg, IDC_SEARCH);
-    const std::string filter = dlg.View(kCityView).Filter();
-    const directory::SearchTexts criteria = dlg.View(kCityView).Criteria();
+    const std::string filter = dlg.ViewOf(kCityView).Filter();
+    const directory::SearchTexts criteria = dlg.ViewOf(kCityView).Criteria();
     ASSERT_EQ(ItemCount(list), 3);
 
     // The engine refuses the next query: a sort on a field the table lacks.
-    dlg.View(kCityView).Set()->m_strSort = "[nosuch]";
+    dlg.ViewOf(kCityView).Set()->m_strSort = "[nosuch]";
     TypeSearchFields(dlg, {"7", "", Cp1251("садовая"), "", ""});
     Click(dlg, IDC_SEARCH);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(dlg.View(kCityView).Filter(), filter);
-    EXPECT_EQ(dlg.View(kCityView).Set()->m_strFilter, filter);
-    EXPECT_EQ(dlg.View(kCityView).Criteria(), criteria);
+    EXPECT_EQ(dlg.ViewOf(kCityView).Filter(), filter);
+    EXPECT_EQ(dlg.ViewOf(kCityView).Set()->m_strFilter, filter);
+    EXPECT_EQ(dlg.ViewOf(kCityView).Criteria(), criteria);
     EXPECT_EQ(ItemCount(list), 3);
-    EXPECT_EQ(dlg.View(kCityView).Count(), 3);
+    EXPECT_EQ(dlg.ViewOf(kCityView).Count(), 3);
     EXPECT_EQ(ControlText(dlg.m_hWnd, IDC_TOTAL), "3");
     EXPECT_EQ(ShownPhones(list, MixedCity()), (std::vector<int>{0, 1, 2}));
 

@@ -141,8 +141,8 @@ TEST_F(WholeTableTest, EncryptThenDecryptGivesBackEveryStoredByte) {
       if (t.showOtherView) Click(dlg, t.showOtherView);
       ValidateWindow(dlg);
       EXPECT_EQ(0, dlg.SendMessage(t.encrypt, 0, 0));
-      EXPECT_TRUE(WholeWindowInvalid(dlg, t.showOtherView ? dlg.View(kFavoritesView).List().m_hWnd
-                                                          : dlg.View(kCityView).List().m_hWnd));
+      EXPECT_TRUE(WholeWindowInvalid(dlg, t.showOtherView ? dlg.ViewOf(kFavoritesView).List().m_hWnd
+                                                          : dlg.ViewOf(kCityView).List().m_hWnd));
     });
     EXPECT_EQ(Shifted(t.stored(), -1), FileValues(t.file()));
     RunMainWindow([&](CDirectoryDlg& dlg) { EXPECT_EQ(0, dlg.SendMessage(t.decrypt, 0, 0)); });
@@ -159,8 +159,8 @@ TEST_F(WholeTableTest, DecryptTwiceShiftsTwiceAndANullNameStaysNull) {
     RunMainWindow([&](CDirectoryDlg& dlg) {
       dlg.SendMessage(t.decrypt, 0, 0);
       dlg.SendMessage(t.decrypt, 0, 0);
-      HWND list = t.showOtherView ? dlg.View(kCityView).List().m_hWnd
-                                  : dlg.View(kFavoritesView).List().m_hWnd;
+      HWND list = t.showOtherView ? dlg.ViewOf(kCityView).List().m_hWnd
+                                  : dlg.ViewOf(kFavoritesView).List().m_hWnd;
       EXPECT_EQ(static_cast<int>(t.stored().size()), ItemCount(list)) << "the counts stay";
     });
     std::vector<std::vector<std::string>> stored = FileValues(t.file());
@@ -177,7 +177,7 @@ TEST_F(WholeTableTest, OnlyTheRowsOfTheLastSearchChange) {
     Click(dlg, IDC_SEARCH);
     ASSERT_EQ((std::vector<int>{0, 3, 5}), ModelHits(CityRows(), typed));
     dlg.SendMessage(WM_DECRYPT_PHONES, 0, 0);
-    EXPECT_EQ(3, ItemCount(dlg.View(kCityView).List().m_hWnd));
+    EXPECT_EQ(3, ItemCount(dlg.ViewOf(kCityView).List().m_hWnd));
   });
   EXPECT_EQ(Shifted(StoredRows(CityRows()), 1, {0, 3, 5}), FileValues(CityFile()));
   EXPECT_EQ(std::vector<std::string>{ConvertedBox(3)}, BoxTexts(boxes));
@@ -191,7 +191,7 @@ TEST_F(WholeTableTest, AnEmptySetWritesNothingAndStillRepaints) {
     Click(dlg, IDC_SEARCH);
     ValidateWindow(dlg);
     EXPECT_EQ(0, dlg.SendMessage(WM_ENCRYPT_PHONES, 0, 0));
-    EXPECT_TRUE(WholeWindowInvalid(dlg, dlg.View(kCityView).List().m_hWnd));
+    EXPECT_TRUE(WholeWindowInvalid(dlg, dlg.ViewOf(kCityView).List().m_hWnd));
   });
   EXPECT_EQ(before, ReadFileBytes(CityFile()));
 }
@@ -230,9 +230,9 @@ TEST_F(WholeTableTest, AFailingWriteOrFlushUndoesTheWholeCommandAndSaysSo) {
           EXPECT_NE(std::string::npos, text.find(Cp1251("Таблица оставлена как была."))) << text;
           EXPECT_NE(std::string::npos, text.find("phones.dbf")) << "the engine's text: " << text;
           EXPECT_EQ(static_cast<UINT>(MB_OK), boxes.Boxes()[0].type & MB_TYPEMASK);
-          EXPECT_TRUE(dlg.View(kCityView).IsOpen()) << "the table stays open";
+          EXPECT_TRUE(dlg.ViewOf(kCityView).IsBaseOpen()) << "the table stays open";
           // The rows the list shows are the table's as it was.
-          EXPECT_EQ(CityRows()[0].phones, CellText(dlg.View(kCityView).List().m_hWnd, 0, 0));
+          EXPECT_EQ(CityRows()[0].phones, CellText(dlg.ViewOf(kCityView).List().m_hWnd, 0, 0));
         },
         &env);
     EXPECT_EQ(before, ReadFileBytes(CityFile())) << "byte for byte as before";
@@ -296,7 +296,7 @@ TEST_F(WholeTableTest, PaintsAndCellRequestsDuringACommandLeaveEveryRowConverted
   CMessageBoxRecorder boxes;
   int answered = 0;
   RunMainWindow([&](CDirectoryDlg& dlg) {
-    HWND list = dlg.View(kCityView).List().m_hWnd;
+    HWND list = dlg.ViewOf(kCityView).List().m_hWnd;
     std::atomic<bool> running{true};
     std::atomic<bool> converting{false};
     std::atomic<int> during{0};
@@ -408,18 +408,18 @@ TEST_F(WholeTableTest, AFolderChosenInTheSettingsIsForTheNextStart) {
 
   CMessageBoxRecorder boxes;
   RunMainWindow([&](CDirectoryDlg& dlg) {
-    CDaoRecordset* city = dlg.View(kCityView).Set();
-    CDaoRecordset* favorites = dlg.View(kFavoritesView).Set();
+    CDaoRecordset* city = dlg.ViewOf(kCityView).Set();
+    CDaoRecordset* favorites = dlg.ViewOf(kFavoritesView).Set();
     ScriptDialog(IDD_SETTINGS, [](CDialog& settings) {
       PressDialogButton(settings, IDC_BROWSE_PHONES);
       PressDialogButton(settings, IDC_BROWSE_FAVORITES);
       PressDialogButton(settings, IDCANCEL);
     });
     Click(dlg, IDC_SETTINGS);
-    EXPECT_EQ(ExeFolder(), dlg.View(kCityView).Path());
-    EXPECT_EQ(ExeFolder(), dlg.View(kFavoritesView).Path());
-    EXPECT_EQ(city, dlg.View(kCityView).Set()) << "nothing is reopened";
-    EXPECT_EQ(favorites, dlg.View(kFavoritesView).Set());
+    EXPECT_EQ(ExeFolder(), dlg.ViewOf(kCityView).Path());
+    EXPECT_EQ(ExeFolder(), dlg.ViewOf(kFavoritesView).Path());
+    EXPECT_EQ(city, dlg.ViewOf(kCityView).Set()) << "nothing is reopened";
+    EXPECT_EQ(favorites, dlg.ViewOf(kFavoritesView).Set());
     ExpectCityListShows(dlg, CityRows(), {0, 1, 2, 3, 4, 5});
     ExpectFavoritesListShows(dlg, Favorites());
   });
@@ -428,14 +428,14 @@ TEST_F(WholeTableTest, AFolderChosenInTheSettingsIsForTheNextStart) {
 
   // The tables beside the program still win; without them the chosen folders are used.
   RunMainWindow([&](CDirectoryDlg& dlg) {
-    EXPECT_EQ(ExeFolder(), dlg.View(kCityView).Path());
-    EXPECT_EQ(ExeFolder(), dlg.View(kFavoritesView).Path());
+    EXPECT_EQ(ExeFolder(), dlg.ViewOf(kCityView).Path());
+    EXPECT_EQ(ExeFolder(), dlg.ViewOf(kFavoritesView).Path());
   });
   PutCityTableBesideExe(nullptr);
   PutFavoritesTableBesideExe(nullptr);
   RunMainWindow([&](CDirectoryDlg& dlg) {
-    EXPECT_EQ(phonesFolder, dlg.View(kCityView).Path());
-    EXPECT_EQ(favoritesFolder, dlg.View(kFavoritesView).Path());
+    EXPECT_EQ(phonesFolder, dlg.ViewOf(kCityView).Path());
+    EXPECT_EQ(favoritesFolder, dlg.ViewOf(kFavoritesView).Path());
     ExpectCityListShows(dlg, otherCity, {0});
     ExpectFavoritesListShows(dlg, otherFavorites);
   });

@@ -279,8 +279,8 @@ HCURSOR CDirectoryDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon);
 
 void CDirectoryDlg::OnDestroy() {
   CDialog::OnDestroy();
-  m_city.Close();
-  m_favorites.Close();
+  m_city.CloseBase();
+  m_favorites.CloseBase();
 }
 
 void CDirectoryDlg::InitFavoritesList() {
@@ -291,9 +291,7 @@ void CDirectoryDlg::InitFavoritesList() {
 
 void CDirectoryDlg::ResolveFavoritesFolder() { m_favorites.ChooseFolder(); }
 
-void CDirectoryDlg::OpenFavoritesBase() { m_favorites.Open(m_tableEnv); }
-
-int CDirectoryDlg::RefreshFavoritesCount() { return m_favorites.RefreshCount(); }
+void CDirectoryDlg::OpenFavoritesBase() { m_favorites.OpenBase(m_tableEnv); }
 
 void CDirectoryDlg::SearchFavorites() { RunSearch(m_favorites); }
 
@@ -304,7 +302,7 @@ void CDirectoryDlg::InitCityList() {
   SetDlgItemText(IDC_TOTAL, std::to_string(m_city.Count()));
 }
 
-void CDirectoryDlg::OpenCityBase() { m_city.Open(m_tableEnv); }
+void CDirectoryDlg::OpenCityBase() { m_city.OpenBase(m_tableEnv); }
 
 int CDirectoryDlg::RefreshCityCount() { return m_city.RefreshCount(); }
 

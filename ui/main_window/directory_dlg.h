@@ -45,7 +45,7 @@ class CDirectoryDlg : public CDialog {
   void OnOK() override;
 
   // The view of one table.
-  DirectoryView& View(DirectoryViewId id) { return id == kCityView ? m_city : m_favorites; }
+  DirectoryView& ViewOf(DirectoryViewId id) { return id == kCityView ? m_city : m_favorites; }
 
   // The file layer both tables are opened through: the platform's files unless one is given
   // before the window initialises (a test gives a fault-injecting one). Not owned; it must

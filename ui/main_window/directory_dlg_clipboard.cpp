@@ -72,7 +72,7 @@ void CDirectoryDlg::OnFavoritesKeyDown(NMHDR* pNMHDR, LRESULT* pResult) {
 void CDirectoryDlg::CopyOnKey(DirectoryView& view, NMHDR* pNMHDR) {
   const WORD key = reinterpret_cast<NMLVKEYDOWN*>(pNMHDR)->wVKey;
   const bool control = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
-  if (!control || (key != 'C' && key != VK_INSERT) || !view.IsOpen()) return;
+  if (!control || (key != 'C' && key != VK_INSERT) || !view.IsBaseOpen()) return;
   const int row = view.List().SelectedRow();
   if (row >= 0) CopyRowToClipboard(view.ReadRow(row));
 }

@@ -54,7 +54,7 @@ CRecordEditDlg::Commit Committing(
 }  // namespace
 
 void CDirectoryDlg::OnEditCity() {
-  if (!m_city.IsOpen()) return;
+  if (!m_city.IsBaseOpen()) return;
   CCityEditDlg edit;
   int row = m_city.List().GetSelectionMark();
   edit.m_texts = m_city.ReadRow(row);
@@ -68,7 +68,7 @@ void CDirectoryDlg::OnEditCity() {
 }
 
 void CDirectoryDlg::OnCopyToFavorites() {
-  if (!m_city.IsOpen() || !m_favorites.IsOpen()) return;
+  if (!m_city.IsBaseOpen() || !m_favorites.IsBaseOpen()) return;
   directory::DirectoryRecord record{};
   const directory::Outcome read = m_city.ReadRecord(m_city.List().GetSelectionMark(), &record);
   if (read.cause == directory::Outcome::kTooLong) {
@@ -82,10 +82,12 @@ void CDirectoryDlg::OnCopyToFavorites() {
   AddFavorite(record);
 }
 
+int CDirectoryDlg::RefreshFavoritesCount() { return m_favorites.RefreshCount(); }
+
 directory::RowTexts CDirectoryDlg::ReadFavorite(int row) { return m_favorites.ReadRow(row); }
 
 directory::Outcome CDirectoryDlg::InsertFavorite(const directory::RowTexts& texts) {
-  if (!m_favorites.IsOpen()) return directory::Outcome();
+  if (!m_favorites.IsBaseOpen()) return directory::Outcome();
   const directory::Outcome added = m_favorites.AddRow(texts);
   if (added.failed()) return added;
   RefreshFavoritesCount();
@@ -98,7 +100,7 @@ directory::Outcome CDirectoryDlg::UpdateFavorite(int row, const directory::RowTe
 }
 
 void CDirectoryDlg::DeleteFavorite(int row) {
-  if (!m_favorites.IsOpen()) return;
+  if (!m_favorites.IsBaseOpen()) return;
   m_favorites.DeleteRow(row);
   RefreshFavoritesCount();
   // The mark of a deleted last row would lie past the rows: the new last row takes it, so that
@@ -110,7 +112,7 @@ void CDirectoryDlg::DeleteFavorite(int row) {
 }
 
 void CDirectoryDlg::AddFavorite(const directory::DirectoryRecord& record) {
-  if (!m_favorites.IsOpen()) return;
+  if (!m_favorites.IsBaseOpen()) return;
   m_favorites.AddRecord(record);
   RefreshFavoritesCount();
   Invalidate(TRUE);
@@ -118,7 +120,7 @@ void CDirectoryDlg::AddFavorite(const directory::DirectoryRecord& record) {
 
 void CDirectoryDlg::OnNewFavorite() {
   // Typing a row that could not be stored would lose it: with the store closed nothing opens.
-  if (!m_favorites.IsOpen()) return;
+  if (!m_favorites.IsBaseOpen()) return;
   CFavoriteEditDlg edit;
   LimitFields(&edit, m_favorites);
   // Added on OK before the dialog closes, as an edit is written.
@@ -128,7 +130,7 @@ void CDirectoryDlg::OnNewFavorite() {
 }
 
 void CDirectoryDlg::OnEditFavorite() {
-  if (!m_favorites.IsOpen()) return;
+  if (!m_favorites.IsBaseOpen()) return;
   int row = m_favorites.List().GetSelectionMark();
   CFavoriteEditDlg edit;
   edit.m_texts = ReadFavorite(row);
@@ -140,7 +142,7 @@ void CDirectoryDlg::OnEditFavorite() {
 }
 
 void CDirectoryDlg::OnDeleteFavorite() {
-  if (!m_favorites.IsOpen()) return;
+  if (!m_favorites.IsBaseOpen()) return;
   // The row is reached before anything is asked: with no current row the engine's
   // no-current-record error ends the command here, as it ends Edit and Copy, and nothing is
   // asked about a row that is not there.

@@ -67,7 +67,7 @@ void CDirectoryDlg::EndSearchLook() {
 }
 
 void CDirectoryDlg::RunSearch(DirectoryView& view) {
-  if (!view.IsOpen()) {
+  if (!view.IsBaseOpen()) {
     MessageBox(view.NotOpenText(), window_text::kInfoCaption, MB_OK | MB_ICONWARNING);
     return;
   }

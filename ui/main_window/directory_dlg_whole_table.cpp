@@ -99,7 +99,7 @@ LRESULT CDirectoryDlg::OnEncryptFavorites(WPARAM, LPARAM) {
 }
 
 LRESULT CDirectoryDlg::ConvertWholeTable(DirectoryView& view, void (*convert)(std::string&)) {
-  if (!view.IsOpen()) return 0;
+  if (!view.IsBaseOpen()) return 0;
   CDaoDatabase* db = view.Database();
   CDaoRecordset* set = view.Set();
   directory::Outcome stop;

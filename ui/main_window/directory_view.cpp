@@ -35,7 +35,7 @@ DirectoryView::DirectoryView(CWnd& window, const directory::TableInfo& table,
       m_notOpenText(notOpenText),
       m_criteria(table.fields.count) {}
 
-bool DirectoryView::IsOpen() const { return m_db && m_set && m_set->IsOpen(); }
+bool DirectoryView::IsBaseOpen() const { return m_db && m_set && m_set->IsOpen(); }
 
 bool DirectoryView::IsShown() const { return (m_list.GetStyle() & WS_VISIBLE) != 0; }
 
@@ -50,21 +50,21 @@ void DirectoryView::ChooseFolder() {
 void DirectoryView::SetUpList() {
   SetUpDirectoryList(m_list, m_header, Fields());
   m_list.SetRowFinder([this](int start, const std::string& prefix) {
-    return IsOpen() ? FindRowByPrefix(*m_set, Fields(), start, prefix) : -1;
+    return IsBaseOpen() ? FindRowByPrefix(*m_set, Fields(), start, prefix) : -1;
   });
 }
 
-void DirectoryView::Open(tarvik::Env* env) {
+void DirectoryView::OpenBase(tarvik::Env* env) {
   const directory::Outcome opening = directory::OpenTable(env, m_path, m_table, &m_db, &m_set);
   switch (opening.cause) {
     case directory::Outcome::kEngineError:
       CDaoException(opening.errorCode, opening.error).ReportError(MB_OK);
-      Close();
+      CloseBase();
       return;
     case directory::Outcome::kNoMemory:
       // The run-time may have reset the thread's last error while unwinding (its first throw
       // sets up thread storage), so a failure that names its cause is reported by that cause.
-      Close();
+      CloseBase();
       ReportSystemError(ERROR_NOT_ENOUGH_MEMORY, kOpenBaseInfo);
       return;
     case directory::Outcome::kDone:
@@ -72,7 +72,7 @@ void DirectoryView::Open(tarvik::Env* env) {
     default: {
       // Read before anything else can change the thread's last error.
       DWORD code = GetLastError();
-      Close();
+      CloseBase();
       ReportSystemError(code, kOpenBaseInfo);
       return;
     }
@@ -81,10 +81,10 @@ void DirectoryView::Open(tarvik::Env* env) {
   if (rows > 0) ShowCount(rows);
 }
 
-void DirectoryView::Close() { directory::CloseTablePair(m_db, m_set); }
+void DirectoryView::CloseBase() { directory::CloseTablePair(m_db, m_set); }
 
 int DirectoryView::RefreshCount() {
-  if (!IsOpen()) return 0;
+  if (!IsBaseOpen()) return 0;
   const int rows = directory::CountRows(*m_set);
   ShowCount(rows);
   return rows;
@@ -150,7 +150,7 @@ void DirectoryView::RestoreRows() {
 }
 
 void DirectoryView::SortByColumn(int column) {
-  if (IsOpen()) {
+  if (IsBaseOpen()) {
     CWaitCursor busy;  // a sort of millions of rows takes a moment
     if (directory::SortByColumn(*m_set, Fields(), column)) m_header.SetSortColumn(column);
   }
@@ -158,32 +158,32 @@ void DirectoryView::SortByColumn(int column) {
 }
 
 void DirectoryView::AnswerCell(NMHDR* request) {
-  AnswerCellRequest(IsOpen() ? m_set.get() : nullptr, Fields(), request);
+  AnswerCellRequest(IsBaseOpen() ? m_set.get() : nullptr, Fields(), request);
 }
 
 directory::RowTexts DirectoryView::ReadRow(int row) {
   directory::RowTexts texts(Fields().count);
-  if (IsOpen()) directory::ReadRow(*m_set, Fields(), row, &texts).ThrowIfFailed();
+  if (IsBaseOpen()) directory::ReadRow(*m_set, Fields(), row, &texts).ThrowIfFailed();
   return texts;
 }
 
 directory::Outcome DirectoryView::WriteRow(int row, const directory::RowTexts& texts) {
-  if (!IsOpen()) return directory::Outcome();
+  if (!IsBaseOpen()) return directory::Outcome();
   return directory::WriteRow(*m_set, Fields(), row, texts);
 }
 
 directory::Outcome DirectoryView::AddRow(const directory::RowTexts& texts) {
-  if (!IsOpen()) return directory::Outcome();
+  if (!IsBaseOpen()) return directory::Outcome();
   return directory::AddRow(*m_set, Fields(), texts);
 }
 
 directory::Outcome DirectoryView::ReadRecord(int row, directory::DirectoryRecord* record) {
-  if (!IsOpen()) return directory::Outcome();
+  if (!IsBaseOpen()) return directory::Outcome();
   return directory::ReadRecord(*m_set, Fields(), row, record);
 }
 
 void DirectoryView::AddRecord(const directory::DirectoryRecord& record) {
-  if (!IsOpen()) return;
+  if (!IsBaseOpen()) return;
   // The record carries a city row: the city's fields, and nothing of the notes, which a
   // favourites table may lack.
   directory::AddRow(*m_set, directory::kCityFields, directory::FromRecord(record),
@@ -192,5 +192,5 @@ void DirectoryView::AddRecord(const directory::DirectoryRecord& record) {
 }
 
 void DirectoryView::DeleteRow(int row) {
-  if (IsOpen()) directory::DeleteRow(*m_set, row).ThrowIfFailed();
+  if (IsBaseOpen()) directory::DeleteRow(*m_set, row).ThrowIfFailed();
 }

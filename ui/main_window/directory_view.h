@@ -2,10 +2,10 @@
 // is opened from, its database and result set, the filter and the texts of its last search, its
 // row count, and the list and list header that show it.
 //
-// The view owns its database and result set: Open makes them and Close frees them; an open that
-// fails frees its own pair, and while the table is not open every operation is a quiet no-op that
-// touches no released object (a row reads as empty texts). No row is ever copied: item n of the
-// list is row n of the result set, reached from its first row, n rows forward, no bound tested.
+// The view owns its database and result set: OpenBase makes them and CloseBase frees them; an open
+// that fails frees its own pair, and while the table is not open every operation is a quiet no-op
+// that touches no released object (a row reads as empty texts). No row is ever copied: item n of
+// the list is row n of the result set, reached from its first row, n rows forward, no bound tested.
 //
 // The window it lies in owns the boxes it shows (the no-records box, an open that failed), the
 // count field 1001, which the view writes while its list is shown, and the repaints after a
@@ -43,7 +43,7 @@ class DirectoryView {
   DirectoryView(const DirectoryView&) = delete;
   DirectoryView& operator=(const DirectoryView&) = delete;
 
-  const directory::TableInfo& Table() const { return m_table; }
+  const directory::TableInfo& Description() const { return m_table; }
   const directory::Schema& Fields() const { return m_table.fields; }
   const std::string& Path() const { return m_path; }
   CDaoDatabase* Database() const { return m_db.get(); }
@@ -57,7 +57,7 @@ class DirectoryView {
   const char* NotOpenText() const { return m_notOpenText; }
 
   // True while both objects exist and the result set is open.
-  bool IsOpen() const;
+  bool IsBaseOpen() const;
   // Whether the list has been shown (its own style; the window may still be hidden).
   bool IsShown() const;
 
@@ -72,9 +72,9 @@ class DirectoryView {
   // table's query, counting the rows when there are any. An engine error is shown with the
   // engine's text, any other failure in the system error box ("OpenBase"); either way the table
   // stays closed for the run. Nothing is ever created.
-  void Open(tarvik::Env* env);
+  void OpenBase(tarvik::Env* env);
   // Frees the database and the result set (database closed first).
-  void Close();
+  void CloseBase();
 
   // Takes the result set's row count, gives it to the list, says so in a box when it is 0,
   // stores it and shows it in field 1001 when the list is shown. 0 while the table is not open.

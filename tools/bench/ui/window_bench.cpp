@@ -252,20 +252,20 @@ int main(int argc, char** argv) {
   ScriptDialog(IDD_TARVIK_DIALOG, [&](CDialog& d) {
     auto& dlg = static_cast<CDirectoryDlg&>(d);
     openSeconds = Now() - started;
-    if (!dlg.View(kCityView).IsOpen()) {
+    if (!dlg.ViewOf(kCityView).IsBaseOpen()) {
       std::fprintf(stderr, "the city table in %s did not open\n", folder.c_str());
       status = 1;
       dlg.EndDialog(IDCANCEL);
       return;
     }
-    int page = dlg.View(kCityView).List().GetCountPerPage();
+    int page = dlg.ViewOf(kCityView).List().GetCountPerPage();
     std::printf("table %s: %d rows, open %.3f s, %d rows a page\n", folder.c_str(),
-                dlg.View(kCityView).Count(), openSeconds, page);
+                dlg.ViewOf(kCityView).Count(), openSeconds, page);
     // requery: the engine's re-run alone; rest: the window's own time, window less requery;
     // engine: re-run, count and one page of cells, the least a window can do.
     std::printf("%-10s %10s %12s %12s %12s %12s %7s\n", "search", "hits", "window (ms)",
                 "requery (ms)", "rest (ms)", "engine (ms)", "ratio");
-    HWND list = dlg.View(kCityView).List().m_hWnd;
+    HWND list = dlg.ViewOf(kCityView).List().m_hWnd;
     for (const Search& s : searches) {
       std::vector<double> window, requery, engine;
       long rows = 0;
@@ -274,15 +274,15 @@ int main(int argc, char** argv) {
       // Taken in turn, so that the three see the machine alike.
       for (int r = 0; r < repeats; ++r) {
         // From a row further down, as after a user's click, so that each search has to move it.
-        if (dlg.View(kCityView).Count() > 5) dlg.View(kCityView).List().SelectRow(5);
+        if (dlg.ViewOf(kCityView).Count() > 5) dlg.ViewOf(kCityView).List().SelectRow(5);
         window.push_back(TimeWindowSearch(dlg, s.typed));
-        hits = dlg.View(kCityView).Count();
+        hits = dlg.ViewOf(kCityView).Count();
         const int expected = hits > 0 ? 0 : -1;
         firstHitShown = firstHitShown && FocusedRow(list) == expected &&
                         SelectedRow(list) == expected &&
                         SendMessageA(list, LVM_GETTOPINDEX, 0, 0) == 0;
-        requery.push_back(TimeRequery(*dlg.View(kCityView).Set(), s.typed));
-        engine.push_back(TimeEngineSearch(*dlg.View(kCityView).Set(), s.typed, page, &rows));
+        requery.push_back(TimeRequery(*dlg.ViewOf(kCityView).Set(), s.typed));
+        engine.push_back(TimeEngineSearch(*dlg.ViewOf(kCityView).Set(), s.typed, page, &rows));
       }
       double w = Median(window) * 1000, q = Median(requery) * 1000, e = Median(engine) * 1000;
       std::printf("%-10s %10d %12.1f %12.1f %12.1f %12.1f %7.2f%s\n", s.what, hits, w, q, w - q, e,
@@ -316,7 +316,7 @@ int main(int argc, char** argv) {
 
     // All rows, then a click on the street header: the page must come back in street order.
     TimeWindowSearch(dlg, searches[3].typed);
-    const int rows = dlg.View(kCityView).Count();
+    const int rows = dlg.ViewOf(kCityView).Count();
     HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
     const int streetColumn = 2;
     RECT cell;

@@ -12,6 +12,7 @@ BEGIN_MESSAGE_MAP(CColorHeaderCtrl, CHeaderCtrl)
 ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
 ON_WM_PAINT()
 ON_MESSAGE(WM_PRINTCLIENT, OnPrintClient)
+ON_MESSAGE(HDM_LAYOUT, OnLayout)
 END_MESSAGE_MAP()
 
 void CColorHeaderCtrl::PreSubclassWindow() {
@@ -77,6 +78,28 @@ LRESULT CColorHeaderCtrl::OnPrintClient(WPARAM wParam, LPARAM) {
   const LRESULT result = Default();
   PaintBeyondItems(reinterpret_cast<HDC>(wParam));
   PaintSortMark(reinterpret_cast<HDC>(wParam));
+  return result;
+}
+
+LRESULT CColorHeaderCtrl::OnLayout(WPARAM, LPARAM lParam) {
+  const LRESULT result = Default();
+  HDLAYOUT* layout = reinterpret_cast<HDLAYOUT*>(lParam);
+  if (!result || layout == nullptr || layout->prc == nullptr || layout->pwpos == nullptr) {
+    return result;
+  }
+  CClientDC dc(this);
+  HFONT font = GetFont();
+  HGDIOBJ old = font ? dc.SelectObject(font) : nullptr;
+  TEXTMETRICA metrics{};
+  const BOOL measured = ::GetTextMetricsA(dc, &metrics);
+  if (old) dc.SelectObject(old);
+  if (!measured) return result;
+  const int grow = metrics.tmHeight + CDpiScale::Of(m_hWnd)(kCaptionMargin) - layout->pwpos->cy;
+  if (grow > 0) {
+    // The items' area below the header gives up what the header takes.
+    layout->pwpos->cy += grow;
+    layout->prc->top += grow;
+  }
   return result;
 }
 

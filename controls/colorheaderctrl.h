@@ -8,6 +8,11 @@
 // the last item (the whole header when it has none) is painted THEME_BACK too, on the screen
 // and for WM_PRINTCLIENT; everything else is the platform header's.
 //
+// The header keeps room around its captions at its resolution: however the platform lays it out
+// (HDM_LAYOUT), it is at least its font's height plus kCaptionMargin pixels at 96 dpi, scaled to
+// the header's resolution, high, so a platform that keeps the margin of 96 dpi at a larger
+// resolution does not crowd the captions. A list lays its header out when its font is set.
+//
 // The header can show which column its list is sorted by (always ascending): that item gets a
 // small triangle pointing up in THEME_TEXT near its right edge, painted over what the platform
 // drew, on the screen and for WM_PRINTCLIENT. Items are counted as inserted, so the mark follows
@@ -33,6 +38,8 @@ class CColorHeaderCtrl : public CHeaderCtrl {
   // triangle, and its distance from the item's right edge.
   static constexpr int kSortMarkRows = 4;
   static constexpr int kSortMarkMargin = 6;
+  // The room above and below the captions together, at 96 dpi.
+  static constexpr int kCaptionMargin = 4;
 
  protected:
   // Switches the window's visual style off (SetWindowTheme with a class list naming no class).
@@ -43,6 +50,7 @@ class CColorHeaderCtrl : public CHeaderCtrl {
   void OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult);
   void OnPaint();
   LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);
+  LRESULT OnLayout(WPARAM wParam, LPARAM lParam);
 
  private:
   // Fills the part of the client area right of the last item with THEME_BACK.

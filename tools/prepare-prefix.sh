@@ -13,13 +13,27 @@
 # fonts-wine, drawn to the widths of the Windows font) in its Fonts folder, registered under
 # that name. cmake/wine-run does the same for every prefix it makes (--font).
 #
+# A prefix for another display resolution gets its user's LogPixels (HKCU\Control Panel\Desktop),
+# as a user sets it. Above 96 dpi Wine then points MS Sans Serif at its file of 120-dpi strikes,
+# which Wine does not ship for code page 1251, and the dialogs would fall back to a wider face;
+# the prefix's MS Sans Serif is registered again, and the system takes its strike nearest to
+# the size asked for, as Windows does with its own MS Sans Serif.
+#
 #   tools/prepare-prefix.sh WINEPREFIX
 #   tools/prepare-prefix.sh --font WINEPREFIX   only the font; Wine's environment already set
+#   tools/prepare-prefix.sh --dpi N WINEPREFIX  only the resolution (N dots per inch) and the
+#                                               font; Wine's environment already set
 set -euo pipefail
 
 font_only=0
+dpi=""
 if [ "${1:-}" = "--font" ]; then font_only=1; shift; fi
-[ $# -eq 1 ] && [ -n "$1" ] || { echo "usage: prepare-prefix.sh [--font] WINEPREFIX" >&2; exit 2; }
+if [ "${1:-}" = "--dpi" ]; then
+  dpi=${2:-}
+  case "$dpi" in ""|*[!0-9]*) echo "usage: prepare-prefix.sh --dpi N WINEPREFIX" >&2; exit 2 ;; esac
+  shift 2
+fi
+[ $# -eq 1 ] && [ -n "$1" ] || { echo "usage: prepare-prefix.sh [--font | --dpi N] WINEPREFIX" >&2; exit 2; }
 root=$(cd "$(dirname "$0")/.." && pwd)
 prefix=$(realpath -m "$1")
 shared="Common Files/Microsoft Shared/DAO"
@@ -44,6 +58,19 @@ install_font() {
 if [ $font_only -eq 1 ]; then
   # The loader wine-run chose for the prefix (the plain `wine` would take the 32-bit one).
   has_font || install_font "${WINELOADER:-wine}"
+  exit 0
+fi
+
+if [ -n "$dpi" ]; then
+  loader=${WINELOADER:-wine}
+  "$loader" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
+  wineserver -w
+  # The next start is the one at which Wine rewrites its font entries for the new resolution.
+  "$loader" reg query 'HKCU\Control Panel\Desktop' /v LogPixels >/dev/null
+  wineserver -w
+  install_font "$loader"
+  wineserver -w
+  touch "$prefix/.tarvik-dpi-$dpi"
   exit 0
 fi
 

@@ -8,6 +8,7 @@
 #include "data/directory_table.h"
 #include "data/record/record.h"
 #include "data/search_filter.h"
+#include "framework/dpi.h"
 
 namespace {
 
@@ -50,11 +51,21 @@ int FirstNot(int rows, Pred after) {
 void SetUpDirectoryList(CListCtrl& list, CHeaderCtrl& header, const directory::Schema& fields) {
   list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT |
                         LVS_EX_INFOTIP);
+  // The widths are written for 96 dpi; the list shows them at its own resolution.
+  const CDpiScale scale = CDpiScale::Of(list.m_hWnd);
   for (int column = 0; column < fields.count; ++column) {
-    list.InsertColumn(column, fields[column].header, LVCFMT_LEFT, fields[column].width, column);
+    list.InsertColumn(column, fields[column].header, LVCFMT_LEFT, scale(fields[column].width),
+                      column);
   }
   list.SetBkColor(THEME_BACK);
   header.SubclassWindow(::GetDlgItem(list.m_hWnd, 0));
+  // The list lays its header out only when its own size changes: once more now, through the
+  // attached header, by a size one pixel taller and back.
+  CRect window;
+  list.GetWindowRect(&window);
+  const UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+  list.SetWindowPos(nullptr, 0, 0, window.Width(), window.Height() + 1, flags);
+  list.SetWindowPos(nullptr, 0, 0, window.Width(), window.Height(), flags);
 }
 
 void AnswerCellRequest(CDaoRecordset* set, const directory::Schema& fields, NMHDR* request) {

@@ -11,8 +11,9 @@
 #include "framework/listctrl.h"
 
 // Replaces the list's extended styles by grid lines, header drag-and-drop, full-row selection
-// and info tips; inserts a column for each field of `fields`, by its place; paints the
-// background THEME_BACK; subclasses the list's header (its child with id 0) with `header`.
+// and info tips; inserts a column for each field of `fields`, by its place, its width scaled
+// to the list's resolution; paints the background THEME_BACK; subclasses the list's header (its
+// child with id 0) with `header`, and has the list lay the header out through it.
 void SetUpDirectoryList(CListCtrl& list, CHeaderCtrl& header, const directory::Schema& fields);
 
 // Answers a list's LVN_GETDISPINFO from `set` (null: a table that is not open, no text): the

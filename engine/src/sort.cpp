@@ -49,7 +49,10 @@ class Sorter {
 
   uint32_t Row(uint64_t word) const { return static_cast<uint32_t>(word & row_mask_); }
   const FieldDesc& Field(size_t key) const { return table_.fields()[keys_[key].field]; }
-  void Prefetch(const uint64_t* w, size_t i, size_t end, const FieldDesc& f) const {
+  // Inlined by force: gcc takes a function whose only effect is a prefetch for one without
+  // effects, and drops every call of it.
+  __attribute__((always_inline)) void Prefetch(const uint64_t* w, size_t i, size_t end,
+                                               const FieldDesc& f) const {
     if (i + kAhead < end) __builtin_prefetch(table_.Record(Row(w[i + kAhead])) + f.offset);
   }
   // The words are sorted with the scratch words at the same place.

@@ -15,10 +15,13 @@
 #include "controls/theme.h"
 #include "engine/env.h"
 #include "engine/messages.h"
+#include "engine/testing/mem_env.h"
 #include "framework/app.h"
 #include "framework/msgbox.h"
 #include "main_window_util.h"
 #include "res/resource.h"
+#include "tests/engine/test_util.h"
+#include "ui/main_window/directory_list.h"
 
 namespace {
 
@@ -716,6 +719,58 @@ TEST_F(MainWindowTest, ScreenshotAfterASearch) {
     PressKey(dlg, IDC_PHONE, VK_RETURN);
     EXPECT_TRUE(SaveScreenshot(dlg, "main_window.bmp"));
   });
+}
+
+// A sixth field of a table's schema is a column of the list, with the schema's header and width,
+// and its cells are answered from the result set like the other five.
+TEST_F(MainWindowTest, ASixthFieldOfTheSchemaIsAColumnOfTheList) {
+  static constexpr directory::Field kSixFields[] = {
+      directory::kDirectoryFields[0],
+      directory::kDirectoryFields[1],
+      directory::kDirectoryFields[2],
+      directory::kDirectoryFields[3],
+      directory::kDirectoryFields[4],
+      {"district", "District", "District", 80, true, false, true, true, 0, 0, 0},
+  };
+  const directory::Schema six = {kSixFields, 6};
+  const directory::TableInfo table = {"phones.dbf", "PhonesPath", "SELECT * FROM PHONES", six, 6};
+  std::vector<tarvik::test::Col> cols = tarvik::test::CityCols();
+  cols.push_back({"DISTRICT", 20});
+  tarvik::MemEnv mem;
+  mem.PutFile("/db/phones.dbf",
+              tarvik::test::TableBytes(cols, {{"1", "N", "S", "H", "R", "North"}}));
+  std::unique_ptr<CDaoDatabase> db;
+  std::unique_ptr<CDaoRecordset> set;
+  ASSERT_FALSE(directory::OpenTable(&mem, "/db", table, &db, &set).failed());
+
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    CDirectoryListCtrl list;
+    CColorHeaderCtrl header;
+    ASSERT_TRUE(
+        list.Create(WS_CHILD | LVS_REPORT | LVS_OWNERDATA, CRect(0, 0, 300, 100), &dlg, 4242));
+    SetUpDirectoryList(list, header, six);
+    HWND headerWindow = ::GetDlgItem(list.m_hWnd, 0);
+    ASSERT_EQ(6, static_cast<int>(::SendMessageA(headerWindow, HDM_GETITEMCOUNT, 0, 0)));
+    char text[64] = {};
+    HDITEMA item = {};
+    item.mask = HDI_TEXT;
+    item.pszText = text;
+    item.cchTextMax = sizeof(text);
+    ::SendMessageA(headerWindow, HDM_GETITEMA, 5, reinterpret_cast<LPARAM>(&item));
+    EXPECT_STREQ("District", text);
+    EXPECT_EQ(80, list.GetColumnWidth(5));
+
+    char cell[64] = {};
+    NMLVDISPINFOA request = {};
+    request.item.mask = LVIF_TEXT;
+    request.item.iItem = 0;
+    request.item.iSubItem = 5;
+    request.item.pszText = cell;
+    request.item.cchTextMax = sizeof(cell);
+    AnswerCellRequest(set.get(), six, &request.hdr);
+    EXPECT_STREQ("North", cell);
+  });
+  directory::CloseTablePair(db, set);
 }
 
 }  // namespace

@@ -76,6 +76,14 @@ def import_foreign_dll(data):
     data[at:at + len(name)] = b'LIBFOO.dll'
 
 
+def misspell(name, wrong):
+    """Misspells an element of the manifest in place: it stays well-formed and as long."""
+    def damage(data):
+        assert bytes(data).find(name) >= 0, 'the good program should have %s' % name
+        data[:] = bytes(data).replace(name, wrong)
+    return damage
+
+
 class CheckExeTest(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix='tarvik-check-exe-')
@@ -110,6 +118,10 @@ class CheckExeTest(unittest.TestCase):
             ('no high-entropy ASLR', clear_dll_characteristic(0x0020),
              'a 64-bit file not marked HIGH_ENTROPY_VA' if wide else None),
             ('a foreign DLL', import_foreign_dll, 'imports LIBFOO.dll, which is not a system DLL'),
+            ('no awareness of the resolution', misspell(b'dpiAware', b'dpiAwarX'),
+             'without dpiAware true or a dpiAwareness naming PerMonitorV2'),
+            ('aware of the system\'s resolution only', misspell(b'dpiAwareness', b'dpiAwarXness'),
+             'without a dpiAwareness naming PerMonitorV2'),
             ('a system function outside the list', rename_import(b'GetTickCount64', b'Beep'),
              'imports Beep from KERNEL32.dll, which is not in the list of allowed system '
              'functions'),

@@ -291,7 +291,7 @@ TEST(SortByColumn, EachFieldsColumnSortsByItsStoredBytesAndKeepsTheFilter) {
   EXPECT_EQ(-1, directory::SortedColumn(*city.set, directory::kCityFields));
 }
 
-TEST(ReadDirectoryCell, PlainTextsOfTheFiveColumnsOnly) {
+TEST(ReadCell, PlainTextsOfTheFiveColumnsOnly) {
   OpenCity favorites({{"2345671", Cp1251("Иванов"), "S", "1", "2", Cp1251("друг")}}, true);
   ASSERT_FALSE(favorites.opening.failed());
   std::string text = "old";
@@ -312,7 +312,7 @@ TEST(ReadDirectoryCell, PlainTextsOfTheFiveColumnsOnly) {
   }
 }
 
-TEST(ReadRowTexts, PlainTextsOrWhereTheEngineStopped) {
+TEST(ReadRow, PlainTextsOrWhereTheEngineStopped) {
   OpenCity favorites(
       {{"2345671", Cp1251("Иванов"), "S", "1", "2", Cp1251("друг")}, {"", "", "", "", "", ""}},
       true);
@@ -346,7 +346,7 @@ TEST(ReadRowTexts, PlainTextsOrWhereTheEngineStopped) {
   }
 }
 
-TEST(ReadRowTexts, AnEmptySetStopsBeforeAnyField) {
+TEST(ReadRow, AnEmptySetStopsBeforeAnyField) {
   OpenCity city({});
   ASSERT_FALSE(city.opening.failed());
   RowTexts texts;

@@ -1,17 +1,18 @@
-// The record edit dialogs: CCityEditDlg (template 132) edits the five fields of a city row,
-// CFavoriteEditDlg (template 134) the five fields of a favourites row and its notes.
+// The record edit dialogs: CCityEditDlg (template 132) edits the fields of a city row,
+// CFavoriteEditDlg (template 134) those of a favourites row, its notes included; each field's
+// edit and label are the controls its schema entry names.
 //
-// Neither touches a table. The caller fills the value members with the plain texts, runs
-// DoModal and, only when it returns IDOK, reads the members back and writes them itself. At
-// most 254 characters of notes can be typed, and a longer text (a paste) is refused on OK with
-// the framework's standard box while the dialog stays open. Everything else typed is handed
-// back unchanged. Enter in the notes starts a new line; Enter elsewhere presses OK; Escape,
-// Cancel and the close box end with IDCANCEL.
+// Neither touches a table. The caller fills m_texts with the plain texts, runs DoModal and,
+// only when it returns IDOK, reads them back and writes them itself. At most 254 characters of
+// notes can be typed, and a longer text (a paste) is refused on OK with the framework's
+// standard box while the dialog stays open. Everything else typed is handed back unchanged.
+// Enter in the notes starts a new line; Enter elsewhere presses OK; Escape, Cancel and the
+// close box end with IDCANCEL.
 //
 // What the table can hold is the caller's to say, before DoModal:
 //   - SetFieldLimit: the most characters a field takes (its width in the open table); more
 //     cannot be typed or pasted, and a longer text that got there otherwise is refused on OK.
-//   - SetCommit: a callback run on OK with the members already read back, before the dialog
+//   - SetCommit: a callback run on OK with the texts already read back, before the dialog
 //     closes. It writes, or checks, and answers with a Refusal: a field and why, or no field
 //     to let the dialog end with IDOK. An exception out of it is reported as the framework
 //     reports any other, and counts as a refusal of no particular field.

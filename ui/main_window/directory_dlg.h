@@ -139,8 +139,6 @@ class CDirectoryDlg : public CDialog {
  private:
   // Gives the window the icons of resolution m_dpi.
   void SetIconsForDpi();
-  // The view whose list is shown.
-  DirectoryView& ShownView() { return m_city.IsShown() ? m_city : m_favorites; }
   // Reads the search fields, each cut to kSearchTextLimit characters, one text per field.
   directory::SearchTexts ReadSearchFields() const;
   // Writes the texts into the search fields.

@@ -53,9 +53,25 @@ void SetUpDirectoryList(CListCtrl& list, CHeaderCtrl& header, const directory::S
                         LVS_EX_INFOTIP);
   // The widths are written for 96 dpi; the list shows them at its own resolution.
   const CDpiScale scale = CDpiScale::Of(list.m_hWnd);
+  std::vector<int> widths;
+  int total = 0;
   for (int column = 0; column < fields.count; ++column) {
-    list.InsertColumn(column, fields[column].header, LVCFMT_LEFT, scale(fields[column].width),
-                      column);
+    widths.push_back(scale(fields[column].width));
+    total += widths.back();
+  }
+  // At 96 dpi the columns fill the list beside its scroll bar. The list grows with the
+  // dialog's font, which may grow less than the resolution (a font without a face of that
+  // size): then the columns share out the list's width as they did at 96 dpi, so none is pushed
+  // out of sight.
+  CRect client;
+  list.GetClientRect(&client);
+  const int room = client.Width() - SystemMetricForDpi(SM_CXVSCROLL, scale.Dpi());
+  if (scale.Dpi() > kReferenceDpi && total > room && room > 0) {
+    // Rounded down, so that together they still fit.
+    for (int& width : widths) width = static_cast<int>(static_cast<long long>(width) * room / total);
+  }
+  for (int column = 0; column < fields.count; ++column) {
+    list.InsertColumn(column, fields[column].header, LVCFMT_LEFT, widths[column], column);
   }
   list.SetBkColor(THEME_BACK);
   header.SubclassWindow(::GetDlgItem(list.m_hWnd, 0));

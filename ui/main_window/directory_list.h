@@ -12,7 +12,7 @@
 
 // Replaces the list's extended styles by grid lines, header drag-and-drop, full-row selection
 // and info tips; inserts a column for each field of `fields`, by its place, its width scaled
-// to the list's resolution; paints the background THEME_BACK; subclasses the list's header (its
+// to the list's resolution (at most the list's share of it at 96 dpi); paints the background THEME_BACK; subclasses the list's header (its
 // child with id 0) with `header`, and has the list lay the header out through it.
 void SetUpDirectoryList(CListCtrl& list, CHeaderCtrl& header, const directory::Schema& fields);
 

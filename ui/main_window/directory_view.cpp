@@ -123,8 +123,8 @@ void DirectoryView::Search(const directory::SearchTexts& typed) {
     // Other rows: the list starts over at the first hit, the old row's selection gone with them.
     const int rows = directory::CountRows(set);
     m_list.StartOver(rows);
-    m_criteria = criteria;
     TellCount(rows);
+    Remember(rows, criteria);
   } catch (const CDaoException& e) {
     // The search did not happen: the set, its filter and the remembered texts are the last
     // search's again, so that a later column click sorts those rows and the list counts them.

@@ -1,5 +1,8 @@
 #include "framework/dpi.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
@@ -57,4 +60,50 @@ void MoveToSuggestedRect(HWND window, LPARAM suggestedRect) {
   if (window == nullptr || r == nullptr) return;
   ::SetWindowPos(window, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void WidenToFitCaption(HWND window) {
+  const UINT dpi = GetWindowDpi(window);
+  if (window == nullptr || dpi <= kReferenceDpi) return;
+  const int length = ::GetWindowTextLengthA(window);
+  if (length <= 0) return;
+  std::string caption(static_cast<size_t>(length) + 1, '\0');
+  caption.resize(static_cast<size_t>(::GetWindowTextA(window, &caption[0], length + 1)));
+
+  NONCLIENTMETRICSA metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return;
+  HFONT font = ::CreateFontIndirectA(&metrics.lfCaptionFont);
+  if (font == nullptr) return;
+  HDC dc = ::GetDC(window);
+  HGDIOBJ old = ::SelectObject(dc, font);
+  SIZE text{};
+  const BOOL measured =
+      ::GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(window, dc);
+  ::DeleteObject(font);
+  if (!measured) return;
+
+  // The close box, the frame on both sides and a margin on either side of the text.
+  const int needed = text.cx + SystemMetricForDpi(SM_CXSIZE, dpi) +
+                     2 * SystemMetricForDpi(SM_CXFIXEDFRAME, dpi) + ScaleByDpi(16, dpi);
+  RECT frame{};
+  ::GetWindowRect(window, &frame);
+  const int grow = needed - (frame.right - frame.left);
+  if (grow <= 0) return;
+  std::vector<HWND> children;
+  for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    children.push_back(child);
+  }
+  for (HWND child : children) {
+    RECT r{};
+    ::GetWindowRect(child, &r);
+    POINT at{r.left, r.top};
+    ::ScreenToClient(window, &at);
+    ::SetWindowPos(child, nullptr, at.x + grow / 2, at.y, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ::SetWindowPos(window, nullptr, frame.left - grow / 2, frame.top, needed,
+                 frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }

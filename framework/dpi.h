@@ -48,6 +48,13 @@ class CDpiScale {
 // the message suggests (its lParam; nothing for none).
 void MoveToSuggestedRect(HWND window, LPARAM suggestedRect);
 
+// Above 96 dpi: widens top-level window `window` when its title bar has no room for its
+// caption in the system's caption font (a dialog laid out in a font that grows less than the
+// resolution, while the caption's font grows with it), keeping its centre and moving its
+// children by half the growth, so its layout stays centred. At 96 dpi windows are as designed
+// and nothing is done.
+void WidenToFitCaption(HWND window);
+
 // Messages of per-monitor awareness, which older headers lack.
 #ifndef WM_DPICHANGED
 #define WM_DPICHANGED 0x02E0

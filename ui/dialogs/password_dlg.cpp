@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "controls/theme.h"
+#include "framework/dpi.h"
 #include "res/resource.h"
 #include "ui/dialogs/admin_password.h"
 
@@ -44,6 +45,8 @@ BOOL CPasswordDlg::OnInitDialog() {
   m_editPassword.SetForeColor(THEME_TEXT);
   AttachDarkButton(this, &m_btnCancel, IDCANCEL, THEME_TEXT);
   AttachDarkButton(this, &m_btnOk, IDOK, THEME_TEXT);
+  // The question is the prompt's only text: it stays whole in the title bar.
+  WidenToFitCaption(m_hWnd);
   // The caret waits in the field, so that a password typed at once is not lost; OK stays the
   // default button for Enter.
   GotoDlgCtrl(&m_editPassword);

@@ -85,7 +85,7 @@ int SortedColumn(const CDaoRecordset& set, const Schema& schema) {
 }
 
 Outcome ConvertWholeTable(CDaoRecordset& set, const Schema& schema, void (*convert)(std::string&),
-                          const std::function<void(int rows)>& done) {
+                          Form into, const std::function<void(int rows)>& done) {
   std::vector<int> converted;
   for (int field = 0; field < schema.count; ++field) {
     if (schema[field].scrambled) converted.push_back(field);
@@ -106,10 +106,13 @@ Outcome ConvertWholeTable(CDaoRecordset& set, const Schema& schema, void (*conve
         field = converted[i];
         values[i] = FieldText(set, schema[field].name);
         present[i] = !values[i].empty();
+        // Blanks at the end of a plain text are the field's padding, not its value: they go,
+        // whichever side of the conversion the plain text is on. A blank at the end of a
+        // scrambled text stands for a letter, which the table would drop: that stops the
+        // conversion, as a zero byte that would cut the value short does.
+        if (into == Form::kStored) DropTrailingBlanks(values[i]);
         convert(values[i]);
-        // Blanks at the end are the field's padding, not its value: the table drops them and
-        // the conversion goes on. A zero byte would cut the value short, and stops it.
-        DropTrailingBlanks(values[i]);
+        if (into == Form::kPlain) DropTrailingBlanks(values[i]);
         stop.cause = StoredValueFault(values[i]);
         if (stop.failed()) {
           stop.row = row;

@@ -73,14 +73,16 @@ int SortedColumn(const CDaoRecordset& set, const Schema& schema);
 // committed on its own, every scrambled field of `schema` (telephone, name) that has a value
 // turned by `convert`. The walk goes by row number, reaching each row afresh, so whatever moves
 // the set between two rows (a list reading cells while `done` lets paints through) changes
-// nothing of it: every row is converted exactly once. Blanks that the conversion leaves at the
-// end of a value are the field's padding and are dropped. A value the conversion would cut short
-// (it would hold a zero byte: kWouldCut) stops it at that row, before the row is touched; a
+// nothing of it: every row is converted exactly once. `into` is the form `convert` turns values
+// into. Blanks at the end of the plain side of a value are the field's padding and are dropped.
+// A value the conversion would cut short (a zero byte: kWouldCut), or whose scrambled side would
+// end in a blank, which stands for a letter the table drops (kWouldLoseLast), stops it at that
+// row, before the row is touched; a
 // failing engine step stops it at its row (kEngineError), nothing of that row written. Rows
 // committed before a stop keep their new form, unless the caller wraps the call in a
 // transaction. `done`, when given, is told the number of rows converted so far after each row.
 Outcome ConvertWholeTable(CDaoRecordset& set, const Schema& schema, void (*convert)(std::string&),
-                          const std::function<void(int rows)>& done = nullptr);
+                          Form into, const std::function<void(int rows)>& done = nullptr);
 
 }  // namespace directory
 

@@ -473,13 +473,13 @@ TEST(ConvertWholeTable, TurnsTelephoneAndNameOfEveryRowOfTheSet) {
     };
 
     EXPECT_FALSE(
-        directory::ConvertWholeTable(*table.set, table.table.fields, UnscrambleField).failed());
+        directory::ConvertWholeTable(*table.set, table.table.fields, UnscrambleField, Form::kPlain).failed());
     // A missing name stays missing.
     const Rows once = file();
     EXPECT_EQ(Shifted(stored, 1), once);
     EXPECT_EQ("", once[1][1]);
     EXPECT_FALSE(
-        directory::ConvertWholeTable(*table.set, table.table.fields, ScrambleField).failed());
+        directory::ConvertWholeTable(*table.set, table.table.fields, ScrambleField, Form::kStored).failed());
     EXPECT_EQ(stored, file());
   }
 }
@@ -490,11 +490,11 @@ TEST(ConvertWholeTable, OnlyTheRowsOfTheSetInItsOrder) {
   city.set->m_strFilter = "STREET LIKE '*" + Cp1251("ЛЕНИНА") + "*'";
   city.set->Requery();
   EXPECT_FALSE(
-      directory::ConvertWholeTable(*city.set, directory::kCityFields, UnscrambleField).failed());
+      directory::ConvertWholeTable(*city.set, directory::kCityFields, UnscrambleField, Form::kPlain).failed());
   city.set->m_strFilter = "HOUSE = 'none'";
   city.set->Requery();
   EXPECT_FALSE(
-      directory::ConvertWholeTable(*city.set, directory::kCityFields, UnscrambleField).failed())
+      directory::ConvertWholeTable(*city.set, directory::kCityFields, UnscrambleField, Form::kPlain).failed())
       << "an empty set writes nothing";
   directory::CloseTablePair(city.db, city.set);
   const Rows want = Shifted(Shifted(StoredRows(City()), 1, 0, 1), 1, 4, 5);
@@ -540,7 +540,7 @@ TEST(ConvertWholeTable, EveryRowExactlyOnceWhateverMovesTheSetMeanwhile) {
     OpenCity city(plain);
     ASSERT_FALSE(city.opening.failed());
     std::vector<int> told;
-    Outcome stop = directory::ConvertWholeTable(*city.set, directory::kCityFields, UnscrambleField,
+    Outcome stop = directory::ConvertWholeTable(*city.set, directory::kCityFields, UnscrambleField, Form::kPlain,
                                                 [&](int done) {
                                                   told.push_back(done);
                                                   mover.move(*city.set, done);
@@ -568,7 +568,7 @@ TEST(ConvertWholeTable, TrailingBlanksAreNoReasonToStop) {
   std::unique_ptr<CDaoDatabase> db;
   std::unique_ptr<CDaoRecordset> set;
   ASSERT_FALSE(directory::OpenTable(&mem, kFolder, directory::kCityTable, &db, &set).failed());
-  Outcome stop = directory::ConvertWholeTable(*set, directory::kCityFields, UnscrambleField);
+  Outcome stop = directory::ConvertWholeTable(*set, directory::kCityFields, UnscrambleField, Form::kPlain);
   EXPECT_FALSE(stop.failed()) << "row " << stop.row << " field " << stop.field;
   directory::CloseTablePair(db, set);
   const Rows want = {{"1", "A", "", "", ""}, {"2", "PETROV", "", "", ""}, {"3", "C", "", "", ""}};
@@ -588,24 +588,35 @@ TEST(Rows, AWriteDropsTheTrailingBlanksOfEachText) {
             file[0]);
 }
 
-TEST(ConvertWholeTable, AValueItWouldCutStopsBeforeItsRow) {
-  // A plain byte equal to the shift scrambles to 0, which would end the stored text.
+// A value the conversion would spoil stops it before its row, naming row and field: a plain
+// byte equal to the shift scrambles to 0, which would end the stored text; a blank at the end of
+// a scrambled text is no padding but the scrambled form of a letter, which the table would drop
+// for good.
+TEST(ConvertWholeTable, AValueItWouldSpoilStopsBeforeItsRow) {
   const std::string cut(1, static_cast<char>(SCRAMBLE_SHIFT));
+  const std::string blankLetter(1, static_cast<char>(0x20 + SCRAMBLE_SHIFT));
   struct Case {
     int field;
-  } cases[] = {{0}, {1}};
+    std::string value;
+    Outcome::Cause cause;
+  } cases[] = {{0, "9" + cut + "9", Outcome::kWouldCut},
+               {1, "9" + cut + "9", Outcome::kWouldCut},
+               {0, "9" + blankLetter, Outcome::kWouldLoseLast},
+               {1, "PETROV" + blankLetter, Outcome::kWouldLoseLast}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
+    SCOPED_TRACE(c.cause);
     Rows plain = {{"1", "A", "", "", ""}, {"2", "B", "", "", ""}, {"3", "C", "", "", ""}};
-    plain[1][c.field] = "9" + cut + "9";
+    plain[1][c.field] = c.value;
     // Stored as it would be after a decrypt: the scramble's input holds the byte.
     MemEnv mem;
     mem.PutFile(kCityPath, TableBytes(tarvik::test::CityCols(), plain));
     std::unique_ptr<CDaoDatabase> db;
     std::unique_ptr<CDaoRecordset> set;
     ASSERT_TRUE(!directory::OpenTable(&mem, kFolder, directory::kCityTable, &db, &set).failed());
-    Outcome stop = directory::ConvertWholeTable(*set, directory::kCityFields, ScrambleField);
-    EXPECT_EQ(Outcome::kWouldCut, stop.cause);
+    Outcome stop =
+        directory::ConvertWholeTable(*set, directory::kCityFields, ScrambleField, Form::kStored);
+    EXPECT_EQ(c.cause, stop.cause);
     EXPECT_EQ(1, stop.row);
     EXPECT_EQ(c.field, stop.field);
     directory::CloseTablePair(db, set);
@@ -634,7 +645,7 @@ TEST(ConvertWholeTable, AFileFaultStopsAtItsRowAndKeepsTheEarlierOnes) {
             },
             fault);
         Outcome stop =
-            directory::ConvertWholeTable(*city.set, directory::kCityFields, UnscrambleField);
+            directory::ConvertWholeTable(*city.set, directory::kCityFields, UnscrambleField, Form::kPlain);
         EXPECT_TRUE(city.faults.fired());
         EXPECT_EQ(Outcome::kEngineError, stop.cause);
         EXPECT_EQ(failing, stop.row);

@@ -249,6 +249,11 @@ TEST_F(WholeTableTest, AValueTheConversionWouldSpoilUndoesTheCommandNamingRowAnd
       {"a zero byte", "Юрий Юдин (юрист)",
        "Преобразование отменено: в строке 2 поле 'Имя' получило бы знак, который таблица не "
        "сохраняет. Таблица оставлена как была."},
+      // Stored "џ" (0x9F, the plain byte 0x1E) scrambled once more is a blank: at the end of a
+      // value the table would drop it, and the letter would be gone for good.
+      {"a letter the table would drop", "Юрий Юдин \x1E",
+       "Преобразование отменено: в строке 2 значение поля 'Имя' оканчивается знаком 'џ', он "
+       "пропал бы при сохранении. Таблица оставлена как была."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -268,17 +273,16 @@ TEST_F(WholeTableTest, AValueTheConversionWouldSpoilUndoesTheCommandNamingRowAnd
   }
 }
 
-// A blank that a conversion leaves at the end of a value is the field's padding: the command
-// goes on, and the value is stored without it. A stored "џ" (0x9F, the plain byte 0x1E)
-// scrambled once more is a blank.
-TEST_F(WholeTableTest, ABlankTheConversionLeavesAtTheEndIsNoReasonToStop) {
+// A blank at the end of a plain value is the field's padding (a name written with one before
+// blanks were dropped): DECRYPT goes on, and stores the value without it.
+TEST_F(WholeTableTest, ABlankAtTheEndOfAPlainValueIsNoReasonToStop) {
   std::vector<FavoriteRow> rows = Favorites();
-  rows.insert(rows.begin() + 1, {"5", Cp1251("Юрий Юдин \x1E"), "", "", "", ""});
+  rows.insert(rows.begin() + 1, {"5", Cp1251("Юрий Юдин "), "", "", "", ""});
   PutFavoritesTableBesideExe(&rows);
   CMessageBoxRecorder boxes;
-  RunMainWindow([&](CDirectoryDlg& dlg) { dlg.SendMessage(WM_ENCRYPT_FAVORITES, 0, 0); });
+  RunMainWindow([&](CDirectoryDlg& dlg) { dlg.SendMessage(WM_DECRYPT_FAVORITES, 0, 0); });
   EXPECT_EQ(std::vector<std::string>{ConvertedBox(rows.size())}, BoxTexts(boxes));
-  std::vector<std::vector<std::string>> want = Shifted(StoredRows(rows), -1);
+  std::vector<std::vector<std::string>> want = Shifted(StoredRows(rows), 1);
   ASSERT_EQ(want[1][1].back(), ' ');
   want[1][1].pop_back();
   EXPECT_EQ(want, FileValues(FavoritesBesideExe()));

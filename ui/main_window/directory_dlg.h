@@ -159,7 +159,8 @@ class CDirectoryDlg : public CDialog {
   void CopyOnKey(DirectoryView& view, NMHDR* pNMHDR);
   void CopyRowToClipboard(const directory::RowTexts& texts);
   // The whole-table command over one view's table, converting with `convert`.
-  LRESULT ConvertWholeTable(DirectoryView& view, void (*convert)(std::string&));
+  LRESULT ConvertWholeTable(DirectoryView& view, void (*convert)(std::string&),
+                            directory::Form into);
 
   // The search form: for each field that is searched, its label's text, its edit and its label
   // (the fields' own controls), by the field's place.

@@ -65,6 +65,10 @@ std::string UndoneText(const directory::Outcome& stop) {
     case directory::Outcome::kWouldCut:
       std::snprintf(text, sizeof(text), window_text::kConvertCutFormat, stop.row + 1, label);
       break;
+    case directory::Outcome::kWouldLoseLast:
+      std::snprintf(text, sizeof(text), window_text::kConvertLoseLastFormat, stop.row + 1, label,
+                    static_cast<char>(0x20 + SCRAMBLE_SHIFT));
+      break;
     default:
       if (stop.row >= 0 && stop.field >= 0) {
         std::snprintf(text, sizeof(text), window_text::kConvertFieldFailedFormat, stop.row + 1, label,
@@ -83,22 +87,23 @@ std::string UndoneText(const directory::Outcome& stop) {
 }  // namespace
 
 LRESULT CDirectoryDlg::OnDecryptPhones(WPARAM, LPARAM) {
-  return ConvertWholeTable(m_city, UnscrambleField);
+  return ConvertWholeTable(m_city, UnscrambleField, directory::Form::kPlain);
 }
 
 LRESULT CDirectoryDlg::OnEncryptPhones(WPARAM, LPARAM) {
-  return ConvertWholeTable(m_city, ScrambleField);
+  return ConvertWholeTable(m_city, ScrambleField, directory::Form::kStored);
 }
 
 LRESULT CDirectoryDlg::OnDecryptFavorites(WPARAM, LPARAM) {
-  return ConvertWholeTable(m_favorites, UnscrambleField);
+  return ConvertWholeTable(m_favorites, UnscrambleField, directory::Form::kPlain);
 }
 
 LRESULT CDirectoryDlg::OnEncryptFavorites(WPARAM, LPARAM) {
-  return ConvertWholeTable(m_favorites, ScrambleField);
+  return ConvertWholeTable(m_favorites, ScrambleField, directory::Form::kStored);
 }
 
-LRESULT CDirectoryDlg::ConvertWholeTable(DirectoryView& view, void (*convert)(std::string&)) {
+LRESULT CDirectoryDlg::ConvertWholeTable(DirectoryView& view, void (*convert)(std::string&),
+                                        directory::Form into) {
   if (!view.IsBaseOpen()) return 0;
   CDaoDatabase* db = view.Database();
   CDaoRecordset* set = view.Set();
@@ -111,7 +116,7 @@ LRESULT CDirectoryDlg::ConvertWholeTable(DirectoryView& view, void (*convert)(st
       rows = directory::CountRows(*set);
       ConversionLook look(*this, m_animate.m_hWnd, rows);
       db->BeginTrans();
-      stop = directory::ConvertWholeTable(*set, view.Fields(), convert,
+      stop = directory::ConvertWholeTable(*set, view.Fields(), convert, into,
                                           [&look](int done) { look.Done(done); });
       if (stop.failed()) {
         db->Rollback();

@@ -41,6 +41,10 @@ constexpr char kConvertDoneFormat[] = "Преобразование законч
 constexpr char kConvertCutFormat[] =
     "Преобразование отменено: в строке %d поле '%s' получило бы знак, который таблица не "
     "сохраняет. Таблица оставлена как была.";
+// %c is the letter whose scrambled form is a blank.
+constexpr char kConvertLoseLastFormat[] =
+    "Преобразование отменено: в строке %d значение поля '%s' оканчивается знаком '%c', он "
+    "пропал бы при сохранении. Таблица оставлена как была.";
 constexpr char kConvertFieldFailedFormat[] =
     "Преобразование отменено на строке %d, поле '%s'. Таблица оставлена как была.\n\n%s";
 constexpr char kConvertRowFailedFormat[] =

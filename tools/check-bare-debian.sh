@@ -92,6 +92,18 @@ if ! findmnt -n "$root/dev/shm" >/dev/null; then
   mount -t tmpfs -o mode=1777 shm "$root/dev/shm"
 fi
 
+# The real DBF tables of other programs that the interop tests read lie beside the checkout, as
+# CI has them (../shared/dbf-corpus), shown read-only: they are not part of the repository.
+corpus="$src/../shared/dbf-corpus"
+[ -d "$corpus" ] || corpus=/work/shared/dbf-corpus
+if [ -d "$corpus" ]; then
+  mkdir -p "$root/root/shared/dbf-corpus"
+  mount --bind "$corpus" "$root/root/shared/dbf-corpus"; mounted+=("$root/root/shared/dbf-corpus")
+  mount -o remount,bind,ro "$root/root/shared/dbf-corpus"
+else
+  echo "check-bare-debian: no DBF corpus beside $src or in /work/shared; the corpus tests will fail" >&2
+fi
+
 packages() { chroot "$root" dpkg-query -W -f='${Package}:${Architecture}\n' | sort; }
 packages >"$log/packages-before"
 chroot "$root" apt-mark showmanual | sort >"$log/asked-before"

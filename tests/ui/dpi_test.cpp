@@ -1,8 +1,8 @@
-// The main window as it is laid out at the resolution of the test's prefix (the ctest entries
-// run it at 144 dpi in a prefix of its own, and at 96 dpi): nothing it shows is cut. The
-// widths of the lists' columns against their header captions and the widest texts of a city,
-// the header's height against its font, and every label's and button's text against its
-// control.
+// The main window and its dialogs as they are laid out at the resolution of the test's prefix
+// (the ctest entries run it at 144 dpi in a prefix of its own, and at 96 dpi): nothing they show
+// is cut. The widths of the lists' columns against their header captions and the widest texts
+// of a city, the header's height against its font, every label's, field's and button's text
+// against its control, and each window's caption against its title bar.
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -15,10 +15,14 @@
 
 #include "city_fixture.h"
 #include "framework/app.h"
+#include "framework/dialog_script.h"
 #include "framework/dpi.h"
 #include "framework/msgbox.h"
 #include "main_window_util.h"
 #include "res/resource.h"
+#include "ui/dialogs/about_dlg.h"
+#include "ui/dialogs/password_dlg.h"
+#include "ui/dialogs/settings_dlg.h"
 
 // The program's profile root, as the application object sets it.
 class CTestApp : public CWinApp {
@@ -66,6 +70,67 @@ std::string WindowText(HWND window) {
   char text[256] = {};
   ::GetWindowTextA(window, text, sizeof text);
   return text;
+}
+
+// Every text of the dialog within its control: a read-only edit's text within its formatting
+// rectangle, each word of a multi-line one within a line, a button's caption within its face;
+// and the window's caption within its title bar, beside the close box.
+void ExpectTextsWhole(HWND dialog) {
+  const UINT dpi = GetWindowDpi(dialog);
+  for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    char kind[32] = {};
+    ::GetClassNameA(child, kind, sizeof kind);
+    const std::string text = WindowText(child);
+    if (text.empty()) continue;
+    SCOPED_TRACE(std::string(kind) + " " + std::to_string(::GetDlgCtrlID(child)) + " " + text);
+    RECT client{};
+    ::GetClientRect(child, &client);
+    const LONG style = ::GetWindowLongA(child, GWL_STYLE);
+    // A field the user types into scrolls what is longer than it; labels and shown values
+    // (read-only) do not.
+    if (lstrcmpiA(kind, "Edit") == 0 && (style & ES_READONLY)) {
+      RECT format{};
+      ::SendMessageA(child, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+      std::vector<std::string> pieces;
+      if (style & ES_MULTILINE) {
+        size_t start = 0;
+        while (start < text.size()) {
+          size_t end = text.find(' ', start);
+          if (end == std::string::npos) end = text.size();
+          pieces.push_back(text.substr(start, end - start));
+          start = end + 1;
+        }
+      } else {
+        pieces.push_back(text);
+      }
+      for (const std::string& piece : pieces) {
+        const SIZE size = Extent(child, piece);
+        EXPECT_LE(size.cx, format.right - format.left) << "cut at the right: " << piece;
+        EXPECT_LE(size.cy, client.bottom - client.top) << "cut at the bottom";
+      }
+    } else if (lstrcmpiA(kind, "Button") == 0) {
+      const SIZE size = Extent(child, text);
+      EXPECT_LE(size.cx, client.right - client.left) << "caption wider than the button";
+      EXPECT_LE(size.cy, client.bottom - client.top) << "caption higher than the button";
+    }
+  }
+  NONCLIENTMETRICSA metrics{};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  HFONT font = ::CreateFontIndirectA(&metrics.lfCaptionFont);
+  HDC dc = ::GetDC(dialog);
+  HGDIOBJ old = ::SelectObject(dc, font);
+  const std::string caption = WindowText(dialog);
+  SIZE size{};
+  ::GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(dialog, dc);
+  ::DeleteObject(font);
+  RECT frame{};
+  ::GetWindowRect(dialog, &frame);
+  EXPECT_LE(size.cx + SystemMetricForDpi(SM_CXSIZE, dpi),
+            frame.right - frame.left - 2 * SystemMetricForDpi(SM_CXFIXEDFRAME, dpi))
+      << "the title bar cuts the caption: " << caption;
 }
 
 // The list view leaves this much of a column (at 96 dpi) around a cell's or caption's text.
@@ -131,45 +196,89 @@ TEST(Resolution, NothingOfTheMainWindowIsCut) {
       ExpectListWhole(::GetDlgItem(dlg.m_hWnd, IDC_FAVORITES_LIST), none, dpi);
     }
 
-    // Labels and the count field: the text within the edit's formatting rectangle.
-    for (int id : {IDC_LABEL_PHONE, IDC_LABEL_NAME, IDC_LABEL_STREET, IDC_LABEL_HOUSE,
-                   IDC_LABEL_ROOM, IDC_LABEL_TOTAL, IDC_TOTAL}) {
-      HWND label = ::GetDlgItem(dlg.m_hWnd, id);
-      const std::string text = WindowText(label);
-      SCOPED_TRACE("label " + std::to_string(id) + " " + text);
-      RECT format{};
-      ::SendMessageA(label, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
-      const SIZE size = Extent(label, text);
-      EXPECT_LE(size.cx, format.right - format.left) << "cut at the right";
-      RECT client{};
-      ::GetClientRect(label, &client);
-      EXPECT_LE(size.cy, client.bottom - client.top) << "cut at the bottom";
-    }
-    // The information box wraps its text: every word fits a line.
     {
-      HWND info = ::GetDlgItem(dlg.m_hWnd, IDC_INFO);
-      RECT format{};
-      ::SendMessageA(info, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
-      const std::string text = WindowText(info);
-      size_t start = 0;
-      while (start < text.size()) {
-        size_t end = text.find(' ', start);
-        if (end == std::string::npos) end = text.size();
-        EXPECT_LE(Extent(info, text.substr(start, end - start)).cx, format.right - format.left);
-        start = end + 1;
-      }
+      SCOPED_TRACE("main window");
+      ExpectTextsWhole(dlg.m_hWnd);
     }
-    // Buttons: the caption within the face.
-    for (int id : {IDC_SEARCH, IDC_SETTINGS, IDC_SHOW_CITY, IDC_SHOW_FAVORITES}) {
-      HWND button = ::GetDlgItem(dlg.m_hWnd, id);
-      const std::string text = WindowText(button);
-      SCOPED_TRACE("button " + text);
-      RECT client{};
-      ::GetClientRect(button, &client);
-      const SIZE size = Extent(button, text);
-      EXPECT_LE(size.cx, client.right - client.left);
-      EXPECT_LE(size.cy, client.bottom - client.top);
+    Click(dlg, IDC_SHOW_CITY);
+
+    // The dialogs, each as the window opens it.
+    MarkRow(::GetDlgItem(dlg.m_hWnd, IDC_CITY_LIST), 0);
+    ScriptDialog(IDD_CITY_EDIT, [](CDialog& d) {
+      SCOPED_TRACE("city record");
+      ExpectTextsWhole(d.m_hWnd);
+      PressDialogButton(d, IDCANCEL);
+    });
+    Command(dlg, ID_CITY_EDIT);
+    ScriptDialog(IDD_FAVORITE_EDIT, [](CDialog& d) {
+      SCOPED_TRACE("favourite record");
+      ExpectTextsWhole(d.m_hWnd);
+      PressDialogButton(d, IDCANCEL);
+    });
+    Command(dlg, ID_FAVORITES_NEW);
+    ScriptDialog(IDD_SETTINGS, [](CDialog& d) {
+      SCOPED_TRACE("settings");
+      ExpectTextsWhole(d.m_hWnd);
+      PressDialogButton(d, IDCANCEL);
+    });
+    CSettingsDlg(&dlg).DoModal();
+    ScriptDialog(IDD_PASSWORD, [](CDialog& d) {
+      SCOPED_TRACE("password prompt");
+      ExpectTextsWhole(d.m_hWnd);
+      PressDialogButton(d, IDCANCEL);
+    });
+    CPasswordDlg(&dlg).DoModal();
+    ScriptDialog(IDD_ABOUTBOX, [](CDialog& d) {
+      SCOPED_TRACE("about box");
+      ExpectTextsWhole(d.m_hWnd);
+      d.EndDialog(IDCANCEL);
+    });
+    CAboutDlg().DoModal();
+    EXPECT_EQ(PendingDialogScripts(), 0u);
+  });
+  for (const CMessageBoxRecorder::Box& box : boxes.Boxes()) ADD_FAILURE() << box.text;
+  PutCityTableBesideExe(nullptr);
+  PutFavoritesTableBesideExe(nullptr);
+}
+
+// A move to a monitor of twice the resolution, as the system announces it (WM_DPICHANGED with
+// the new resolution and the suggested rectangle): the window takes the rectangle, each column
+// keeps its share, and the window's icons are those of the new resolution.
+TEST(Resolution, AMoveToAnotherMonitorRescalesTheWindow) {
+  StartWithTablesBesideExe(WideRows(), {});
+  CMessageBoxRecorder boxes;
+  RunMainWindow([](CDirectoryDlg& dlg) {
+    HWND list = ::GetDlgItem(dlg.m_hWnd, IDC_CITY_LIST);
+    const UINT from = GetWindowDpi(dlg.m_hWnd);
+    const UINT to = 2 * from;
+    std::vector<int> before;
+    for (int column = 0; column < directory::kDirectoryFieldCount; ++column) {
+      before.push_back(static_cast<int>(::SendMessageA(list, LVM_GETCOLUMNWIDTH, column, 0)));
     }
+    RECT frame{};
+    ::GetWindowRect(dlg.m_hWnd, &frame);
+    RECT suggested = {frame.left, frame.top, frame.left + 2 * (frame.right - frame.left),
+                      frame.top + 2 * (frame.bottom - frame.top)};
+    ::SendMessageA(dlg.m_hWnd, WM_DPICHANGED, MAKEWPARAM(to, to),
+                   reinterpret_cast<LPARAM>(&suggested));
+
+    RECT now{};
+    ::GetWindowRect(dlg.m_hWnd, &now);
+    EXPECT_EQ(suggested.right - suggested.left, now.right - now.left);
+    EXPECT_EQ(suggested.bottom - suggested.top, now.bottom - now.top);
+    for (int column = 0; column < directory::kDirectoryFieldCount; ++column) {
+      EXPECT_EQ(2 * before[column],
+                static_cast<int>(::SendMessageA(list, LVM_GETCOLUMNWIDTH, column, 0)))
+          << "column " << column;
+    }
+    HICON large = reinterpret_cast<HICON>(::SendMessageA(dlg.m_hWnd, WM_GETICON, ICON_BIG, 0));
+    ICONINFO info{};
+    ASSERT_TRUE(large && ::GetIconInfo(large, &info));
+    BITMAP bitmap{};
+    ::GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    if (info.hbmColor) ::DeleteObject(info.hbmColor);
+    if (info.hbmMask) ::DeleteObject(info.hbmMask);
+    EXPECT_EQ(SystemMetricForDpi(SM_CXICON, to), bitmap.bmWidth) << "the large icon's size";
   });
   for (const CMessageBoxRecorder::Box& box : boxes.Boxes()) ADD_FAILURE() << box.text;
   PutCityTableBesideExe(nullptr);

@@ -260,12 +260,13 @@ void CDirectoryDlg::SetIconsForDpi() {
   m_smallIcon = std::move(small);
 }
 
-LRESULT CDirectoryDlg::OnDpiChanged(WPARAM, LPARAM lParam) {
+LRESULT CDirectoryDlg::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
   // Under per-monitor awareness the dialog manager scales the window, its controls and its font;
   // what is drawn in pixels of our own follows here.
   const LRESULT result = Default();
   MoveToSuggestedRect(m_hWnd, lParam);
-  const UINT dpi = GetWindowDpi(m_hWnd);
+  // The message names the new resolution (its high word the vertical one).
+  const UINT dpi = HIWORD(wParam) != 0 ? HIWORD(wParam) : GetWindowDpi(m_hWnd);
   m_city.List().ScaleColumnWidths(m_dpi, dpi);
   m_favorites.List().ScaleColumnWidths(m_dpi, dpi);
   m_dpi = dpi;

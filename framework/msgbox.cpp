@@ -11,6 +11,13 @@ MessageBoxHook& Hook() {
 }  // namespace
 
 int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
+  // A window that a modal dialog of its own has disabled hands its box to that dialog: the box
+  // enables its owner again when it closes (Wine's does so even for an owner it found disabled),
+  // which would leave the window usable, and able to open the same dialog twice, beneath it.
+  if (owner != nullptr && !::IsWindowEnabled(owner)) {
+    HWND popup = ::GetLastActivePopup(owner);
+    if (popup != nullptr && popup != owner && ::IsWindowEnabled(popup)) owner = popup;
+  }
   if (Hook()) {
     // A copy, so that a hook may replace itself while it runs.
     MessageBoxHook hook = Hook();

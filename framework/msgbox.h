@@ -11,6 +11,8 @@
 #include <windows.h>
 
 // Shows a box and returns the button chosen (IDOK, IDYES, ...), 0 when it could not be shown.
+// A box asked of a window disabled by a modal dialog it owns is owned by that dialog instead
+// (the hook sees that owner), so that the window stays disabled after the box.
 int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
 
 // Test seam: the hook is called instead of MessageBoxA and its answer returned.

@@ -174,6 +174,55 @@ TEST_F(DialogTest, ADialogWithoutParentIsOwnedByTheActiveOne) {
   EXPECT_EQ(innerOwner, outer);
 }
 
+// Ends the box captioned kBoxCaption from inside its own modal loop, as a click on OK would.
+constexpr char kBoxCaption[] = "box of a disabled window";
+void CALLBACK PressOkOnTheBox(HWND, UINT, UINT_PTR timer, DWORD) {
+  if (HWND box = ::FindWindowA("#32770", kBoxCaption)) {
+    ::KillTimer(nullptr, timer);
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+  }
+}
+
+// A box asked of a window that its modal dialog has disabled goes to that dialog, and the
+// window is still disabled when the box has closed (owned by the window itself, the box enabled
+// it again on closing, leaving it usable under its dialog); an enabled window keeps its box.
+TEST_F(DialogTest, ABoxOfAWindowDisabledByItsDialogGoesToTheDialog) {
+  HWND outer = nullptr;
+  HWND inner = nullptr;
+  HWND recordedOwner = nullptr;
+  bool enabledAfterRealBox = true;
+  ScriptDialog(IDD_EXCHANGE, [&](CDialog& d) {
+    outer = d.m_hWnd;
+    {
+      CMessageBoxRecorder boxes;
+      ShowMessageBox(outer, "enabled", "c", MB_OK);
+      ASSERT_EQ(boxes.Boxes().size(), 1u);
+      EXPECT_EQ(boxes.Boxes()[0].owner, outer);
+    }
+    ScriptDialog(IDD_PLAIN, [&](CDialog& dialog) {
+      inner = dialog.m_hWnd;
+      {
+        CMessageBoxRecorder boxes;
+        ShowMessageBox(outer, "disabled", "c", MB_OK);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        recordedOwner = boxes.Boxes()[0].owner;
+      }
+      ::SetTimer(nullptr, 0, 20, PressOkOnTheBox);
+      EXPECT_EQ(ShowMessageBox(outer, "real", kBoxCaption, MB_OK), IDOK);
+      enabledAfterRealBox = ::IsWindowEnabled(outer) != FALSE;
+      CloseDialog(dialog);
+    });
+    CDialog dialog(IDD_PLAIN);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    PressCancel()(d);
+  });
+  CExchangeDialog dialog;
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(recordedOwner, inner);
+  EXPECT_FALSE(enabledAfterRealBox);
+}
+
 TEST_F(DialogTest, AMissingTemplateIsReportedAndGivesMinusOne) {
   CMessageBoxRecorder boxes;
   CDialog dialog(4242);

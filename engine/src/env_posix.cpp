@@ -63,7 +63,13 @@ int LockRecords(int fd, bool writable) {
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
   lock.l_len = 0;
+#ifdef F_OFD_SETLK
   if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return 0;
+#else
+  // No OFD locks on this system: a process-wide record lock, which a close of
+  // any other descriptor of the file in this process would drop.
+  if (::fcntl(fd, F_SETLK, &lock) == 0) return 0;
+#endif
   if (errno == EAGAIN || errno == EACCES) return EWOULDBLOCK;
   // A file system without record locks (some network ones), or a kernel
   // without OFD locks: flock is all there is, as before.

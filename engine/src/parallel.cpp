@@ -54,9 +54,12 @@ unsigned UsableProcessors() {
 
 unsigned ShareCount(size_t n, size_t min_each, unsigned want) {
   if (InShare()) return 1;
+  // Work too small to split asks the system nothing: the small runs of a sort come here by the
+  // thousand.
+  const size_t fit = n / std::max<size_t>(min_each, 1);
+  if (fit <= 1) return 1;
   if (want == 0) want = UsableProcessors();
   want = std::max(1u, std::min(want, kMaxThreads));
-  const size_t fit = n / std::max<size_t>(min_each, 1);
   return static_cast<unsigned>(std::max<size_t>(1, std::min<size_t>(want, fit)));
 }
 

@@ -40,7 +40,8 @@ class PerShare {
 // equal keys out of this sort). scratch has room for n words; its contents are lost. Time is
 // linear in n: a counting pass per byte of key in which the words differ (none when all the
 // keys are equal), split over threads from kWordsPerShare words on; small sets by insertion.
-// Extra memory: 2 KB per share. Never fails.
+// Extra memory: 2 KB per share; when the counts of several shares cannot be had it throws
+// std::bad_alloc before it moves a word.
 void RadixSortWords(uint64_t* w, size_t n, uint32_t row_bits, uint64_t* scratch);
 
 // Calls fn(run, m) for every run w[i, i + m) of more than one word with equal key in sorted

@@ -349,6 +349,12 @@ Status Table::Protect(uint64_t offset, uint64_t end) {
 }
 
 Status Table::Seal() {
+  // Every region the seal counts is on the device first: after a failed sync
+  // the retry's seal must not reach it before the region does.
+  if (!journal_synced_) {
+    TARVIK_RETURN_IF_ERROR(journal_->Sync());
+    journal_synced_ = true;
+  }
   // The seal not written last, so that the other stays whole meanwhile.
   const int seal = seal_ ^ 1;
   const std::string bytes = EncodeJournalSeal(journal_id_, seal, regions_);

@@ -26,7 +26,7 @@ prefix_b="$root/build/$tree/wineprefix-second"
 dir=$(mktemp -d "${TMPDIR:-/tmp}/tarvik-locks.XXXXXX")
 holder=""
 cleanup() {
-  [ -n "$holder" ] && kill -KILL "$holder" 2>/dev/null
+  [ -z "$holder" ] || kill -KILL "$holder" 2>/dev/null || true
   rm -rf "$dir"
 }
 trap cleanup EXIT

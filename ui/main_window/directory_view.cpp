@@ -145,7 +145,7 @@ void DirectoryView::RestoreRows() {
     m_set->Requery();
     RefreshCount();
   } catch (const CDaoException&) {
-    m_list.SetRowCount(static_cast<int>(m_set->GetRecordCount()));
+    m_list.SetRowCount(directory::CountRows(*m_set));
   }
 }
 

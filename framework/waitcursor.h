@@ -3,7 +3,8 @@
 // cursor that was there comes back when the object goes. Use on the user-interface thread.
 //
 // What the user typed or clicked while the busy cursor showed is dropped when the object goes,
-// as the system's own busy programs do: keys, mouse buttons and wheel, in the client area and
+// so that a key pressed in impatience (Escape above all) does not act on whatever the window
+// shows once the work is over: keys, mouse buttons and wheel, in the client area and
 // on the frame (the close box included), of every window of the thread. Nothing else queued is
 // touched: paints, timers and posted messages are handled as usual. A nested object drops what
 // arrived up to its own end; the outer one what came after.

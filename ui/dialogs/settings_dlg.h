@@ -43,7 +43,9 @@ class CSettingsDlg : public CDialog {
   // administrator password. The typed text is wiped before this returns. The prompt keeps its
   // disguise: a wrong answer shows "Неверный ответ." under the prompt's own caption, and Cancel
   // shows nothing. Without a usable record, or without PBKDF2 in the system, no prompt opens and
-  // a box captioned "Информация" says only "Команда недоступна.", naming no file and no tool.
+  // a box captioned "Информация" says only "Команда недоступна.", naming no file and no tool;
+  // should the check still fail once the prompt has been answered, the same text comes under
+  // the prompt's caption, as every answer to the prompt does.
   // The busy cursor shows while the text is checked. Every box is owned by this dialog.
   bool CheckAdminPassword();
 

@@ -74,8 +74,9 @@ class CompareNode : public Node {
     return v ? Condition::kTrue : Condition::kFalse;
   }
 
-  bool Required(int* field, Needle* needle) const override {
+  bool Required(int* field, Needle* needle, bool* decides) const override {
     if (op_ != kEq) return false;
+    *decides = false;
     const Operand* f = l_.is_field ? &l_ : &r_;
     const Operand* lit = l_.is_field ? &r_ : &l_;
     if (!f->is_field || lit->is_field || lit->literal.empty()) return false;
@@ -102,11 +103,25 @@ class LikeNode : public Node {
     return pattern_.Match(p, n) != negated_ ? Condition::kTrue : Condition::kFalse;
   }
 
-  bool Required(int* field, Needle* needle) const override {
+  bool Required(int* field, Needle* needle, bool* decides) const override {
     if (negated_ || !value_.is_field || pattern_.required().empty()) return false;
     *field = value_.index;
     *needle = pattern_.required();
+    *decides = pattern_.RequiredIsBody();
     return true;
+  }
+
+  size_t Keep(const RecordArea& area, uint32_t* rows, size_t n) const override {
+    if (negated_ || !value_.is_field || !pattern_.SearchesStoredBytes()) {
+      return Node::Keep(area, rows, n);
+    }
+    const size_t offset = value_.field->offset, length = value_.field->length;
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const char* p = area.base + size_t{rows[i]} * area.length + offset;
+      if (pattern_.FoundIn(p, length, area.end)) rows[kept++] = rows[i];
+    }
+    return kept;
   }
 
  private:
@@ -168,18 +183,49 @@ class ChainNode : public Node {
 class AndNode : public ChainNode<Condition::kFalse> {
  public:
   using ChainNode::ChainNode;
-  bool Required(int* field, Needle* needle) const override {
-    bool found = false;
+  bool Required(int* field, Needle* needle, bool* decides) const override {
+    if (Longest(field, needle, decides) == terms_.size()) return false;
+    *decides = false;  // the other terms are still to hold
+    return true;
+  }
+
+  // A row passes a chain of AND exactly when it passes every term.
+  size_t Keep(const RecordArea& area, uint32_t* rows, size_t n) const override {
     for (const auto& t : terms_) {
+      if (n == 0) break;
+      n = t->Keep(area, rows, n);
+    }
+    return n;
+  }
+
+  // The scan looks for the longest needle; its term is checked again only
+  // when finding the needle does not settle it.
+  void Plan(Condition::ScanPlan* plan) const override {
+    bool decides = false;
+    const size_t chosen = Longest(&plan->field, &plan->needle, &decides);
+    plan->has_needle = chosen != terms_.size();
+    for (size_t i = 0; i < terms_.size(); ++i) {
+      if (i != chosen || !decides) plan->checks.push_back(terms_[i].get());
+    }
+  }
+
+ private:
+  // The index of the first term with the longest needle, or terms_.size().
+  size_t Longest(int* field, Needle* needle, bool* decides) const {
+    size_t chosen = terms_.size();
+    for (size_t i = 0; i < terms_.size(); ++i) {
       int f;
       Needle b;
-      if (t->Required(&f, &b) && (!found || b.size() > needle->size())) {
+      bool d = false;
+      if (terms_[i]->Required(&f, &b, &d) &&
+          (chosen == terms_.size() || b.size() > needle->size())) {
         *field = f;
         *needle = std::move(b);
-        found = true;
+        *decides = d;
+        chosen = i;
       }
     }
-    return found;
+    return chosen;
   }
 };
 
@@ -351,7 +397,21 @@ class Parser {
 
 }  // namespace
 
-bool Condition::Node::Required(int*, Needle*) const { return false; }
+bool Condition::Node::Required(int*, Needle*, bool*) const { return false; }
+
+size_t Condition::Node::Keep(const RecordArea& area, uint32_t* rows, size_t n) const {
+  size_t kept = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (Eval(area.base + size_t{rows[i]} * area.length) == kTrue) rows[kept++] = rows[i];
+  }
+  return kept;
+}
+
+void Condition::Node::Plan(ScanPlan* plan) const {
+  bool decides = false;
+  plan->has_needle = Required(&plan->field, &plan->needle, &decides);
+  if (!plan->has_needle || !decides) plan->checks.push_back(this);
+}
 
 Status Condition::Parse(const std::string& text, const std::vector<FieldDesc>& fields,
                         std::unique_ptr<Condition>* condition) {
@@ -363,7 +423,14 @@ Status Condition::Parse(const std::string& text, const std::vector<FieldDesc>& f
 }
 
 bool Condition::Required(int* field, Needle* needle) const {
-  return root_ != nullptr && root_->Required(field, needle);
+  bool decides = false;
+  return root_ != nullptr && root_->Required(field, needle, &decides);
+}
+
+Condition::ScanPlan Condition::Plan() const {
+  ScanPlan plan;
+  if (root_ != nullptr) root_->Plan(&plan);
+  return plan;
 }
 
 }  // namespace tarvik

@@ -108,24 +108,24 @@ bool LikePattern::Compile(const std::string& pattern, std::string* why) {
   if (lead) first = 1;
   if (trail) last = n - 1;
   bool plain = true;
-  body_ = Needle();
+  Needle body;
   for (size_t k = first; k < last && plain; ++k) {
     const Element& e = elements_[k];
     switch (e.kind) {
       case kByte:
-        body_.Add(std::string(1, static_cast<char>(e.byte)));
+        body.Add(std::string(1, static_cast<char>(e.byte)));
         break;
       case kAny:
-        body_.Add(Members(std::bitset<256>().set()));
+        body.Add(Members(std::bitset<256>().set()));
         break;
       case kDigit:
-        body_.Add("0123456789");
+        body.Add("0123456789");
         break;
       case kSet:
         if (sets_[e.set].none()) {
           plain = false;
         } else {
-          body_.Add(Members(sets_[e.set]));
+          body.Add(Members(sets_[e.set]));
         }
         break;
       case kStar:
@@ -135,7 +135,7 @@ bool LikePattern::Compile(const std::string& pattern, std::string* why) {
   }
   if (!plain) {
     shape_ = kGeneral;
-    body_ = Needle();
+    body = Needle();
   } else if (lead && trail) {
     shape_ = kContains;
   } else if (lead) {
@@ -147,8 +147,11 @@ bool LikePattern::Compile(const std::string& pattern, std::string* why) {
   }
   if (lead && n == 1) {
     shape_ = kContains;  // "*" alone: any value
-    body_ = Needle();
+    body = Needle();
   }
+  stored_ = shape_ == kContains && !body.empty() && !body.Accepts(0, ' ') &&
+            !body.Accepts(body.size() - 1, ' ');
+  body_ = NeedleSearch(body);
   return true;
 }
 
@@ -193,16 +196,17 @@ bool LikePattern::MatchGeneral(const unsigned char* s, size_t n) const {
 }
 
 bool LikePattern::Match(const char* s, size_t n) const {
-  const size_t m = body_.size();
+  const Needle& body = body_.needle();
+  const size_t m = body.size();
   switch (shape_) {
     case kExact:
-      return n == m && body_.MatchesAt(s);
+      return n == m && body.MatchesAt(s);
     case kPrefix:
-      return n >= m && body_.MatchesAt(s);
+      return n >= m && body.MatchesAt(s);
     case kSuffix:
-      return n >= m && body_.MatchesAt(s + n - m);
+      return n >= m && body.MatchesAt(s + n - m);
     case kContains:
-      return FindNeedle(s, n, body_) != nullptr;
+      return body_.Find(s, n) != nullptr;
     case kGeneral:
       break;
   }

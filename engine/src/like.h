@@ -31,6 +31,18 @@ class LikePattern {
   // there is none.
   const Needle& required() const { return required_; }
 
+  // Whether the pattern is *body*, body of one byte each position (lists and
+  // ? included), whose first and last positions take no blank: then a value
+  // matches exactly when the stored bytes of its field hold body anywhere,
+  // since the blanks a value loses at either end cannot be part of it. A
+  // field of only blanks (Null) holds no such body.
+  bool SearchesStoredBytes() const { return stored_; }
+  // Whether, for such a pattern, the required run is the whole body.
+  bool RequiredIsBody() const { return stored_ && body_.needle().size() == required_.size(); }
+  // For such a pattern: whether the n stored bytes at p hold body. Reads
+  // below end (end >= p + n), and no further.
+  bool FoundIn(const char* p, size_t n, const char* end) const { return body_.Within(p, n, end); }
+
  private:
   enum Kind { kByte, kAny, kDigit, kSet, kStar };
   struct Element {
@@ -46,8 +58,10 @@ class LikePattern {
   std::vector<Element> elements_;
   std::vector<std::bitset<256>> sets_;
   Shape shape_ = kGeneral;
-  Needle body_;  // for the four simple shapes: the elements between the stars
+  // For the four simple shapes: the elements between the stars.
+  NeedleSearch body_;
   Needle required_;
+  bool stored_ = false;
 };
 
 }  // namespace tarvik

@@ -4,11 +4,13 @@
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <emmintrin.h>
-#define TARVIK_SSE2_CODE 1
+#include <cpuid.h>
+#include <immintrin.h>
+#define TARVIK_VECTOR_CODE 1
 // force_align_arg_pointer: 32-bit Windows keeps the stack only 4-byte
-// aligned, and the vectors this function keeps on it need 16.
+// aligned, and the vectors these functions keep on it need more.
 #define TARVIK_SSE2 __attribute__((target("sse2"), force_align_arg_pointer))
+#define TARVIK_AVX2 __attribute__((target("avx2"), force_align_arg_pointer))
 #endif
 
 namespace tarvik {
@@ -47,10 +49,11 @@ std::string Needle::Describe() const {
 
 namespace {
 
-const char* FindPlain(const char* h, size_t n, const Needle& needle) {
-  const size_t m = needle.size();
-  if (m > n) return nullptr;
-  const char* last = h + (n - m);
+// The plain loop: the first start below ends that matches.
+const char* FindPlain(const Needle& needle, const NeedleSearch::Filter&, const char* h, size_t ends,
+                      size_t) {
+  if (ends == 0) return nullptr;
+  const char* last = h + (ends - 1);
   if (needle.literal()) {
     // memchr for the first byte is vectorised by every C library we meet.
     const char first = needle.bytes()[0];
@@ -67,141 +70,190 @@ const char* FindPlain(const char* h, size_t n, const Needle& needle) {
   return nullptr;
 }
 
-#ifdef TARVIK_SSE2_CODE
+size_t CollectPlain(const Needle& needle, const NeedleSearch::Filter& filter, const char* h,
+                    size_t from, size_t to, size_t avail, uint32_t* out, size_t room,
+                    size_t* next) {
+  size_t k = 0, p = from;
+  while (p < to && k < room) {
+    const char* hit = FindPlain(needle, filter, h + p, to - p, avail - p);
+    if (hit == nullptr) {
+      p = to;
+      break;
+    }
+    p = static_cast<size_t>(hit - h);
+    out[k++] = static_cast<uint32_t>(p++);
+  }
+  *next = p;
+  return k;
+}
+
+#ifdef TARVIK_VECTOR_CODE
 
 // Whether choices are one byte, or two bytes that differ in one bit (the
 // two forms of a letter, mostly): then a byte v is one of them exactly when
-// (v | *mask) == *value, one comparison as for a plain byte.
-bool OneComparison(const std::string& choices, char* value, char* mask) {
+// (v | mask) == value, one comparison as for a plain byte.
+bool OneComparison(const std::string& choices, unsigned char* value, unsigned char* mask) {
   if (choices.size() == 1) {
-    *value = choices[0];
+    *value = static_cast<unsigned char>(choices[0]);
     *mask = 0;
     return true;
   }
   if (choices.size() != 2) return false;
   const unsigned char d = static_cast<unsigned char>(choices[0] ^ choices[1]);
   if ((d & (d - 1)) != 0) return false;
-  *mask = static_cast<char>(d);
-  *value = static_cast<char>(choices[0] | d);
+  *mask = d;
+  *value = static_cast<unsigned char>(choices[0] | d);
   return true;
 }
 
-// The filter for 16 positions at a time: which of them may start a match,
-// judged by the first and the last position.
-struct MaskedFilter {
-  __m128i first_value, first_mask, last_value, last_mask;
-  TARVIK_SSE2 unsigned Candidates(__m128i a, __m128i b) const {
-    const __m128i ea = _mm_cmpeq_epi8(_mm_or_si128(a, first_mask), first_value);
-    const __m128i eb = _mm_cmpeq_epi8(_mm_or_si128(b, last_mask), last_value);
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(ea, eb)));
-  }
-};
-
-// K: how many bytes the first and the last position choose between (a
-// shorter list repeats its last byte).
-template <int K>
-struct ListFilter {
-  __m128i first[K], last[K];
-  TARVIK_SSE2 unsigned Candidates(__m128i a, __m128i b) const {
-    __m128i ea = _mm_cmpeq_epi8(a, first[0]);
-    __m128i eb = _mm_cmpeq_epi8(b, last[0]);
-    for (int k = 1; k < K; ++k) {
-      ea = _mm_or_si128(ea, _mm_cmpeq_epi8(a, first[k]));
-      eb = _mm_or_si128(eb, _mm_cmpeq_epi8(b, last[k]));
-    }
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(ea, eb)));
-  }
-};
-
-template <typename Filter>
-TARVIK_SSE2 const char* FindSse2(const char* h, size_t n, const Needle& needle,
-                                 const Filter& filter) {
-  const size_t m = needle.size();
-  if (m > n) return nullptr;
-  // With two positions or fewer the filter has checked every byte.
-  const bool covered = m <= 2;
-  size_t i = 0;
-  if (n >= m + 15) {
-    const size_t end = n - m - 15;  // the last block's start
-    for (; i <= end; i += 16) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + m - 1));
-      unsigned mask = filter.Candidates(a, b);
-      while (mask != 0) {
-        const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
-        if (covered || needle.MatchesAt(h + i + bit)) return h + i + bit;
-        mask &= mask - 1;
-      }
-    }
-  }
-  for (; i + m <= n; ++i) {
-    if (needle.MatchesAt(h + i)) return h + i;
-  }
-  return nullptr;
-}
-
-template <int K>
-TARVIK_SSE2 const char* FindWithLists(const char* h, size_t n, const Needle& needle) {
+NeedleSearch::Filter MakeFilter(const Needle& needle) {
+  NeedleSearch::Filter f;
   const std::string& fc = needle.choices(0);
   const std::string& lc = needle.choices(needle.size() - 1);
-  ListFilter<K> filter;
-  for (int k = 0; k < K; ++k) {
-    filter.first[k] = _mm_set1_epi8(fc[std::min<size_t>(k, fc.size() - 1)]);
-    filter.last[k] = _mm_set1_epi8(lc[std::min<size_t>(k, lc.size() - 1)]);
+  if (OneComparison(fc, &f.first_value, &f.first_mask) &&
+      OneComparison(lc, &f.last_value, &f.last_mask)) {
+    f.kind = f.first_mask == 0 && f.last_mask == 0 ? 0 : 1;
+    return f;
   }
-  return FindSse2(h, n, needle, filter);
-}
-
-// k: how many bytes the first and the last position choose between, the
-// larger count.
-TARVIK_SSE2 const char* FindWithSse2(const char* h, size_t n, const Needle& needle, size_t k) {
-  char fv, fm, lv, lm;
-  if (OneComparison(needle.choices(0), &fv, &fm) &&
-      OneComparison(needle.choices(needle.size() - 1), &lv, &lm)) {
-    MaskedFilter filter;
-    filter.first_value = _mm_set1_epi8(fv);
-    filter.first_mask = _mm_set1_epi8(fm);
-    filter.last_value = _mm_set1_epi8(lv);
-    filter.last_mask = _mm_set1_epi8(lm);
-    return FindSse2(h, n, needle, filter);
+  // A shorter list repeats its last byte.
+  f.kind = 2;
+  for (size_t k = 0; k < Needle::kMaxChoices; ++k) {
+    f.first_list[k] = static_cast<unsigned char>(fc[std::min(k, fc.size() - 1)]);
+    f.last_list[k] = static_cast<unsigned char>(lc[std::min(k, lc.size() - 1)]);
   }
-  if (k <= 2) return FindWithLists<2>(h, n, needle);
-  return FindWithLists<4>(h, n, needle);
+  return f;
 }
 
-bool DetectSse2() {
-#if defined(__x86_64__)
-  return true;
-#else
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("sse2");
-#endif
+namespace sse2 {
+struct V {
+  using T = __m128i;
+  static constexpr size_t kWidth = 16;
+  TARVIK_SSE2 static T Load(const char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  }
+  TARVIK_SSE2 static T Set1(char c) { return _mm_set1_epi8(c); }
+  TARVIK_SSE2 static T Eq(T a, T b) { return _mm_cmpeq_epi8(a, b); }
+  TARVIK_SSE2 static T Or(T a, T b) { return _mm_or_si128(a, b); }
+  TARVIK_SSE2 static T And(T a, T b) { return _mm_and_si128(a, b); }
+  TARVIK_SSE2 static uint32_t Mask(T a) { return static_cast<uint32_t>(_mm_movemask_epi8(a)); }
+};
+#define TARVIK_SCAN_FN TARVIK_SSE2
+#include "engine/src/search.inc"
+#undef TARVIK_SCAN_FN
+}  // namespace sse2
+
+namespace avx2 {
+struct V {
+  using T = __m256i;
+  static constexpr size_t kWidth = 32;
+  TARVIK_AVX2 static T Load(const char* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
+  TARVIK_AVX2 static T Set1(char c) { return _mm256_set1_epi8(c); }
+  TARVIK_AVX2 static T Eq(T a, T b) { return _mm256_cmpeq_epi8(a, b); }
+  TARVIK_AVX2 static T Or(T a, T b) { return _mm256_or_si256(a, b); }
+  TARVIK_AVX2 static T And(T a, T b) { return _mm256_and_si256(a, b); }
+  TARVIK_AVX2 static uint32_t Mask(T a) { return static_cast<uint32_t>(_mm256_movemask_epi8(a)); }
+};
+#define TARVIK_SCAN_FN TARVIK_AVX2
+#include "engine/src/search.inc"
+#undef TARVIK_SCAN_FN
+}  // namespace avx2
+
+struct Cpu {
+  bool sse2 = false;
+  bool avx2 = false;
+};
+
+Cpu DetectCpu() {
+  Cpu cpu;
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0) return cpu;
+  cpu.sse2 = (d & bit_SSE2) != 0;
+  // AVX2 wants the instructions (leaf 7) and a system that saves the 32-byte
+  // registers on a switch (OSXSAVE, and XCR0 with the SSE and AVX states).
+  const bool os_saves = (c & bit_OSXSAVE) != 0 && (c & bit_AVX) != 0;
+  if (!cpu.sse2 || !os_saves || __get_cpuid_max(0, nullptr) < 7) return cpu;
+  unsigned xcr0 = 0, xcr0_high = 0;
+  __asm__ volatile(".byte 0x0f, 0x01, 0xd0" : "=a"(xcr0), "=d"(xcr0_high) : "c"(0));
+  if ((xcr0 & 6) != 6) return cpu;
+  __cpuid_count(7, 0, a, b, c, d);
+  cpu.avx2 = (b & bit_AVX2) != 0;
+  return cpu;
 }
 
-#endif  // TARVIK_SSE2_CODE
+const Cpu& TheCpu() {
+  static const Cpu cpu = DetectCpu();
+  return cpu;
+}
+
+#endif  // TARVIK_VECTOR_CODE
 
 }  // namespace
 
 bool HaveSse2() {
-#ifdef TARVIK_SSE2_CODE
-  static const bool have = DetectSse2();
-  return have;
+#ifdef TARVIK_VECTOR_CODE
+  return TheCpu().sse2;
 #else
   return false;
 #endif
 }
 
-const char* FindNeedle(const char* haystack, size_t n, const Needle& needle, ScanMethod method) {
-  if (needle.empty()) return haystack;
-#ifdef TARVIK_SSE2_CODE
-  const size_t k = std::max(needle.choices(0).size(), needle.choices(needle.size() - 1).size());
-  if (method != ScanMethod::kPlain && k <= Needle::kMaxChoices && HaveSse2()) {
-    return FindWithSse2(haystack, n, needle, k);
-  }
+bool HaveAvx2() {
+#ifdef TARVIK_VECTOR_CODE
+  return TheCpu().avx2;
 #else
-  (void)method;
+  return false;
 #endif
-  return FindPlain(haystack, n, needle);
+}
+
+ScanMethod ResolveMethod(ScanMethod method) {
+  if (method == ScanMethod::kBest) method = ScanMethod::kAvx2;
+  if (method == ScanMethod::kAvx2 && !HaveAvx2()) method = ScanMethod::kSse2;
+  if (method == ScanMethod::kSse2 && !HaveSse2()) method = ScanMethod::kPlain;
+  return method;
+}
+
+NeedleSearch::NeedleSearch(const Needle& needle, ScanMethod method)
+    : needle_(needle), method_(ResolveMethod(method)), find_(&FindPlain), collect_(&CollectPlain) {
+  if (needle_.empty()) {
+    method_ = ScanMethod::kPlain;
+    return;
+  }
+  const size_t k = std::max(needle_.choices(0).size(), needle_.choices(needle_.size() - 1).size());
+  if (k > Needle::kMaxChoices) method_ = ScanMethod::kPlain;
+#ifdef TARVIK_VECTOR_CODE
+  if (method_ == ScanMethod::kPlain) return;
+  filter_ = MakeFilter(needle_);
+  if (method_ == ScanMethod::kAvx2) {
+    avx2::Kernels(filter_.kind, &find_, &collect_);
+  } else {
+    sse2::Kernels(filter_.kind, &find_, &collect_);
+  }
+#endif
+}
+
+const char* NeedleSearch::Find(const char* h, size_t n) const {
+  const size_t m = needle_.size();
+  if (m == 0) return h;
+  if (m > n) return nullptr;
+  return find_(needle_, filter_, h, n - m + 1, n);
+}
+
+bool NeedleSearch::Within(const char* h, size_t n, const char* end) const {
+  const size_t m = needle_.size();
+  if (m == 0) return true;
+  if (m > n) return false;
+  return find_(needle_, filter_, h, n - m + 1, static_cast<size_t>(end - h)) != nullptr;
+}
+
+size_t NeedleSearch::Collect(const char* h, size_t from, size_t to, size_t avail, uint32_t* out,
+                             size_t room, size_t* next) const {
+  return collect_(needle_, filter_, h, from, to, avail, out, room, next);
+}
+
+const char* FindNeedle(const char* haystack, size_t n, const Needle& needle, ScanMethod method) {
+  return NeedleSearch(needle, method).Find(haystack, n);
 }
 
 }  // namespace tarvik

@@ -27,7 +27,11 @@ class Found {
   ~Found() { s_->count = static_cast<uint32_t>(out_ - first_); }
   Found(const Found&) = delete;
   Found& operator=(const Found&) = delete;
-  void Add(uint32_t row) { *out_++ = row; }
+  // Adds the n rows, numbered from the stretch's first.
+  void Add(const uint32_t* rows, size_t n) {
+    for (size_t i = 0; i < n; ++i) out_[i] = s_->begin + rows[i];
+    out_ += n;
+  }
 
  private:
   Stretch* s_;
@@ -35,77 +39,126 @@ class Found {
   uint32_t* out_;
 };
 
+// Rows gather here, numbered from the stretch's first, until there are
+// enough to check the rest of the condition on all of them at once: one
+// call of each check for many rows.
+class Batch {
+ public:
+  static constexpr size_t kRows = 512;
+
+  Batch(const RecordArea& area, const std::vector<const Condition::Node*>& checks, Found* found)
+      : area_(area), checks_(checks), found_(found) {}
+  ~Batch() { Flush(); }
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+
+  void Add(uint32_t row) {
+    rows_[n_++] = row;
+    if (n_ == kRows) Flush();
+  }
+  // Adds row when take, without a branch: for scans that meet every row.
+  void AddIf(uint32_t row, bool take) {
+    rows_[n_] = row;
+    n_ += take ? 1 : 0;
+    if (n_ == kRows) Flush();
+  }
+
+  void Flush() {
+    size_t n = n_;
+    for (const Condition::Node* check : checks_) {
+      if (n == 0) break;
+      n = check->Keep(area_, rows_, n);
+    }
+    found_->Add(rows_, n);
+    n_ = 0;
+  }
+
+ private:
+  const RecordArea& area_;
+  const std::vector<const Condition::Node*>& checks_;
+  Found* found_;
+  size_t n_ = 0;
+  uint32_t rows_[kRows];
+};
+
 class Scanner {
  public:
   Scanner(const Table& table, const Condition& condition, ScanMethod method)
-      : table_(table), condition_(condition), method_(method) {
-    has_needle_ = condition.Required(&field_, &needle_);
+      : table_(table), plan_(condition.Plan()) {
+    if (plan_.has_needle) search_ = NeedleSearch(plan_.needle, method);
   }
 
   // Scans s, writing its rows to block from index s->begin on.
   void Run(Stretch* s, uint32_t* block) const {
-    if (has_needle_) {
-      ScanFor(s, block);
+    const RecordArea area{table_.Record(s->begin), table_.record_length(), table_.Record(s->end)};
+    Found found(s, block);
+    Batch batch(area, plan_.checks, &found);
+    if (plan_.has_needle) {
+      ScanFor(s->end - s->begin, area, &batch);
     } else {
-      ScanAll(s, block);
+      ScanAll(s->end - s->begin, area, &batch);
     }
   }
 
  private:
-  void ScanAll(Stretch* s, uint32_t* block) const {
-    const uint32_t len = table_.record_length();
-    const char* rec = table_.Record(s->begin);
-    const bool always = condition_.always();
-    Found found(s, block);
-    for (uint32_t i = s->begin; i < s->end; ++i, rec += len) {
-      if (rec[0] == kRecordDeleted) continue;
-      if (always || condition_.Matches(rec)) found.Add(i);
+  static void ScanAll(uint32_t rows, const RecordArea& area, Batch* batch) {
+    const char* rec = area.base;
+    for (uint32_t i = 0; i < rows; ++i, rec += area.length) {
+      batch->AddIf(i, rec[0] != kRecordDeleted);
     }
   }
 
   // Every matching record holds the needle inside the field, so one search
-  // over the stretch's bytes finds the candidates; each is then checked
-  // against the whole condition. A match lies inside one record, so the
-  // stretch's bytes are all a search needs.
-  void ScanFor(Stretch* s, uint32_t* block) const {
-    const FieldDesc& field = table_.fields()[field_];
-    // A stretch is mapped, so its size fits size_t: no 64-bit division on
-    // 32-bit machines.
-    const size_t len = table_.record_length();
-    const size_t m = needle_.size();
+  // over the stretch's bytes finds the candidates, and the checks of the
+  // plan the rest. A match lies inside one record, so the stretch's bytes
+  // are all a search needs; the vector loads may read past a chunk into the
+  // next, never past the stretch.
+  void ScanFor(uint32_t rows, const RecordArea& area, Batch* batch) const {
+    const FieldDesc& field = table_.fields()[plan_.field];
+    const size_t m = search_.needle().size();
     if (m > field.length) return;
-    const char* base = table_.Record(s->begin);
-    const size_t total = size_t{s->end - s->begin} * len;
+    // A stretch is mapped, so its size fits size_t: no 64-bit division on
+    // 32-bit machines. Starts are counted within a chunk of whole records
+    // of about a megabyte, so that they fit 32 bits and their division
+    // by the record length is a 32-bit one.
+    const size_t len = area.length;
+    const uint32_t chunk_rows = static_cast<uint32_t>(std::max<size_t>(1, (size_t{1} << 20) / len));
     const size_t lo = field.offset;
     const size_t hi = field.offset + field.length;  // the match must end by hi
-    size_t at = lo;
-    Found found(s, block);
-    while (at + m <= total) {
-      const char* hit = FindNeedle(base + at, total - at, needle_, method_);
-      if (hit == nullptr) return;
-      const size_t pos = static_cast<size_t>(hit - base);
-      const size_t row = pos / len;
-      const size_t in = pos - row * len;
-      if (in < lo) {
-        at = row * len + lo;
-        continue;
-      }
-      if (in + m <= hi) {
-        const char* rec = base + row * len;
-        if (rec[0] != kRecordDeleted && condition_.Matches(rec)) {
-          found.Add(s->begin + static_cast<uint32_t>(row));
+    const size_t total = static_cast<size_t>(area.end - area.base);
+    uint32_t starts[kFound];
+    for (uint32_t first = 0; first < rows; first += std::min(chunk_rows, rows - first)) {
+      const uint32_t count = std::min(chunk_rows, rows - first);
+      const size_t offset = size_t{first} * len;
+      const char* h = area.base + offset;
+      // The starts of the needle inside the field of some record.
+      size_t from = lo;
+      const size_t to = size_t{count - 1} * len + hi - m + 1;
+      const size_t avail = total - offset;
+      size_t next_free = 0;  // starts below it lie in a record already taken
+      while (from < to) {
+        const size_t n = search_.Collect(h, from, to, avail, starts, kFound, &from);
+        for (size_t i = 0; i < n; ++i) {
+          const uint32_t pos = starts[i];
+          if (pos < next_free) continue;
+          const uint32_t row = pos / static_cast<uint32_t>(len);
+          const size_t in = pos - size_t{row} * len;
+          if (in < lo || in + m > hi) continue;
+          next_free = size_t{row + 1} * len;
+          if (h[size_t{row} * len] != kRecordDeleted) batch->Add(first + row);
         }
+        // The rest of a record taken is no use.
+        if (from < next_free + lo) from = next_free + lo;
       }
-      at = (row + 1) * len + lo;
     }
   }
 
+  // Room for the needle's starts that one Collect finds.
+  static constexpr size_t kFound = 256;
+
   const Table& table_;
-  const Condition& condition_;
-  ScanMethod method_;
-  bool has_needle_ = false;
-  int field_ = -1;
-  Needle needle_;
+  Condition::ScanPlan plan_;
+  NeedleSearch search_;
 };
 
 // Stretches a thread scans, at most: many smaller than a thread's share, so

@@ -120,7 +120,7 @@ class Table {
   std::unique_ptr<File> file_;
   bool writable_;
   DbfHeader header_;
-  Status foreign_type_;  // not ok when a field is of a type this engine does not write
+  Status foreign_type_;  // not ok when the table must not be written (WriteRefusal)
   const char* base_ = nullptr;
   const char* records_ = nullptr;
   Status failure_;

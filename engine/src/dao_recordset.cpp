@@ -71,7 +71,10 @@ uint32_t CurrentRecord(const Impl& impl) {
 
 const tarvik::FieldDesc& Field(const Impl& impl, const char* name) {
   int i = impl.table->FindField(name ? name : "", name ? std::strlen(name) : 0);
-  if (i < 0) Throw(dao_error::kItemNotFound, msg::Format(msg::kFieldNotFound, {name ? name : ""}));
+  if (i < 0) {
+    Throw(dao_error::kItemNotFound,
+          msg::Format(msg::kFieldNotFound, {name ? name : "", impl.table->path()}));
+  }
   return impl.table->fields()[i];
 }
 

@@ -76,8 +76,9 @@ Status ParseHeader(const char* data, size_t available, uint64_t file_size, const
   h->month = static_cast<uint8_t>(data[2]);
   h->day = static_cast<uint8_t>(data[3]);
   h->stored_count = Le32(data + 4);
-  h->data_start = Le16(data + 8);
+  h->data_start = h->stored_start = Le16(data + 8);
   h->record_length = Le16(data + 10);
+  h->flags = static_cast<uint8_t>(data[28]);
   h->code_page = static_cast<uint8_t>(data[29]);
   h->fields.clear();
 
@@ -119,11 +120,29 @@ Status ParseHeader(const char* data, size_t available, uint64_t file_size, const
   // nothing more and nothing less: any other length shifts every row.
   uint32_t needed = pos + 1 + backlink;
   // Some writers (npm's dbffile among them) put a 0x00 after the end mark
-  // and count it in the header. A row never starts with that byte, so it
-  // cannot be a row read one byte early.
+  // and count it in the header. But some write 0x00 as a live row's flag,
+  // so the byte may as well be the first row's, under a header length one
+  // too long. The two differ in where the rows end: only the reading whose
+  // rows and end mark fill the file is taken, and neither is guessed at.
   if (version == 0x03 && data[pos] == 0x0D && h->data_start == needed + 1 &&
-      data[needed] == '\0') {
-    needed += 1;
+      data[needed] == '\0' && h->record_length == offset && file_size >= h->data_start) {
+    const uint64_t rows = uint64_t{h->stored_count} * offset;
+    // Whether the rows from start on end at the file's end, or just before
+    // the end mark that is its last byte (where that byte is at hand).
+    auto ends_with_mark = [&](uint64_t start) {
+      const uint64_t mark = start + rows;
+      return file_size == mark + 1 && (mark >= available || data[mark] == kEndOfFile);
+    };
+    auto ends_bare = [&](uint64_t start) { return file_size == start + rows; };
+    if (ends_with_mark(needed + 1)) {
+      needed += 1;
+    } else if (ends_with_mark(needed)) {
+      h->data_start = needed;
+    } else if (ends_bare(needed + 1)) {
+      needed += 1;
+    } else if (ends_bare(needed)) {
+      h->data_start = needed;
+    }
   }
   if (h->data_start != needed) {
     return Corrupt(path, msg::Format(msg::kWhyHeaderLength,
@@ -164,6 +183,49 @@ Status ParseHeader(const char* data, size_t available, uint64_t file_size, const
   } else {
     return Corrupt(path, msg::Format(msg::kWhyRecordCount,
                                      {std::to_string(h->stored_count), std::to_string(whole)}));
+  }
+  return Status();
+}
+
+std::string StructuralIndexPath(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  const size_t dot = path.find_last_of('.');
+  const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const std::string stem = has_ext ? path.substr(0, dot) : path;
+  bool upper = false;
+  for (size_t i = has_ext ? dot + 1 : path.size(); i < path.size(); ++i) {
+    upper = upper || (path[i] >= 'A' && path[i] <= 'Z');
+  }
+  return stem + (upper ? ".CDX" : ".cdx");
+}
+
+Status WriteRefusal(const DbfHeader& h, const std::string& path) {
+  for (const FieldDesc& f : h.fields) {
+    if (!IsWritableType(f.type)) {
+      // A blank-filled new row, or text put over such a value, would be
+      // garbage to every program that reads the type.
+      return Status::Error(
+          dao_error::kReadOnly,
+          msg::Format(msg::kForeignFieldType, {path, f.name, std::string(1, f.type)}));
+    }
+  }
+  for (size_t i = 1; i < h.fields.size(); ++i) {
+    const std::string& name = h.fields[i].name;
+    if (FindFieldIndex(h.fields, name.data(), name.size()) != static_cast<int>(i)) {
+      return Status::Error(dao_error::kReadOnly,
+                           msg::Format(msg::kDuplicateFieldName, {path, name}));
+    }
+  }
+  if (h.data_start != h.stored_start) {
+    return Status::Error(dao_error::kReadOnly,
+                         msg::Format(msg::kShiftedRows, {path, std::to_string(h.stored_start),
+                                                         std::to_string(h.data_start)}));
+  }
+  if (h.flags & kFlagStructuralIndex) {
+    // FoxPro trusts that index on every read and keeps it current on every
+    // write; a row written here would be missing from it or found wrongly.
+    return Status::Error(dao_error::kReadOnly,
+                         msg::Format(msg::kStructuralIndex, {path, StructuralIndexPath(path)}));
   }
   return Status();
 }

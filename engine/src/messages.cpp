@@ -23,7 +23,7 @@ constexpr char kUnknownConnect[] =
 constexpr char kBadSql[] = "Неверная инструкция SQL '%s': ожидается SELECT * FROM <таблица>.";
 constexpr char kBadOpenType[] = "Поддерживается только открытие в режиме dbOpenDynaset.";
 constexpr char kTableNotFound[] = "Таблица '%s' не найдена в папке '%s'.";
-constexpr char kFieldNotFound[] = "Поле '%s' не найдено в таблице.";
+constexpr char kFieldNotFound[] = "Поле '%s' не найдено в таблице '%s'.";
 constexpr char kFieldTooSmall[] =
     "Поле '%s' слишком мало для принимаемых данных: длина текста %s, размер поля %s.";
 constexpr char kFieldNotUpdatable[] =
@@ -65,6 +65,18 @@ constexpr char kWhyMemoField[] =
 constexpr char kForeignFieldType[] =
     "Таблицу '%s' можно только читать: поле '%s' имеет тип '%s', значения которого эта программа "
     "не записывает.";
+constexpr char kDuplicateFieldName[] =
+    "Таблицу '%s' можно только читать: в ней несколько полей с именем '%s', и по имени нельзя "
+    "сказать, в какое из них писать.";
+constexpr char kStructuralIndex[] =
+    "Таблицу '%s' можно только читать: ее заголовок говорит, что с ней ведется структурный "
+    "индекс '%s'. FoxPro обновляет этот индекс при каждой записи и доверяет ему, а эта программа "
+    "его не обновляет: после ее записи FoxPro находил бы по индексу не те строки или отказался бы "
+    "открыть таблицу. Чтобы изменять таблицу здесь, удалите ее индекс в FoxPro (DELETE TAG ALL).";
+constexpr char kShiftedRows[] =
+    "Таблицу '%s' можно только читать: по заголовку строки начинаются с байта %s, а на деле с "
+    "байта %s. Другие программы читают ее со сдвигом на байт, и запись сюда они прочитали бы так "
+    "же.";
 constexpr char kWhyUnclosedQuote[] = "не закрыта кавычка текста";
 constexpr char kWhyUnclosedBracket[] = "не закрыта скобка '['";
 constexpr char kWhyEmptyName[] = "пустое имя поля в скобках";

@@ -113,10 +113,13 @@ Status Table::Open(Env* env, const std::string& path, bool writable,
     Status s = writable ? RestoreFromJournal(env, path, journal, file.get())
                         : ReadThroughJournal(env, path, journal, &file);
     if (!s.ok()) {
-      // A journal refused names both files already.
-      if (s.code() == dao_error::kCorrupt) return s;
+      // A journal refused names both files already; it stays, and so the
+      // table stays closed, until someone decides which of the two to keep.
+      if (s.code() == dao_error::kCorrupt) {
+        return Status::Error(s.code(), s.message() + msg::Format(msg::kJournalWayOut, {path}));
+      }
       return Status::Error(s.code(),
-                           msg::Format(msg::kRecoveryFailed, {path, journal, s.message()}));
+                           msg::Format(msg::kRestoreFailed, {path, journal, s.message()}));
     }
   }
   std::unique_ptr<Table> t(new Table(env, path, std::move(file), writable));
@@ -155,17 +158,7 @@ Status Table::Load() {
   TARVIK_RETURN_IF_ERROR(ParseHeader(data, size, file_->Size(), path_, &header_));
   base_ = data;
   records_ = data + header_.data_start;
-  foreign_type_ = Status();
-  for (const FieldDesc& f : header_.fields) {
-    if (!IsWritableType(f.type)) {
-      // A blank-filled new row, or text put over such a value, would be
-      // garbage to every program that reads the type.
-      foreign_type_ = Status::Error(dao_error::kReadOnly,
-                                    msg::Format(msg::kForeignFieldType,
-                                                {path_, f.name, std::string(1, f.type)}));
-      break;
-    }
-  }
+  foreign_type_ = WriteRefusal(header_, path_);
   return Status();
 }
 

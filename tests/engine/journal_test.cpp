@@ -280,7 +280,7 @@ TEST_F(CrashJournalTest, AJournalDamagedWhereItWasReliedOnIsRefused) {
       {"the head's bytes", flip(j, 50), kDamaged},
       {"a commit mark torn while being written", j.substr(0, 4) + "DO" + j.substr(6), nullptr},
       {"a journal of the engine's former format", "TVKJRNL1" + j.substr(8),
-       "журнал записан прежней версией"},
+       "журнал записан в более раннем формате журнала"},
       {"not a journal", std::string(300, 'x'), kDamaged},
   };
   for (const auto& c : cases) {

@@ -69,8 +69,13 @@ TEST_F(RecordsetTest, ValuesAreTextWithoutTrailingBlanksAndBlankIsNull) {
   EXPECT_EQ(street.vt, COleVariant::VT_TEXT);
   EXPECT_EQ(street.text, "MIRA");
   EXPECT_EQ(set_.GetFieldValue("Street").text, "MIRA");
+  // A missing field is named with the file that lacks it, for reading and for writing.
+  const std::string missing = Cp1251("Поле 'nosuch' не найдено в таблице '/city/phones.dbf'.");
   EXPECT_EQ(Code([&] { set_.GetFieldValue("nosuch"); }), dao_error::kItemNotFound);
-  EXPECT_NE(last_text_.find("nosuch"), std::string::npos);
+  EXPECT_EQ(last_text_, missing);
+  set_.Edit();
+  EXPECT_EQ(Code([&] { set_.SetFieldValue("nosuch", "x"); }), dao_error::kItemNotFound);
+  EXPECT_EQ(last_text_, missing);
 }
 
 TEST_F(RecordsetTest, PositioningFollowsTheRowNumbers) {

@@ -59,18 +59,67 @@ TEST(TableTest, DataStartComesFromTheHeaderNotTheDescriptors) {
 }
 
 // Some writers (npm's dbffile among them) count a 0x00 after the
-// descriptors' end mark in the header of a dBase III table.
-TEST(TableTest, AZeroByteAfterTheEndMarkMayBeCountedInTheHeader) {
-  std::string bytes = test::TableBytes({{"NAME", 4}}, {{"ab"}, {"cd"}});
+// descriptors' end mark in the header of a dBase III table; others write
+// 0x00 as a live row's flag, which then sits in the same place under a
+// header length one too long. The rows and the end mark tell the two apart:
+// a reading is taken only where they fill the file, and where neither does,
+// the table is refused.
+TEST(TableTest, AZeroAfterTheEndMarkIsCountedOnlyWhereTheRowsFitTheLongerHeader) {
   const size_t start = 32 + 32 + 1;
-  bytes.insert(start, 1, '\0');
-  bytes[8] = static_cast<char>(start + 1);
-  MemEnv env;
-  std::unique_ptr<Table> t;
-  ASSERT_TRUE(OpenBytes(bytes, &t, &env).ok());
-  EXPECT_EQ(t->header().data_start, start + 1);
-  EXPECT_EQ(t->record_count(), 2u);
-  EXPECT_EQ(Value(*t, 1, 0), "cd");
+  // The extra 0x00 written into the header, its length counting it.
+  const auto extra_zero = [&](std::string* b) {
+    b->insert(start, 1, '\0');
+    (*b)[8] = static_cast<char>(start + 1);
+  };
+  // Rows flagged 0x00, the header length one past the descriptors.
+  const auto zero_flags = [&](std::string* b) {
+    for (size_t row = start; row + 5 <= b->size(); row += 5) (*b)[row] = '\0';
+    (*b)[8] = static_cast<char>(start + 1);
+  };
+  const auto no_end_mark = [](std::string* b) { b->pop_back(); };
+  const struct {
+    const char* name;
+    std::vector<std::function<void(std::string*)>> make;
+    uint32_t data_start;  // 0: refused
+    bool writable;
+  } cases[] = {
+      {"dbffile's table", {extra_zero}, start + 1, true},
+      {"dbffile's table without its end mark", {extra_zero, no_end_mark}, start + 1, true},
+      {"rows flagged 0x00", {zero_flags}, start, false},
+      {"rows flagged 0x00 without the end mark", {zero_flags, no_end_mark}, start, false},
+      {"dbffile's table with bytes after its end mark",
+       {extra_zero, [](std::string* b) { *b += "xyz"; }}, 0, false},
+      {"rows flagged 0x00 and a torn row after them",
+       {zero_flags, no_end_mark, [](std::string* b) { *b += std::string("\0ef", 3); }}, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = test::TableBytes({{"NAME", 4}}, {{"ab"}, {"cd"}});
+    for (const auto& step : c.make) step(&bytes);
+    MemEnv env;
+    std::unique_ptr<Table> t;
+    Status s = OpenBytes(bytes, &t, &env);
+    if (c.data_start == 0) {
+      EXPECT_EQ(s.code(), dao_error::kCorrupt);
+      const std::string shifted = "размер заголовка " + std::to_string(start + 1) +
+                                  ", а описания полей требуют " + std::to_string(start);
+      EXPECT_NE(s.message().find(test::Cp1251(shifted)), std::string::npos) << s.message();
+      continue;
+    }
+    ASSERT_TRUE(s.ok()) << s.message();
+    EXPECT_EQ(t->header().data_start, c.data_start);
+    ASSERT_EQ(t->record_count(), 2u);
+    EXPECT_EQ(Value(*t, 0, 0), "ab");
+    EXPECT_EQ(Value(*t, 1, 0), "cd");
+    EXPECT_EQ(t->CheckWritable().ok(), c.writable) << t->CheckWritable().message();
+    if (!c.writable) {
+      const std::string shifted = "по заголовку строки начинаются с байта " +
+                                  std::to_string(start + 1) + ", а на деле с байта " +
+                                  std::to_string(start);
+      EXPECT_NE(t->CheckWritable().message().find(test::Cp1251(shifted)), std::string::npos)
+          << t->CheckWritable().message();
+    }
+  }
 }
 
 // Some writers (shapelib among them) end the descriptors with a line feed.
@@ -294,6 +343,15 @@ TEST(TableTest, AWholeRowPastTheCountIsRefusedAndKept) {
   EXPECT_EQ(t->record_count(), 1u);
 }
 
+// An append, a rewrite of row 0 and its deletion, each refused as read-only.
+void ExpectWritesRefused(Table* t) {
+  uint32_t index;
+  EXPECT_EQ(t->AppendRecord(std::string(t->record_length(), ' '), &index).code(),
+            dao_error::kReadOnly);
+  EXPECT_EQ(t->WriteRecord(0, std::string(t->record_length(), ' ')).code(), dao_error::kReadOnly);
+  EXPECT_EQ(t->DeleteRecord(0).code(), dao_error::kReadOnly);
+}
+
 // Values of the types other than C N F D L are binary or live in another
 // file: a blank-filled new row gives a Visual FoxPro integer of 538976288.
 // Such a table is read, and every write is refused, naming the field and its
@@ -325,12 +383,7 @@ TEST(TableTest, TablesWithFieldsOfOtherTypesAreOnlyRead) {
         EXPECT_EQ(t->CheckWritable().code(), dao_error::kReadOnly);
         EXPECT_NE(t->CheckWritable().message().find(refusal), std::string::npos)
             << t->CheckWritable().message();
-        uint32_t index;
-        EXPECT_EQ(t->AppendRecord(std::string(t->record_length(), ' '), &index).code(),
-                  dao_error::kReadOnly);
-        EXPECT_EQ(t->WriteRecord(0, std::string(t->record_length(), ' ')).code(),
-                  dao_error::kReadOnly);
-        EXPECT_EQ(t->DeleteRecord(0).code(), dao_error::kReadOnly);
+        ExpectWritesRefused(t.get());
       }
     }
     CDaoDatabase db(&env);
@@ -374,6 +427,117 @@ TEST(TableTest, TablesWithFieldsOfOtherTypesAreOnlyRead) {
       env.GetFile("/db/t.dbf", &after);
       EXPECT_EQ(after, bytes);
       EXPECT_FALSE(env.Exists("/db/t.dbf-journal"));
+    }
+  }
+}
+
+// A table that reads well but that a write would spoil for the programs
+// that share it is only read: one whose header says a structural index goes
+// with it (the index, which this engine does not keep, would no longer match
+// the rows), and one with two fields of one name (a write by name reaches
+// the first only). The text names the index file or the field; the file,
+// the index flag included, stays as it was.
+TEST(TableTest, TablesThatAWriteWouldSpoilAreOnlyRead) {
+  const auto flag = [](std::string* b) { (*b)[28] = static_cast<char>((*b)[28] | 1); };
+  const struct {
+    const char* name;
+    const char* file;
+    std::vector<test::Col> cols;
+    unsigned char version;
+    std::function<void(std::string*)> spoil;
+    const char* refusal;  // UTF-8
+  } cases[] = {
+      {"FoxPro 2 table with its index", "/db/t.dbf", {{"NAME", 4}, {"N", 4, 'N'}}, 0x03, flag,
+       "ведется структурный индекс '/db/t.cdx'"},
+      {"Visual FoxPro table with its index", "/db/T.DBF", {{"NAME", 4}, {"N", 4, 'N'}}, 0x30,
+       flag, "ведется структурный индекс '/db/T.CDX'"},
+      {"the index flag among others", "/db/t.dbf", {{"NAME", 4}, {"N", 4, 'N'}}, 0x30,
+       [](std::string* b) { (*b)[28] = 0x07; }, "структурный индекс '/db/t.cdx'"},
+      {"two fields of one name", "/db/t.dbf", {{"NAME", 4}, {"NAME", 4, 'N'}}, 0x03, nullptr,
+       "несколько полей с именем 'NAME'"},
+      {"two fields of one name in other cases", "/db/t.dbf", {{"NAME", 4}, {"Name", 4, 'N'}},
+       0x03, nullptr, "несколько полей с именем 'Name'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = test::TableBytes(c.cols, {{"ab", "1"}}, c.version);
+    if (c.spoil) c.spoil(&bytes);
+    MemEnv env;
+    env.PutFile(c.file, bytes);
+    {
+      std::unique_ptr<Table> t;
+      ASSERT_TRUE(Table::Open(&env, c.file, true, &t).ok());
+      EXPECT_EQ(Value(*t, 0, 0), "ab");
+      EXPECT_EQ(Value(*t, 0, 1), "1");
+      const Status why = t->CheckWritable();
+      EXPECT_EQ(why.code(), dao_error::kReadOnly);
+      EXPECT_NE(why.message().find(test::Cp1251(c.refusal)), std::string::npos) << why.message();
+      EXPECT_NE(why.message().find(std::string(c.file) + "'"), std::string::npos) << why.message();
+      ExpectWritesRefused(t.get());
+    }
+    std::string after;
+    env.GetFile(c.file, &after);
+    EXPECT_EQ(after, bytes);
+    EXPECT_FALSE(env.Exists(std::string(c.file) + "-journal"));
+  }
+}
+
+// A journal that an open refuses keeps the table closed on every start, so
+// its text says, beside what was found, that nothing was changed and what
+// the administrator can do about it, naming both files; an earlier format
+// of the journal is called that, never by a version number.
+TEST(TableTest, ARefusedJournalsTextGivesTheWayOut) {
+  // The journal of a crash of another table, of other rows.
+  MemEnv env;
+  env.PutFile("/db/other.dbf", test::TableBytes({{"NAME", 4}}, {{"ab"}, {"cd"}, {"ef"}}));
+  std::string foreign;
+  {
+    std::unique_ptr<Table> t;
+    ASSERT_TRUE(Table::Open(&env, "/db/other.dbf", true, &t).ok());
+    ASSERT_TRUE(t->Begin().ok());
+    ASSERT_TRUE(t->WriteRecord(1, " zz  ").ok());
+    ASSERT_TRUE(env.GetFile("/db/other.dbf-journal", &foreign));
+    ASSERT_TRUE(t->Rollback().ok());
+  }
+  std::string former = foreign;
+  former.replace(0, 8, "TVKJRNL1");
+  const struct {
+    const char* name;
+    std::string journal;
+    const char* found;  // UTF-8
+  } cases[] = {
+      {"another table's journal", foreign, "журнал не подходит к таблице"},
+      {"an earlier format", former, "журнал записан в более раннем формате журнала"},
+  };
+  const std::string table = test::TableBytes({{"NAME", 4}}, {{"gh"}, {"ij"}, {"kl"}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.PutFile("/db/phones.dbf", table);
+    env.PutFile("/db/phones.dbf-journal", c.journal);
+    for (bool writable : {true, false}) {
+      std::unique_ptr<Table> t;
+      const Status s = Table::Open(&env, "/db/phones.dbf", writable, &t);
+      EXPECT_EQ(s.code(), dao_error::kCorrupt);
+      for (const std::string& part :
+           {test::Cp1251("Таблицу '/db/phones.dbf' нельзя восстановить по журналу "
+                         "'/db/phones.dbf-journal', который остался рядом с ней после сбоя, "
+                         "потому что ") +
+                test::Cp1251(c.found),
+            test::Cp1251(". Ничего не изменено: таблица и журнал оставлены как есть.\n\nПока "
+                         "журнал лежит рядом, таблица не откроется. Что может сделать "
+                         "администратор:\n– вернуть на место копию обоих файлов, таблицы и ее "
+                         "журнала, снятую в одно время;\n– или отложить журнал в сторону, чтобы "
+                         "открыть таблицу такой, какая она сейчас: tarvik-dbfdump "
+                         "--set-journal-aside \"/db/phones.dbf\" (журнал будет переименован, а "
+                         "не удален).")}) {
+        EXPECT_NE(s.message().find(part), std::string::npos) << s.message();
+      }
+      EXPECT_EQ(s.message().find("1.0"), std::string::npos) << s.message();
+      std::string after;
+      ASSERT_TRUE(env.GetFile("/db/phones.dbf", &after));
+      EXPECT_EQ(after, table);
+      ASSERT_TRUE(env.GetFile("/db/phones.dbf-journal", &after));
+      EXPECT_EQ(after, c.journal);
     }
   }
 }

@@ -269,6 +269,34 @@ std::string CopyOf(const ScratchDir& dir, const std::string& file) {
   return folder;
 }
 
+// Tries to add a row, to edit the first and to delete it, through the facade, on PHONES of
+// folder, writing field; expects each refused as read-only with refusal (cp1251) in its text.
+void ExpectEveryWriteRefused(const std::string& folder, const char* field,
+                             const std::string& refusal) {
+  CDaoDatabase db;
+  db.Open(folder.c_str(), true, false, "FoxPro 2.6;");
+  CDaoRecordset set(&db);
+  set.Open(dbOpenDynaset, "SELECT * FROM PHONES");
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    try {
+      set.MoveFirst();
+      if (attempt == 0) {
+        set.AddNew();
+      } else if (attempt == 1) {
+        set.Edit();
+      } else {
+        set.Delete();
+      }
+      set.SetFieldValue(field, "X");
+      set.Update();
+      ADD_FAILURE() << "write " << attempt << " went through";
+    } catch (const CDaoException& e) {
+      EXPECT_EQ(e.m_scode, dao_error::kReadOnly);
+      EXPECT_NE(e.m_strDescription.find(refusal), std::string::npos) << e.m_strDescription;
+    }
+  }
+}
+
 // Visual FoxPro tables with integer fields: every write is refused with a text that names the
 // field, and the copy stays byte for byte what it was, so dbfread reads it as before (after one
 // AddNew that blank-filled the integer, it could no longer read it).
@@ -284,31 +312,8 @@ TEST(CorpusTest, TablesWithFieldsTheEngineCannotWriteRefuseEveryWrite) {
     SCOPED_TRACE(c.file);
     const std::string folder = CopyOf(dir, c.file);
     const std::string before = FileBytes(folder + "/phones.dbf");
-    {
-      CDaoDatabase db;
-      db.Open(folder.c_str(), true, false, "FoxPro 2.6;");
-      CDaoRecordset set(&db);
-      set.Open(dbOpenDynaset, "SELECT * FROM PHONES");
-      const std::string refusal = Cp1251(std::string("поле '") + c.field + "' имеет тип 'I'");
-      for (int attempt = 0; attempt < 3; ++attempt) {
-        try {
-          set.MoveFirst();
-          if (attempt == 0) {
-            set.AddNew();
-          } else if (attempt == 1) {
-            set.Edit();
-          } else {
-            set.Delete();
-          }
-          set.SetFieldValue(c.text, "X");
-          set.Update();
-          ADD_FAILURE() << "write " << attempt << " went through";
-        } catch (const CDaoException& e) {
-          EXPECT_EQ(e.m_scode, dao_error::kReadOnly);
-          EXPECT_NE(e.m_strDescription.find(refusal), std::string::npos) << e.m_strDescription;
-        }
-      }
-    }
+    ExpectEveryWriteRefused(folder, c.text,
+                            Cp1251(std::string("поле '") + c.field + "' имеет тип 'I'"));
     EXPECT_EQ(FileBytes(folder + "/phones.dbf"), before);
     Reading original, copy;
     ASSERT_EQ(DbfreadRead(CorpusPath(c.file), &original), "");
@@ -317,8 +322,76 @@ TEST(CorpusTest, TablesWithFieldsTheEngineCannotWriteRefuseEveryWrite) {
   }
 }
 
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Tables that read well but that a write would spoil for the programs that share them: one
+// whose header says that FoxPro keeps a structural index with it (infused's cp1251), one with
+// two fields of one name (dbase_03's Point_ID), and mazovia's rows, flagged 0x00, under a dBase
+// III header one byte longer than its fields need. Each is read as its peer reads it (for
+// mazovia's, as GDAL reads the real file); every write is refused with a text that names the
+// index file, the field or the shift; and the copy stays byte for byte what it was, the index
+// flag included.
+TEST(CorpusTest, TablesThatAWriteWouldSpoilAreReadAndNeverWritten) {
+  ScratchDir dir("tarvik-corpus");
+  const struct {
+    const char* file;
+    bool as_dbase3;        // mazovia's fields and rows, rewritten under a dBase III header
+    const char* refusal;   // UTF-8; %s stands for the copy's folder
+    const char* field;     // a character field to try to write
+  } cases[] = {
+      {"infused_dbf__spec_fixtures_cp1251.dbf", false,
+       "ее заголовок говорит, что с ней ведется структурный индекс '%s/phones.cdx'", "NAME"},
+      {"infused_dbf__spec_fixtures_dbase_03.dbf", false,
+       "в ней несколько полей с именем 'Point_ID'", "Type"},
+      {"infused_dbf__spec_fixtures_mazovia.dbf", true,
+       "по заголовку строки начинаются с байта 98, а на деле с байта 97", "A1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string folder = CopyOf(dir, c.file);
+    const std::string path = folder + "/phones.dbf";
+    if (c.as_dbase3) {
+      // The Visual FoxPro header's version, its backlink room dropped, and a length one more
+      // than the descriptors take: the first row's 0x00 flag sits where a writer's extra 0x00
+      // would.
+      std::string bytes = FileBytes(CorpusPath(c.file));
+      const size_t descriptors = 32 + 32 * 2 + 1;
+      ASSERT_EQ(bytes[descriptors - 1], '\x0D');
+      bytes.erase(descriptors, 263);
+      bytes[0] = 0x03;
+      bytes[8] = static_cast<char>(descriptors + 1);
+      bytes[9] = 0;
+      ASSERT_EQ(bytes[descriptors], '\0');
+      WriteBytes(path, bytes);
+    }
+    const std::string before = FileBytes(path);
+    Reading engine;
+    Status s = EngineRead(path, &engine);
+    ASSERT_TRUE(s.ok()) << s.message();
+    EXPECT_FALSE(engine.rows.empty());
+    if (c.as_dbase3) {
+      std::vector<Row> rows;
+      ASSERT_EQ(GdalRows(CorpusPath(c.file), &rows), "");
+      EXPECT_EQ(engine.rows, rows);
+    } else {
+      Reading peer;
+      ASSERT_EQ(DbfreadRead(path, &peer), "");
+      EXPECT_EQ(engine.fields, peer.fields);
+      EXPECT_EQ(engine.rows, peer.rows);
+    }
+    std::string refusal = c.refusal;
+    const size_t at = refusal.find("%s");
+    if (at != std::string::npos) refusal.replace(at, 2, folder);
+    ExpectEveryWriteRefused(folder, c.field, Cp1251(refusal));
+    EXPECT_EQ(FileBytes(path), before);
+  }
+}
+
 // Tables of the types the engine writes, dBase III and Visual FoxPro (with its backlink room):
-// a row added here, and one deleted, read in dbfread as the engine reads them.
+// a row added here, and one deleted, read in dbfread as the engine reads them. The cp1251 table
+// is taken as it is once its index is dropped, which clears the flag.
 TEST(CorpusTest, RowsAddedToRealTablesReadInDbfread) {
   ScratchDir dir("tarvik-corpus");
   const struct {
@@ -331,6 +404,11 @@ TEST(CorpusTest, RowsAddedToRealTablesReadInDbfread) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string folder = CopyOf(dir, c.file);
+    std::string bytes = FileBytes(folder + "/phones.dbf");
+    if (bytes[28] & 1) {
+      bytes[28] = static_cast<char>(bytes[28] & ~1);
+      WriteBytes(folder + "/phones.dbf", bytes);
+    }
     {
       CDaoDatabase db;
       db.Open(folder.c_str(), true, false, "FoxPro 2.6;");

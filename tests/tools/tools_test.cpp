@@ -1,16 +1,19 @@
 // The host tools run as a user runs them: gencity makes the demo tables,
 // tarvik-dbfdump prints them.
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -142,22 +145,19 @@ TEST_F(ToolsTest, DbfdumpPrintsUtf8TsvAndUnscrambles) {
   EXPECT_NE(Shell(std::string(DBFDUMP) + " '" + d + "/none.dbf' 2>/dev/null", &out), 0);
 }
 
-// A tool that only reads never puts a journal back: beside a crash's
-// journal it prints the rows as the journal would put them back and leaves
-// both files; while a writer holds the table it is refused and touches
-// nothing, and the writer's commit stands.
-TEST_F(ToolsTest, DbfdumpNeverPutsAJournalBack) {
-  const std::string d = Gen("journal", 20, 3);
-  const std::string table = d + "/phones.dbf", journal = table + "-journal";
-  std::string clean;
-  ASSERT_EQ(Shell(std::string(DBFDUMP) + " '" + table + "'", &clean), 0);
-  // A writer that edits a row and adds one in a transaction, then waits for
-  // a byte on its pipe: 'c' commits, anything else ends the process at once.
-  int to_child[2], from_child[2];
-  auto start_writer = [&](const char* added) -> pid_t {
-    if (pipe(to_child) != 0 || pipe(from_child) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
+// A writer in a process of its own, over the tables of folder d: it edits the first row's street
+// and adds a row in a transaction, says so on its pipe, then waits for a byte: 'c' commits,
+// anything else ends the process at once, as a crash would, the transaction open.
+class Writer {
+ public:
+  Writer(const std::string& d, const char* added) {
+    if (pipe(to_child_) != 0 || pipe(from_child_) != 0) return;
+    pid_ = fork();
+    if (pid_ != 0) {
+      char ready;
+      if (pid_ < 0 || read(from_child_[0], &ready, 1) != 1) pid_ = -1;
+      return;
+    }
     try {
       CDaoDatabase db;
       db.Open(d.c_str(), true, false, "FoxPro 2.6;");
@@ -172,42 +172,70 @@ TEST_F(ToolsTest, DbfdumpNeverPutsAJournalBack) {
       set.SetFieldValue("street", added);
       set.Update();
       char c = 'r';
-      if (write(from_child[1], &c, 1) != 1 || read(to_child[0], &c, 1) != 1 || c != 'c') _exit(0);
+      if (write(from_child_[1], &c, 1) != 1 || read(to_child_[0], &c, 1) != 1 || c != 'c') _exit(0);
       db.CommitTrans();
       _exit(0);
     } catch (...) {
       _exit(2);
     }
-  };
-  auto wait_writer = [](pid_t pid) {
+  }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+  ~Writer() {
+    if (pid_ > 0) End('x');
+    for (int fd : {to_child_[0], to_child_[1], from_child_[0], from_child_[1]}) {
+      if (fd >= 0) close(fd);
+    }
+  }
+
+  bool started() const { return pid_ > 0; }
+  // Commits ('c') or crashes (any other byte), and waits for the process to end.
+  void End(char how) {
+    ASSERT_EQ(write(to_child_[1], &how, 1), 1);
     int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(waitpid(pid_, &status, 0), pid_);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  };
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int to_child_[2] = {-1, -1};
+  int from_child_[2] = {-1, -1};
+};
+
+// A tool that only reads never puts a journal back: beside a crash's
+// journal it prints the rows as the journal would put them back and leaves
+// both files; while a writer holds the table it is refused and touches
+// nothing, and the writer's commit stands.
+TEST_F(ToolsTest, DbfdumpNeverPutsAJournalBack) {
+  const std::string d = Gen("journal", 20, 3);
+  const std::string table = d + "/phones.dbf", journal = table + "-journal";
+  std::string clean;
+  ASSERT_EQ(Shell(std::string(DBFDUMP) + " '" + table + "'", &clean), 0);
 
   // A live transaction: the tool is refused, and the journal is the writer's.
-  pid_t writer = start_writer("ADDED STREET");
-  ASSERT_GT(writer, 0);
-  char ready;
-  ASSERT_EQ(read(from_child[0], &ready, 1), 1);
-  const std::string live_table = Slurp(table), live_journal = Slurp(journal);
-  ASSERT_FALSE(live_journal.empty());
   std::string out;
-  EXPECT_NE(Shell(std::string(DBFDUMP) + " '" + table + "' 2>&1", &out), 0) << out;
-  EXPECT_EQ(Slurp(table), live_table);
-  EXPECT_EQ(Slurp(journal), live_journal);
-  ASSERT_EQ(write(to_child[1], "c", 1), 1);
-  wait_writer(writer);
+  {
+    Writer writer(d, "ADDED STREET");
+    ASSERT_TRUE(writer.started());
+    const std::string live_table = Slurp(table), live_journal = Slurp(journal);
+    ASSERT_FALSE(live_journal.empty());
+    EXPECT_NE(Shell(std::string(DBFDUMP) + " '" + table + "' 2>&1", &out), 0) << out;
+    EXPECT_EQ(Slurp(table), live_table);
+    EXPECT_EQ(Slurp(journal), live_journal);
+    writer.End('c');
+  }
   ASSERT_EQ(Shell(std::string(DBFDUMP) + " '" + table + "'", &out), 0);
   EXPECT_NE(out.find("MARKED STREET"), std::string::npos) << "the writer's commit stands";
   EXPECT_NE(out.find("21 rows"), std::string::npos) << out;
 
   // A crash's journal: read through, left in place.
-  writer = start_writer("SECOND STREET");
-  ASSERT_GT(writer, 0);
-  ASSERT_EQ(read(from_child[0], &ready, 1), 1);
-  ASSERT_EQ(write(to_child[1], "x", 1), 1);
-  wait_writer(writer);
+  {
+    Writer writer(d, "SECOND STREET");
+    ASSERT_TRUE(writer.started());
+    writer.End('x');
+  }
   const std::string crashed_table = Slurp(table), crashed_journal = Slurp(journal);
   ASSERT_FALSE(crashed_journal.empty());
   ASSERT_EQ(Shell(std::string(DBFDUMP) + " '" + table + "'", &out), 0);
@@ -226,6 +254,96 @@ TEST_F(ToolsTest, DbfdumpNeverPutsAJournalBack) {
   ASSERT_EQ(Shell(std::string(DBFDUMP) + " '" + table + "'", &out), 0);
   EXPECT_NE(out.find("21 rows"), std::string::npos) << out;
   EXPECT_EQ(out.find("SECOND STREET"), std::string::npos) << out;
+}
+
+// The names in folder d that start with prefix.
+std::vector<std::string> NamesStartingWith(const std::string& d, const std::string& prefix) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(d.c_str())) {
+    while (dirent* e = readdir(dir)) {
+      if (std::string(e->d_name).rfind(prefix, 0) == 0) names.push_back(e->d_name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// --set-journal-aside moves a journal that the open refuses out of the table's way under a name
+// with the date and time, and changes nothing else; the table then opens as it is. It leaves
+// alone a table with no journal, a journal that the open takes (a crash's own, which the next
+// open puts back), and a table that a writer holds, saying why each time.
+TEST_F(ToolsTest, DbfdumpSetsARefusedJournalAside) {
+  const std::string d = Gen("aside", 20, 3), other = Gen("other", 20, 4);
+  const std::string table = d + "/phones.dbf", journal = table + "-journal";
+  const std::string aside = std::string(DBFDUMP) + " --set-journal-aside '" + table + "' 2>&1";
+  std::string out;
+  const std::string clean = Slurp(table);
+
+  // No journal.
+  EXPECT_EQ(Shell(aside, &out), 1) << out;
+  EXPECT_NE(out.find("нет журнала '" + journal + "'"), std::string::npos) << out;
+  EXPECT_EQ(NamesStartingWith(d, "phones.dbf-"), std::vector<std::string>{});
+
+  // The table's own crash journal: the open takes it.
+  {
+    Writer writer(d, "CRASHED STREET");
+    ASSERT_TRUE(writer.started());
+    // Held by a live writer: nothing is done.
+    const std::string live_table = Slurp(table), live_journal = Slurp(journal);
+    EXPECT_EQ(Shell(aside, &out), 1) << out;
+    EXPECT_NE(out.find("Журнал не отложен, ничего не изменено."), std::string::npos) << out;
+    EXPECT_EQ(Slurp(table), live_table);
+    EXPECT_EQ(Slurp(journal), live_journal);
+    writer.End('x');
+  }
+  const std::string crashed = Slurp(table), own = Slurp(journal);
+  EXPECT_EQ(Shell(aside, &out), 1) << out;
+  EXPECT_NE(out.find("подходит к таблице"), std::string::npos) << out;
+  EXPECT_EQ(Slurp(table), crashed);
+  EXPECT_EQ(Slurp(journal), own);
+  EXPECT_EQ(NamesStartingWith(d, "phones.dbf-"), std::vector<std::string>{"phones.dbf-journal"});
+
+  // Put back by the next open that may write.
+  {
+    CDaoDatabase db;
+    db.Open(d.c_str(), true, false, "FoxPro 2.6;");
+    CDaoRecordset set(&db);
+    set.Open(dbOpenDynaset, "SELECT * FROM PHONES");
+  }
+  ASSERT_EQ(Slurp(table), clean);
+
+  // Another table's crash journal beside this one: refused at the open, so set aside.
+  {
+    Writer writer(other, "OTHER STREET");
+    ASSERT_TRUE(writer.started());
+    writer.End('x');
+  }
+  const std::string foreign = Slurp(other + "/phones.dbf-journal");
+  std::rename((other + "/phones.dbf-journal").c_str(), journal.c_str());
+  ASSERT_NE(Shell(std::string(DBFDUMP) + " '" + table + "' 2>&1", &out), 0) << "refused";
+  EXPECT_NE(out.find("--set-journal-aside"), std::string::npos) << out;
+  ASSERT_EQ(Shell(aside, &out), 0) << out;
+  const std::vector<std::string> set_aside = NamesStartingWith(d, "phones.dbf-journal-aside-");
+  ASSERT_EQ(set_aside.size(), 1u);
+  // phones.dbf-journal-aside-YYYY-MM-DD-HHMMSS
+  EXPECT_EQ(set_aside[0].size(), std::string("phones.dbf-journal-aside-2027-01-04-224510").size());
+  EXPECT_NE(out.find("'" + d + "/" + set_aside[0] + "'"), std::string::npos) << out;
+  EXPECT_EQ(Slurp(d + "/" + set_aside[0]), foreign);
+  EXPECT_EQ(Slurp(table), clean) << "the table as it was";
+  EXPECT_EQ(NamesStartingWith(d, "phones.dbf"),
+            (std::vector<std::string>{"phones.dbf", set_aside[0]}));
+  ASSERT_EQ(Shell(std::string(DBFDUMP) + " '" + table + "'", &out), 0) << out;
+  EXPECT_NE(out.find("20 rows"), std::string::npos) << out;
+
+  // Another at once takes a name of its own: the table's own journal of an earlier format.
+  std::string former = own;
+  former.replace(0, 8, "TVKJRNL1");
+  std::ofstream(journal, std::ios::binary | std::ios::trunc) << former;
+  ASSERT_EQ(Shell(aside, &out), 0) << out;
+  EXPECT_EQ(NamesStartingWith(d, "phones.dbf-journal-aside-").size(), 2u);
+  EXPECT_FALSE(std::ifstream(journal).good());
+  EXPECT_EQ(Slurp(table), clean);
 }
 
 }  // namespace

@@ -390,4 +390,22 @@ TEST_F(RecordCommandsTest, CtrlCCopiesTheSelectedRow) {
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+// A favourites table without the notes field copies its rows as well: the copy asks the table
+// for the five fields it puts on the clipboard, and for nothing else.
+TEST_F(RecordCommandsTest, CtrlCCopiesFromFavouritesWithoutNotes) {
+  WriteCityTable(ExeFolder() + "users.dbf",
+                 {{"200", Cp1251("СОСЕД С."), Cp1251("МИРА"), "5", "6"}});
+  CMessageBoxRecorder boxes;
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    ASSERT_TRUE(dlg.ViewOf(kFavoritesView).IsBaseOpen());
+    Click(dlg, IDC_SHOW_FAVORITES);
+    HWND list = dlg.ViewOf(kFavoritesView).List().m_hWnd;
+    PutClipboardText("before");
+    MarkRow(list, 0);
+    PressCtrlC(dlg, list);
+    EXPECT_EQ(ClipboardText(), Cp1251("200\tСОСЕД С.\tМИРА\t5\t6"));
+  });
+  for (const auto& box : boxes.Boxes()) ADD_FAILURE() << "a box: " << box.text;
+}
+
 }  // namespace

@@ -1,18 +1,30 @@
-// tarvik-dbfdump: prints a table's header and its live rows as UTF-8 TSV.
+// tarvik-dbfdump: prints a table's header and its live rows as UTF-8 TSV, or
+// sets a refused journal aside.
 //
 //   tarvik-dbfdump [--unscramble] FILE.dbf
+//   tarvik-dbfdump --set-journal-aside FILE.dbf
 //
 // Lines starting with '#' describe the header and the fields; then one line
 // of field names and one line per row that is not marked deleted, in table
 // order. --unscramble shows the phones and users fields in plain form. The
 // file is opened read-only and held exclusively while it is read.
+//
+// --set-journal-aside renames the journal beside the table, one that an
+// open refuses, to a name with the date and time (FILE.dbf-journal-aside-
+// YYYY-MM-DD-HHMMSS), so that the table opens as it is now; it changes
+// nothing else and says what it did. It does nothing to a table that
+// another program holds, to a table without a journal, or to a journal that
+// an open takes (that one the open puts back or removes itself).
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "data/record/record.h"
+#include "engine/dao_errors.h"
 #include "engine/env.h"
+#include "engine/src/journal.h"
 #include "engine/table.h"
 #include "tools/cp1251/cp1251.h"
 
@@ -20,13 +32,16 @@ namespace {
 
 // Every byte as its UTF-8 character, except that a backslash, tab, newline and carriage return
 // become \\ \t \n \r, and the other control bytes and 0x98 (no character) become \xNN, so that
-// any value fits one TSV cell and can be read back exactly.
-std::string ToUtf8Cell(const std::string& bytes) {
+// any value fits one TSV cell and can be read back exactly. A text (cell false) keeps its line
+// breaks and backslashes as they are.
+std::string ToUtf8(const std::string& bytes, bool cell) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : bytes) {
     const int32_t cp = cp1251::CodePoint(c);
-    if (c == '\\') {
+    if (!cell && (c == '\n' || c == '\\')) {
+      out += static_cast<char>(c);
+    } else if (c == '\\') {
       out += "\\\\";
     } else if (c == '\t') {
       out += "\\t";
@@ -45,15 +60,88 @@ std::string ToUtf8Cell(const std::string& bytes) {
   return out;
 }
 
+std::string ToUtf8Cell(const std::string& bytes) { return ToUtf8(bytes, true); }
+
+// An engine's text (Windows-1251) for the terminal.
+std::string ToUtf8Text(const std::string& bytes) { return ToUtf8(bytes, false); }
+
+// A name beside the journal that nothing has yet: the journal's own with the
+// local date and time, and a number after it should that be taken too.
+std::string AsideName(tarvik::Env* env, const std::string& journal) {
+  const std::time_t now = std::time(nullptr);
+  char stamp[32] = "";
+  if (const std::tm* t = std::localtime(&now)) {
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", t);
+  }
+  const std::string base = journal + "-aside-" + stamp;
+  std::string name = base;
+  for (int n = 2; env->Exists(name); ++n) name = base + "-" + std::to_string(n);
+  return name;
+}
+
+int Refuse(const std::string& why) {
+  std::fprintf(stderr, "tarvik-dbfdump: %s\n", why.c_str());
+  return 1;
+}
+
+int SetJournalAside(const std::string& path) {
+  tarvik::Env* env = tarvik::Env::Default();
+  const std::string journal = tarvik::JournalPath(path);
+  if (!env->Exists(journal)) {
+    return Refuse("рядом с таблицей '" + path + "' нет журнала '" + journal +
+                  "': откладывать нечего, ничего не изменено.");
+  }
+  {
+    // The open that the program makes: it tells a journal it takes from one it refuses, and a
+    // table that a writer holds (whose live journal this may be) from one that is free.
+    std::unique_ptr<tarvik::Table> table;
+    tarvik::Status s = tarvik::Table::Open(env, path, false, &table);
+    if (s.ok()) {
+      return Refuse("журнал '" + journal + "' подходит к таблице '" + path +
+                    "': программа сама восстановит по нему таблицу или уберет его при открытии. "
+                    "Журнал не отложен, ничего не изменено.");
+    }
+    if (s.code() == dao_error::kFileInUse) {
+      return Refuse(ToUtf8Text(s.message()) +
+                    " Закройте программу, которая держит таблицу, и повторите. Журнал не отложен, "
+                    "ничего не изменено.");
+    }
+    if (s.code() != dao_error::kCorrupt || s.message().find(journal) == std::string::npos) {
+      return Refuse(ToUtf8Text(s.message()) + " Журнал не отложен, ничего не изменено.");
+    }
+  }
+  // The table is held while the journal moves, so that no writer opens it meanwhile.
+  std::unique_ptr<tarvik::File> held;
+  tarvik::Status s = env->OpenExisting(path, false, &held);
+  if (!s.ok()) return Refuse(ToUtf8Text(s.message()) + " Журнал не отложен, ничего не изменено.");
+  const std::string aside = AsideName(env, journal);
+  if (std::rename(journal.c_str(), aside.c_str()) != 0) {
+    return Refuse("не удается переименовать журнал '" + journal + "' в '" + aside +
+                  "'. Журнал не отложен, ничего не изменено.");
+  }
+  s = env->SyncDir(tarvik::FolderOf(journal));
+  std::printf("Журнал '%s' отложен: он переименован в '%s'. Больше ничего не изменено; таблица "
+              "'%s' откроется такой, какая она сейчас, а отложенный журнал остается рядом с ней.\n",
+              journal.c_str(), aside.c_str(), path.c_str());
+  if (!s.ok()) {
+    std::fprintf(stderr, "tarvik-dbfdump: %s\n", ToUtf8Text(s.message()).c_str());
+    return 1;
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool unscramble = false;
+  bool aside = false;
   std::string path;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--unscramble") {
       unscramble = true;
+    } else if (a == "--set-journal-aside") {
+      aside = true;
     } else if (path.empty() && !a.empty() && a[0] != '-') {
       path = a;
     } else {
@@ -61,14 +149,17 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  if (path.empty()) {
-    std::fprintf(stderr, "usage: tarvik-dbfdump [--unscramble] FILE.dbf\n");
+  if (path.empty() || (aside && unscramble)) {
+    std::fprintf(stderr,
+                 "usage: tarvik-dbfdump [--unscramble] FILE.dbf\n"
+                 "       tarvik-dbfdump --set-journal-aside FILE.dbf\n");
     return 2;
   }
+  if (aside) return SetJournalAside(path);
   std::unique_ptr<tarvik::Table> table;
   tarvik::Status s = tarvik::Table::Open(tarvik::Env::Default(), path, false, &table);
   if (!s.ok()) {
-    std::fprintf(stderr, "tarvik-dbfdump: %s\n", ToUtf8Cell(s.message()).c_str());
+    std::fprintf(stderr, "tarvik-dbfdump: %s\n", ToUtf8Text(s.message()).c_str());
     return 1;
   }
   const tarvik::DbfHeader& h = table->header();

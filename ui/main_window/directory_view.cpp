@@ -161,9 +161,11 @@ void DirectoryView::AnswerCell(NMHDR* request) {
   AnswerCellRequest(IsBaseOpen() ? m_set.get() : nullptr, Fields(), request);
 }
 
-directory::RowTexts DirectoryView::ReadRow(int row) {
-  directory::RowTexts texts(Fields().count);
-  if (IsBaseOpen()) directory::ReadRow(*m_set, Fields(), row, &texts).ThrowIfFailed();
+directory::RowTexts DirectoryView::ReadRow(int row) { return ReadRow(row, Fields()); }
+
+directory::RowTexts DirectoryView::ReadRow(int row, const directory::Schema& fields) {
+  directory::RowTexts texts(fields.count);
+  if (IsBaseOpen()) directory::ReadRow(*m_set, fields, row, &texts).ThrowIfFailed();
   return texts;
 }
 

@@ -96,6 +96,8 @@ class DirectoryView {
 
   // Row `row`'s plain texts, one per field of the table (telephone and name unscrambled).
   directory::RowTexts ReadRow(int row);
+  // The same, of the fields of `fields` only: no other field is asked of the table.
+  directory::RowTexts ReadRow(int row, const directory::Schema& fields);
   // Writes row `row`'s plain texts (telephone and name scrambled, nothing upper-cased) and
   // commits (directory::WriteRow); the set keeps its rows and order.
   directory::Outcome WriteRow(int row, const directory::RowTexts& texts);

@@ -2,8 +2,9 @@
 # The release archive as a Windows user gets it: tools/package writes it from the Windows tree;
 # it is unpacked into Program Files of a new Wine prefix that tools/prepare-prefix.sh prepared
 # as an installer of the engine files would; there the version resource is checked, the
-# administrator password is set with tarvik-passwd.exe, the program starts with no box, and
-# the settings' DECRYPT refuses a wrong password and takes the right one.
+# administrator password is set with tarvik-passwd.exe, tarvik-dbfdump.exe reads a table, the
+# program starts with no box, and the settings' DECRYPT refuses a wrong password and takes the
+# right one.
 #
 #   archive_test.sh WINDOWS_TREE RELEASE_DRIVER.exe VERSION
 set -euo pipefail
@@ -49,7 +50,7 @@ programs="$prefix/drive_c/Program Files"
 python3 -m zipfile -e "$zip" "$programs"
 app="$programs/tarvik"
 win='C:\Program Files\tarvik'
-for f in tarvik.exe tarvik-passwd.exe ПРОЧТИ.txt LICENSE.txt DLL/MSJET35.DLL DLL/DAO350.DLL; do
+for f in tarvik.exe tarvik-passwd.exe tarvik-dbfdump.exe ПРОЧТИ.txt LICENSE.txt DLL/MSJET35.DLL DLL/DAO350.DLL; do
   [ -f "$app/$f" ] || { echo "archive_test: the archive lacks tarvik/$f" >&2; exit 1; }
 done
 # The guide is Windows-1251 text with Windows line ends, says where the tables go, which
@@ -61,6 +62,7 @@ raw = open(path, 'rb').read()
 text = raw.decode('cp1251')
 assert '\r\n' in text and '\n' not in text.replace('\r\n', ''), 'ПРОЧТИ.txt: not CRLF lines'
 for word in ('phones.dbf', 'users.dbf', 'tarvik-passwd.exe', 'tarvik.admin', 'Первый запуск',
+             'tarvik-dbfdump.exe --set-journal-aside',
              'tarvik-%s-win64.zip' % version, 'tarvik-%s-win32.zip' % version, 'Windows 7 SP1',
              '(%s-разрядная' % bits, 'из архива для %s-разрядной' % bits):
     assert word in text, 'ПРОЧТИ.txt does not mention ' + word
@@ -70,12 +72,25 @@ PY
 step "version resource"
 run "$driver" version "$win\\tarvik.exe" "$version"
 run "$driver" version "$win\\tarvik-passwd.exe" "$version"
+run "$driver" version "$win\\tarvik-dbfdump.exe" "$version"
 
 step "tables and the administrator password"
 run "$driver" tables "$win"
 password='Жигулёвское Светлое'
 printf '%s\n' "$password" | run "$app/tarvik-passwd.exe" --iterations 100000 "$win\\tarvik.admin"
 [ -s "$app/tarvik.admin" ] || { echo "archive_test: tarvik-passwd.exe wrote no tarvik.admin" >&2; exit 1; }
+
+step "the dump tool"
+# It reads the table, and with no journal beside it has nothing to set aside.
+out=$(run "$app/tarvik-dbfdump.exe" "$win\\phones.dbf") ||
+  { echo "archive_test: tarvik-dbfdump.exe did not read phones.dbf" >&2; exit 1; }
+case "$out" in "# version 0x03"*) ;; *) echo "archive_test: tarvik-dbfdump.exe printed: $out" >&2; exit 1 ;; esac
+status=0
+out=$(run "$app/tarvik-dbfdump.exe" --set-journal-aside "$win\\phones.dbf" 2>&1) || status=$?
+case "$status:$out" in
+  "1:"*"нет журнала"*) ;;
+  *) echo "archive_test: tarvik-dbfdump.exe --set-journal-aside without a journal: status $status: $out" >&2; exit 1 ;;
+esac
 
 step "start the program and use the password"
 run "$app/tarvik.exe" &

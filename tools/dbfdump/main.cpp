@@ -18,8 +18,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "data/record/record.h"
 #include "engine/dao_errors.h"
@@ -65,6 +70,16 @@ std::string ToUtf8Cell(const std::string& bytes) { return ToUtf8(bytes, true); }
 // An engine's text (Windows-1251) for the terminal.
 std::string ToUtf8Text(const std::string& bytes) { return ToUtf8(bytes, false); }
 
+// A path as the command line gave it, for the terminal: on Windows it comes in the ANSI code
+// page (Windows-1251), elsewhere in UTF-8 already.
+std::string Shown(const std::string& path) {
+#ifdef _WIN32
+  return ToUtf8Text(path);
+#else
+  return path;
+#endif
+}
+
 // A name beside the journal that nothing has yet: the journal's own with the
 // local date and time, and a number after it should that be taken too.
 std::string AsideName(tarvik::Env* env, const std::string& journal) {
@@ -88,7 +103,7 @@ int SetJournalAside(const std::string& path) {
   tarvik::Env* env = tarvik::Env::Default();
   const std::string journal = tarvik::JournalPath(path);
   if (!env->Exists(journal)) {
-    return Refuse("рядом с таблицей '" + path + "' нет журнала '" + journal +
+    return Refuse("рядом с таблицей '" + Shown(path) + "' нет журнала '" + Shown(journal) +
                   "': откладывать нечего, ничего не изменено.");
   }
   {
@@ -97,7 +112,7 @@ int SetJournalAside(const std::string& path) {
     std::unique_ptr<tarvik::Table> table;
     tarvik::Status s = tarvik::Table::Open(env, path, false, &table);
     if (s.ok()) {
-      return Refuse("журнал '" + journal + "' подходит к таблице '" + path +
+      return Refuse("журнал '" + Shown(journal) + "' подходит к таблице '" + Shown(path) +
                     "': программа сама восстановит по нему таблицу или уберет его при открытии. "
                     "Журнал не отложен, ничего не изменено.");
     }
@@ -116,13 +131,13 @@ int SetJournalAside(const std::string& path) {
   if (!s.ok()) return Refuse(ToUtf8Text(s.message()) + " Журнал не отложен, ничего не изменено.");
   const std::string aside = AsideName(env, journal);
   if (std::rename(journal.c_str(), aside.c_str()) != 0) {
-    return Refuse("не удается переименовать журнал '" + journal + "' в '" + aside +
+    return Refuse("не удается переименовать журнал '" + Shown(journal) + "' в '" + Shown(aside) +
                   "'. Журнал не отложен, ничего не изменено.");
   }
   s = env->SyncDir(tarvik::FolderOf(journal));
   std::printf("Журнал '%s' отложен: он переименован в '%s'. Больше ничего не изменено; таблица "
               "'%s' откроется такой, какая она сейчас, а отложенный журнал остается рядом с ней.\n",
-              journal.c_str(), aside.c_str(), path.c_str());
+              Shown(journal).c_str(), Shown(aside).c_str(), Shown(path).c_str());
   if (!s.ok()) {
     std::fprintf(stderr, "tarvik-dbfdump: %s\n", ToUtf8Text(s.message()).c_str());
     return 1;
@@ -133,6 +148,14 @@ int SetJournalAside(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Everything the tool prints is UTF-8; a console shows it so only in that code page.
+  const UINT console = ::GetConsoleOutputCP();
+  if (console != 0 && console != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8)) {
+    static UINT restore = console;
+    std::atexit([] { ::SetConsoleOutputCP(restore); });
+  }
+#endif
   bool unscramble = false;
   bool aside = false;
   std::string path;

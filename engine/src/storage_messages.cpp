@@ -24,12 +24,14 @@ constexpr char kRecoveryFailed[] =
     "потому что %s. Ничего не изменено: таблица и журнал оставлены как есть.";
 constexpr char kRestoreFailed[] =
     "Не удается восстановить таблицу '%s' по журналу '%s', оставшемуся после сбоя: %s";
-// Put after a refusal at the open, its own paragraphs.
+// Put after a refusal at the open, its own paragraphs; the command on a line
+// of its own, so that a message box does not break it.
 constexpr char kJournalWayOut[] =
     "\n\nПока журнал лежит рядом, таблица не откроется. Что может сделать администратор:\n"
     "– вернуть на место копию обоих файлов, таблицы и ее журнала, снятую в одно время;\n"
-    "– или отложить журнал в сторону, чтобы открыть таблицу такой, какая она сейчас: "
-    "tarvik-dbfdump --set-journal-aside \"%s\" (журнал будет переименован, а не удален).";
+    "– или отложить журнал в сторону, чтобы открыть таблицу такой, какая она сейчас (журнал "
+    "будет переименован, а не удален), командой\n"
+    "tarvik-dbfdump --set-journal-aside \"%s\"";
 constexpr char kWhyRecordCountShort[] =
     "число записей в заголовке (%s) меньше, чем записей в файле (%s)";
 constexpr char kWhyMemoVersion[] =

@@ -527,9 +527,9 @@ TEST(TableTest, ARefusedJournalsTextGivesTheWayOut) {
                          "журнал лежит рядом, таблица не откроется. Что может сделать "
                          "администратор:\n– вернуть на место копию обоих файлов, таблицы и ее "
                          "журнала, снятую в одно время;\n– или отложить журнал в сторону, чтобы "
-                         "открыть таблицу такой, какая она сейчас: tarvik-dbfdump "
-                         "--set-journal-aside \"/db/phones.dbf\" (журнал будет переименован, а "
-                         "не удален).")}) {
+                         "открыть таблицу такой, какая она сейчас (журнал будет переименован, а "
+                         "не удален), командой\ntarvik-dbfdump --set-journal-aside "
+                         "\"/db/phones.dbf\"")}) {
         EXPECT_NE(s.message().find(part), std::string::npos) << s.message();
       }
       EXPECT_EQ(s.message().find("1.0"), std::string::npos) << s.message();

@@ -2,6 +2,7 @@
 //
 //   bench [--rows N]... [--dir DIR] [--runs R | --quick] [--wine-child EXE]...
 //         [--limit ROWS,ROWS,...]
+//         [--cores N,...,all [--before BENCH] [--wine-before EXE]...]
 //
 // For each size (default 1000000 and 5000000) it makes the table with
 // gencity (once, kept in DIR, default /tmp/tarvik-bench) and imports the
@@ -27,6 +28,15 @@
 // the street search of each Windows program under Wine against the native
 // engine; with --limit, which of the given table sizes each opens, and the
 // street search on those it opens.
+//
+// With --cores (for example 1,2,4,all), only the searches, once for each count
+// of cores, on the first of the processors the bench may use (as taskset
+// gives them): the engine after (in process), before (with --before, the
+// bench of an older build: the bench_child beside it), the scan methods
+// forced one by one (on one core), each Windows program of --wine-child and
+// --wine-before under Wine, and the reference SSE2 scan of the same bytes on
+// one core and on all the round's cores, each contender with its ratio to
+// both. Every contender's hits must agree.
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -46,6 +56,7 @@
 #include <emmintrin.h>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <thread>
@@ -53,6 +64,11 @@
 
 #include "data/record/record.h"
 #include "engine/dao.h"
+#include "engine/env.h"
+#include "engine/src/condition.h"
+#include "engine/src/keyset.h"
+#include "engine/src/select.h"
+#include "engine/table.h"
 #include "tools/cp1251/cp1251.h"
 
 extern char** environ;
@@ -156,8 +172,10 @@ std::string PeKind(const std::string& path) {
   uint32_t pe = 0;
   std::memcpy(&pe, mz + 0x3C, 4);
   char head[6] = {};
-  if (!in.seekg(pe) || !in.read(head, sizeof head) || std::memcmp(head, "PE\0\0", 4) != 0) return "";
-  const unsigned machine = static_cast<unsigned char>(head[4]) | static_cast<unsigned char>(head[5]) << 8;
+  if (!in.seekg(pe) || !in.read(head, sizeof head) || std::memcmp(head, "PE\0\0", 4) != 0)
+    return "";
+  const unsigned machine = static_cast<unsigned char>(head[4]) | static_cast<unsigned char>(head[5])
+                                                                     << 8;
   return machine == 0x014C ? "i686 (32-bit)" : machine == 0x8664 ? "x64 (64-bit)" : "";
 }
 
@@ -182,6 +200,19 @@ std::vector<std::string> Lines(const std::string& text) {
   }
   if (!line.empty()) lines.push_back(line);
   return lines;
+}
+
+// The parts of a text between its commas.
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> parts(1);
+  for (char c : text) {
+    if (c == ',') {
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  return parts;
 }
 
 double RunProcess(const std::vector<std::string>& args, const std::string& out_path = "/dev/null") {
@@ -257,8 +288,8 @@ void Race(const std::string& what, std::vector<Contender>* cs, int runs) {
       agreed = c.hits;
       first = c.name;
     } else if (c.hits != agreed) {
-      Fail(what + ": " + c.name + " found " + std::to_string(c.hits) + " rows, " + first +
-           " " + std::to_string(agreed));
+      Fail(what + ": " + c.name + " found " + std::to_string(c.hits) + " rows, " + first + " " +
+           std::to_string(agreed));
     }
   }
 }
@@ -291,36 +322,108 @@ struct Mapped {
   }
 };
 
-// The reference scan: one core, SSE2, the first and last bytes of term
-// compared across 16 bytes, each candidate confirmed; counts the live rows
-// whose field [off, off + len) holds term.
-long ReferenceScan(const Mapped& t, size_t off, size_t len, const std::string& term) {
+// A term of the reference scans: the bytes each position of a needle
+// accepts (one, or the two forms of a letter), in one field.
+struct RefTerm {
+  int field;
+  std::vector<std::string> positions;
+};
+
+const size_t kOffsets[] = {1, 9, 23, 53, 60};
+const size_t kWidths[] = {8, 14, 30, 7, 6};
+
+// Whether the field's value (its trailing blanks cut) holds term at some
+// place, byte by byte.
+bool RefHolds(const char* rec, const RefTerm& term) {
+  const char* v = rec + kOffsets[term.field];
+  size_t n = kWidths[term.field];
+  while (n > 0 && v[n - 1] == ' ') --n;
+  const size_t m = term.positions.size();
+  for (size_t i = 0; i + m <= n; ++i) {
+    size_t k = 0;
+    while (k < m && term.positions[k].find(v[i + k]) != std::string::npos) ++k;
+    if (k == m) return true;
+  }
+  return false;
+}
+
+// The reference scan of rows [row_begin, row_end): SSE2, the first and last
+// bytes of the first term compared across 16 bytes, each candidate
+// confirmed, then the other terms checked on its row; counts the live rows
+// that hold every term (no terms: every live row, found by a scan for the
+// deletion mark). kLists: the first or last position takes two bytes.
+template <bool kLists>
+long ReferenceRange(const Mapped& t, const std::vector<RefTerm>& terms, size_t row_begin,
+                    size_t row_end) {
   const char* base = t.data + t.header;
   const size_t total = t.count * t.reclen;
-  const size_t m = term.size();
-  const __m128i first = _mm_set1_epi8(term[0]), last = _mm_set1_epi8(term[m - 1]);
-  long hits = 0;
-  size_t next_row = 0;  // rows before this one are done
+  static const RefTerm kMark{0, {"*"}};
+  const RefTerm& term = terms.empty() ? kMark : terms[0];
+  const size_t m = term.positions.size();
+  const size_t off = terms.empty() ? 0 : kOffsets[term.field];
+  const size_t len = terms.empty() ? 1 : kWidths[term.field];
+  const std::string& fc = term.positions[0];
+  const std::string& lc = term.positions[m - 1];
+  const __m128i first = _mm_set1_epi8(fc[0]), last = _mm_set1_epi8(lc[0]);
+  const __m128i first2 = _mm_set1_epi8(fc.back()), last2 = _mm_set1_epi8(lc.back());
+  long hits = 0, marks = 0;
+  size_t next_row = row_begin;  // rows before this one are done
   auto consider = [&](size_t pos) {
     const size_t row = pos / t.reclen, in = pos % t.reclen;
-    if (row < next_row || in < off || in + m > off + len) return;
-    if (std::memcmp(base + pos, term.data(), m) != 0) return;
-    if (base[row * t.reclen] != '*') ++hits;
+    if (row < next_row || row >= row_end || in < off || in + m > off + len) return;
+    for (size_t k = 0; k < m; ++k) {
+      if (term.positions[k].find(base[pos + k]) == std::string::npos) return;
+    }
     next_row = row + 1;
+    const char* rec = base + row * t.reclen;
+    if (terms.empty()) {
+      ++marks;
+      return;
+    }
+    if (rec[0] == '*') return;
+    for (size_t k = 1; k < terms.size(); ++k) {
+      if (!RefHolds(rec, terms[k])) return;
+    }
+    ++hits;
   };
-  size_t i = 0;
-  for (; i + 16 + m - 1 <= total; i += 16) {
+  size_t i = row_begin * t.reclen;
+  const size_t end = row_end * t.reclen;
+  for (; i < end && i + 16 + m - 1 <= total; i += 16) {
     __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
     __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + m - 1));
-    unsigned mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+    __m128i ea = _mm_cmpeq_epi8(a, first), eb = _mm_cmpeq_epi8(b, last);
+    if (kLists) {
+      ea = _mm_or_si128(ea, _mm_cmpeq_epi8(a, first2));
+      eb = _mm_or_si128(eb, _mm_cmpeq_epi8(b, last2));
+    }
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(ea, eb)));
     while (mask != 0) {
       consider(i + static_cast<size_t>(__builtin_ctz(mask)));
       mask &= mask - 1;
     }
   }
-  for (; i + m <= total; ++i) consider(i);
-  return hits;
+  for (; i < end && i + m <= total; ++i) consider(i);
+  return terms.empty() ? static_cast<long>(row_end - row_begin) - marks : hits;
+}
+
+// The reference scan on threads threads, each over its share of the rows.
+long ReferenceScan(const Mapped& t, const std::vector<RefTerm>& terms, unsigned threads = 1) {
+  const bool lists = !terms.empty() && (terms[0].positions.front().size() > 1 ||
+                                        terms[0].positions.back().size() > 1);
+  auto range = [&](size_t b, size_t e) {
+    return lists ? ReferenceRange<true>(t, terms, b, e) : ReferenceRange<false>(t, terms, b, e);
+  };
+  if (threads <= 1) return range(0, t.count);
+  std::vector<long> hits(threads, 0);
+  std::vector<std::thread> pool;
+  for (unsigned k = 0; k < threads; ++k) {
+    pool.emplace_back(
+        [&, k] { hits[k] = range(t.count * k / threads, t.count * (k + 1) / threads); });
+  }
+  for (std::thread& th : pool) th.join();
+  long all = 0;
+  for (long h : hits) all += h;
+  return all;
 }
 
 // The all-cores read: every thread ORs its share of the record area; no
@@ -337,8 +440,9 @@ long ReadBound(const Mapped& t, unsigned threads) {
       __m128i acc = _mm_setzero_si128();
       for (size_t i = b; i < e; i += 64) {
         const __m128i* p = reinterpret_cast<const __m128i*>(base + i);
-        acc = _mm_or_si128(acc, _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
-                                             _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3))));
+        acc = _mm_or_si128(
+            acc, _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                              _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3))));
       }
       sinks[k] = static_cast<unsigned>(_mm_movemask_epi8(acc));
     });
@@ -370,14 +474,17 @@ std::function<long()> Process(std::vector<std::string> args, const std::string& 
   };
 }
 
-// Runs `child time` (or the native bench_child when exe is empty) on folder: the hits, and the
-// milliseconds of each of `runs` searches in one process, after its first. False when it failed.
+// Runs `child time` on folder (exe: a Windows program, under Wine; a native one; empty for this
+// bench's own bench_child): the hits, and the milliseconds of each of `runs` searches in one
+// process, after its first. False when it failed.
 bool TimeChild(const std::string& exe, const std::string& folder, const std::string& filter,
                int runs, const std::string& out, long* hits, std::vector<double>* ms) {
   const std::vector<std::string> args =
-      exe.empty() ? std::vector<std::string>{Child(), "time", folder, Hex(filter), std::to_string(runs)}
-                  : std::vector<std::string>{WINE_RUN, exe, "time", WinePath(folder), Hex(filter),
-                                             std::to_string(runs)};
+      exe.empty() || PeKind(exe).empty()
+          ? std::vector<std::string>{exe.empty() ? Child() : exe, "time", folder, Hex(filter),
+                                     std::to_string(runs)}
+          : std::vector<std::string>{WINE_RUN,         exe,         "time",
+                                     WinePath(folder), Hex(filter), std::to_string(runs)};
   if (RunProcess(args, out) < 0) return false;
   const std::vector<std::string> lines = Lines(Slurp(out));
   if (lines.empty()) return false;
@@ -391,19 +498,18 @@ struct Query {
   std::string engine;  // the engine's filter
   std::string sql;     // sqlite3's WHERE (UTF-8), "" for none
   std::string ogr;     // ogrinfo's WHERE, "" to leave ogrinfo out
-  int field = -1;      // for the reference scan: the field the term is in
-  std::string term;    // and the term, cp1251 as stored
+  // For the reference scans, cp1251 as stored: the term they scan for
+  // first (the one the engine's scan takes), then the others.
+  std::vector<RefTerm> ref;
 };
 
 const char* const kFields[] = {"PHONES", "USERS", "STREET", "HOUSE", "ROOM"};
-const size_t kOffsets[] = {1, 9, 23, 53, 60};
-const size_t kWidths[] = {8, 14, 30, 7, 6};
 
 void MakeTables(const std::string& folder, long rows) {
   mkdir(folder.c_str(), 0755);
   const std::string table = folder + "/phones.dbf";
-  if (!Exists(table) &&
-      RunProcess({GENCITY, "--rows", std::to_string(rows), "--seed", "2007", "--out", folder}) < 0) {
+  if (!Exists(table) && RunProcess({GENCITY, "--rows", std::to_string(rows), "--seed", "2007",
+                                    "--out", folder}) < 0) {
     std::fprintf(stderr, "bench: gencity failed\n");
     std::exit(1);
   }
@@ -448,7 +554,69 @@ std::string EitherCase(const std::string& upper) {
   return out;
 }
 
-void Bench(const std::string& dir, long rows, int runs, const std::vector<WineChild>& wine_children) {
+// A term of the reference scans for a text as stored, one byte a position.
+RefTerm Literal(int field, const std::string& bytes) {
+  RefTerm term{field, {}};
+  for (char c : bytes) term.positions.push_back(std::string(1, c));
+  return term;
+}
+
+// The same for the capitals of a cp1251 text in either case.
+RefTerm EitherCaseTerm(int field, const std::string& upper) {
+  RefTerm term{field, {}};
+  for (char c : upper) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    term.positions.push_back(u >= 0xC0 && u <= 0xDF ? std::string{c, static_cast<char>(u + 0x20)}
+                                                    : std::string(1, c));
+  }
+  return term;
+}
+
+// The searches every section of the bench times.
+std::vector<Query> SearchQueries() {
+  const std::string street = bench_text::kStreet;
+  const std::string phone = Scrambled("25");
+  const std::string u_street = cp1251::ToUtf8(street);
+  const std::string u_phone = cp1251::ToUtf8(phone);
+  const std::string name3 = Scrambled(bench_text::kName3), street3 = bench_text::kStreet3;
+  const std::string nothing = bench_text::kNothing;
+  const std::string ci = EitherCase(street);
+  return {
+      {"one street term",
+       "STREET LIKE '*" + street + "*'",
+       "street LIKE '%" + u_street + "%'",
+       "street LIKE '%" + u_street + "%'",
+       {Literal(2, street)}},
+      {"two-byte telephone term",
+       "PHONES LIKE '*" + phone + "*'",
+       "phones LIKE '%" + u_phone + "%'",
+       "phones LIKE '%" + u_phone + "%'",
+       {Literal(0, phone)}},
+      {"three short terms",
+       "PHONES LIKE '*" + phone + "*' AND USERS LIKE '*" + name3 + "*' AND STREET LIKE '*" +
+           street3 + "*'",
+       "phones LIKE '%" + u_phone + "%' AND users LIKE '%" + cp1251::ToUtf8(name3) +
+           "%' AND street LIKE '%" + cp1251::ToUtf8(street3) + "%'",
+       "phones LIKE '%" + u_phone + "%' AND users LIKE '%" + cp1251::ToUtf8(name3) +
+           "%' AND street LIKE '%" + cp1251::ToUtf8(street3) + "%'",
+       {Literal(1, name3), Literal(0, phone), Literal(2, street3)}},
+      {"no hits",
+       "STREET LIKE '*" + nothing + "*'",
+       "street LIKE '%" + cp1251::ToUtf8(nothing) + "%'",
+       "street LIKE '%" + cp1251::ToUtf8(nothing) + "%'",
+       {Literal(2, nothing)}},
+      {"all rows", "", "", "1 = 1", {}},
+      // sqlite's GLOB lists take UTF-8 letters; ogrinfo has no such lists.
+      {"street term, either case",
+       "STREET LIKE '*" + ci + "*'",
+       "street GLOB '*" + cp1251::ToUtf8(ci) + "*'",
+       "",
+       {EitherCaseTerm(2, street)}},
+  };
+}
+
+void Bench(const std::string& dir, long rows, int runs,
+           const std::vector<WineChild>& wine_children) {
   const std::string folder = dir + "/" + std::to_string(rows);
   MakeTables(folder, rows);
   const std::string table = folder + "/phones.dbf", sqlite_db = folder + "/phones.sqlite";
@@ -460,34 +628,7 @@ void Bench(const std::string& dir, long rows, int runs, const std::vector<WineCh
               static_cast<double>(mapped.size) / 1e6, cores, runs);
   std::printf("  load average at the start: %s", Slurp("/proc/loadavg").c_str());
 
-  const std::string street = bench_text::kStreet;
-  const std::string phone = Scrambled("25");
-  const std::string u_street = cp1251::ToUtf8(street);
-  const std::string u_phone = cp1251::ToUtf8(phone);
-  const std::string name3 = Scrambled(bench_text::kName3), street3 = bench_text::kStreet3;
-  const std::string nothing = bench_text::kNothing;
-  const std::string ci = EitherCase(street);
-  const std::vector<Query> queries = {
-      {"one street term", "STREET LIKE '*" + street + "*'", "street LIKE '%" + u_street + "%'",
-       "street LIKE '%" + u_street + "%'", 2, street},
-      {"two-byte telephone term", "PHONES LIKE '*" + phone + "*'",
-       "phones LIKE '%" + u_phone + "%'", "phones LIKE '%" + u_phone + "%'", 0, phone},
-      {"three short terms",
-       "PHONES LIKE '*" + phone + "*' AND USERS LIKE '*" + name3 + "*' AND STREET LIKE '*" +
-           street3 + "*'",
-       "phones LIKE '%" + u_phone + "%' AND users LIKE '%" + cp1251::ToUtf8(name3) +
-           "%' AND street LIKE '%" + cp1251::ToUtf8(street3) + "%'",
-       "phones LIKE '%" + u_phone + "%' AND users LIKE '%" + cp1251::ToUtf8(name3) +
-           "%' AND street LIKE '%" + cp1251::ToUtf8(street3) + "%'",
-       -1, ""},
-      {"no hits", "STREET LIKE '*" + nothing + "*'",
-       "street LIKE '%" + cp1251::ToUtf8(nothing) + "%'",
-       "street LIKE '%" + cp1251::ToUtf8(nothing) + "%'", 2, nothing},
-      {"all rows", "", "", "1 = 1", -1, ""},
-      // sqlite's GLOB lists take UTF-8 letters; ogrinfo has no such lists.
-      {"street term, either case", "STREET LIKE '*" + ci + "*'",
-       "street GLOB '*" + cp1251::ToUtf8(ci) + "*'", "", -1, ""},
-  };
+  const std::vector<Query> queries = SearchQueries();
 
   CDaoDatabase db;
   db.Open(folder.c_str(), true, true, "FoxPro 2.6;");
@@ -503,10 +644,7 @@ void Bench(const std::string& dir, long rows, int runs, const std::vector<WineCh
                     set.Requery();
                     return set.GetRecordCount();
                   }});
-    if (q.field >= 0) {
-      cs.push_back({"SSE2 scan, one core",
-                    [&] { return ReferenceScan(mapped, kOffsets[q.field], kWidths[q.field], q.term); }});
-    }
+    cs.push_back({"SSE2 scan, one core", [&] { return ReferenceScan(mapped, q.ref); }});
     cs.push_back({"read bound, all cores", [&] { return ReadBound(mapped, cores); }, false});
     Race(q.what, &cs, runs);
     for (const Contender& c : cs) Print(q.what, c);
@@ -524,8 +662,9 @@ void Bench(const std::string& dir, long rows, int runs, const std::vector<WineCh
   for (const Query& q : queries) {
     std::vector<Contender> cs;
     cs.push_back({"engine (bench_child)", Process({Child(), "count", folder, Hex(q.engine)}, out)});
-    cs.push_back({"sqlite3", Process({"sqlite3", sqlite_db, "SELECT count(*) FROM phones" +
-                                                                (q.sql.empty() ? "" : " WHERE " + q.sql)},
+    cs.push_back({"sqlite3", Process({"sqlite3", sqlite_db,
+                                      "SELECT count(*) FROM phones" +
+                                          (q.sql.empty() ? "" : " WHERE " + q.sql)},
                                      out)});
     if (!q.ogr.empty()) {
       cs.push_back({"ogrinfo -sql", Process({"ogrinfo", "-ro", "-q", "-sql",
@@ -593,7 +732,9 @@ void Bench(const std::string& dir, long rows, int runs, const std::vector<WineCh
     std::printf("\n  -- a whole-table conversion (every row's ROOM), in process --\n");
     const std::string copy = folder + "/convert";
     mkdir(copy.c_str(), 0755);
-    auto fresh_copy = [&] { std::ofstream(copy + "/phones.dbf", std::ios::binary) << Slurp(table); };
+    auto fresh_copy = [&] {
+      std::ofstream(copy + "/phones.dbf", std::ios::binary) << Slurp(table);
+    };
     auto convert = [&](CDaoDatabase& cdb, long limit) {
       CDaoRecordset cset(&cdb);
       cset.Open(dbOpenDynaset, "SELECT * FROM PHONES");
@@ -625,8 +766,8 @@ void Bench(const std::string& dir, long rows, int runs, const std::vector<WineCh
       const long done = convert(cdb, rows);
       cdb.CommitTrans();
       convert_s = std::chrono::duration<double>(Clock::now() - start).count();
-      std::printf("  %-34s %-26s %10.2f s   %9ld rows\n", "every row, one transaction",
-                  "engine", convert_s, done);
+      std::printf("  %-34s %-26s %10.2f s   %9ld rows\n", "every row, one transaction", "engine",
+                  convert_s, done);
     }
     count_sevens(rows / 100);
     fresh_copy();
@@ -683,8 +824,8 @@ void Bench(const std::string& dir, long rows, int runs, const std::vector<WineCh
 
   std::printf("\n  -- targets --\n");
   auto target = [](const char* what, double value, double limit, const char* unit) {
-    std::printf("  %-50s %10.2f %-3s (target %s %.2f) %s\n", what, value, unit,
-                "<", limit, value < limit ? "ok" : "MISSED");
+    std::printf("  %-50s %10.2f %-3s (target %s %.2f) %s\n", what, value, unit, "<", limit,
+                value < limit ? "ok" : "MISSED");
   };
   if (rows == 5000000) target("street term at 5M", street_ms, 40, "ms");
   if (rows == 5000000) target("slowest sort of 5M rows by one column", worst_sort_ms, 400, "ms");
@@ -705,7 +846,8 @@ void Bench(const std::string& dir, long rows, int runs, const std::vector<WineCh
 // native engine's, each the median of runs searches in one process after its first.
 void Limit(const std::string& dir, const std::vector<WineChild>& wine_children,
            const std::string& sizes, int runs) {
-  std::printf("\n== the Windows programs under Wine: which tables they open; the street search ==\n");
+  std::printf(
+      "\n== the Windows programs under Wine: which tables they open; the street search ==\n");
   const std::string filter = std::string("STREET LIKE '*") + bench_text::kStreet + "*'";
   size_t at = 0;
   while (at < sizes.size()) {
@@ -715,8 +857,8 @@ void Limit(const std::string& dir, const std::vector<WineChild>& wine_children,
     at = comma + 1;
     const std::string folder = dir + "/limit-" + std::to_string(rows);
     mkdir(folder.c_str(), 0755);
-    if (!Exists(folder + "/phones.dbf") &&
-        RunProcess({GENCITY, "--rows", std::to_string(rows), "--seed", "2007", "--out", folder}) < 0) {
+    if (!Exists(folder + "/phones.dbf") && RunProcess({GENCITY, "--rows", std::to_string(rows),
+                                                       "--seed", "2007", "--out", folder}) < 0) {
       Fail("gencity failed");
       return;
     }
@@ -757,12 +899,234 @@ void Limit(const std::string& dir, const std::vector<WineChild>& wine_children,
   }
 }
 
+// -- the searches on 1, 2, 4 and all cores, before and after, against the scans' bound --
+
+// The processors this process may run on, in order.
+std::vector<int> AllowedCpus() {
+  std::vector<int> cpus;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+      if (CPU_ISSET(c, &set)) cpus.push_back(c);
+    }
+  }
+  return cpus;
+}
+
+// Puts this thread, and every thread and process it starts from now on, on cpus (as taskset
+// does).
+bool UseCpus(const std::vector<int>& cpus) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (int c : cpus) CPU_SET(c, &set);
+  return sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
+std::string CpuList(const std::vector<int>& cpus) {
+  if (cpus.empty()) return "";
+  std::string out = std::to_string(cpus[0]);
+  if (cpus.size() > 1)
+    out += (cpus.back() - cpus[0] + 1 == static_cast<int>(cpus.size()) ? "-" : "..") +
+           std::to_string(cpus.back());
+  return out;
+}
+
+// A contender that times itself: runs reps searches, appending each one's milliseconds to ms
+// and setting *hits; false when it failed. Those that count must agree on the hits.
+struct Timed {
+  Timed(std::string n, std::function<bool(int, long*, std::vector<double>*)> r, int most = 1 << 30)
+      : name(std::move(n)), run(std::move(r)), rounds(most) {}
+  std::string name;
+  std::function<bool(int reps, long* hits, std::vector<double>* ms)> run;
+  int rounds;  // it takes part in this many rounds at most
+  std::vector<double> ms;
+  long hits = -2;
+};
+
+// Times a search in this process: reps runs of search, each timed.
+std::function<bool(int, long*, std::vector<double>*)> InProcess(std::function<long()> search) {
+  return [search](int reps, long* hits, std::vector<double>* ms) {
+    for (int i = 0; i < reps; ++i) {
+      const auto start = Clock::now();
+      *hits = search();
+      ms->push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      if (*hits < 0) return false;
+    }
+    return true;
+  };
+}
+
+// The contenders take turns, round after round, the order rotating; every one that ran must
+// give the same hits.
+void RaceTimed(const std::string& what, std::vector<Timed>* cs, int rounds, int reps) {
+  const size_t n = cs->size();
+  for (int r = 0; r < rounds; ++r) {
+    for (size_t j = 0; j < n; ++j) {
+      Timed& c = (*cs)[(j + static_cast<size_t>(r)) % n];
+      if (r >= c.rounds) continue;
+      long hits = -1;
+      if (!c.run(reps, &hits, &c.ms)) {
+        Fail(what + ": " + c.name + " failed");
+      } else if (c.hits != -2 && c.hits != hits) {
+        Fail(what + ": " + c.name + " gave " + std::to_string(c.hits) + " and then " +
+             std::to_string(hits) + " hits");
+      }
+      c.hits = hits;
+    }
+  }
+  for (const Timed& c : *cs) {
+    if (c.hits != (*cs)[0].hits) {
+      Fail(what + ": " + c.name + " found " + std::to_string(c.hits) + " rows, " + (*cs)[0].name +
+           " " + std::to_string((*cs)[0].hits));
+    }
+  }
+}
+
+// Every search on each count of cores (the first of the processors this process may use):
+// the engine before (the bench_child beside the bench of an older build) and after (in this
+// process), the same scan methods forced one by one on one core, the Windows programs under
+// Wine, and the reference SSE2 scan on one core and on all the cores of the round.
+void Cores(const std::string& dir, long rows, int runs, const std::vector<std::string>& counts,
+           const std::string& before, const std::vector<WineChild>& wine_children,
+           const std::vector<WineChild>& wine_before) {
+  const std::string folder = dir + "/" + std::to_string(rows);
+  MakeTables(folder, rows);
+  const std::string table = folder + "/phones.dbf", out = folder + "/cores.out";
+  Slurp(table);
+  const std::vector<Query> queries = SearchQueries();
+  const std::vector<int> allowed = AllowedCpus();
+  const int reps = 3;
+  struct Target {
+    std::string what;
+    double ratio, limit;
+  };
+  std::vector<Target> targets;
+  for (const std::string& count : counts) {
+    const size_t n = count == "all" ? allowed.size()
+                                    : std::min<size_t>(allowed.size(), std::atol(count.c_str()));
+    if (n == 0) continue;
+    const std::vector<int> cpus(allowed.begin(), allowed.begin() + static_cast<long>(n));
+    if (!UseCpus(cpus)) Fail("cannot run on cpus " + CpuList(cpus));
+    const unsigned cores = static_cast<unsigned>(n);
+    const std::string bound_n = "SSE2 scan, " + std::to_string(n) + " cores";
+    std::printf("\n== searches on %zu core%s (cpus %s), %ld rows; medians of %d rounds of %d ==\n",
+                n, n == 1 ? "" : "s", CpuList(cpus).c_str(), rows, runs, reps);
+    std::printf("  load average at the start: %s", Slurp("/proc/loadavg").c_str());
+    std::printf("  %-26s %-30s %10s %10s %10s\n", "search", "contender", "ms", "/ 1 core",
+                n == 1 ? "" : ("/ " + std::to_string(n) + " cores").c_str());
+    for (const Query& q : queries) {
+      std::vector<Timed> cs;
+      // The open and its first query stay out of the time: only Requery is timed.
+      cs.push_back({"engine after", [&](int r, long* hits, std::vector<double>* ms) {
+                      CDaoDatabase db;
+                      db.Open(folder.c_str(), true, true, "FoxPro 2.6;");
+                      CDaoRecordset set(&db);
+                      set.m_strFilter = q.engine;
+                      set.Open(dbOpenDynaset, "SELECT * FROM PHONES");
+                      return InProcess([&] {
+                        set.Requery();
+                        return set.GetRecordCount();
+                      })(r, hits, ms);
+                    }});
+      if (!before.empty()) {
+        cs.push_back({"engine before", [&](int r, long* hits, std::vector<double>* ms) {
+                        return TimeChild(before, folder, q.engine, r, out, hits, ms);
+                      }});
+      }
+      if (n == 1) {
+        const struct {
+          const char* name;
+          tarvik::ScanMethod method;
+        } levels[] = {{"after, plain loop forced", tarvik::ScanMethod::kPlain},
+                      {"after, SSE2 forced", tarvik::ScanMethod::kSse2},
+                      {"after, AVX2 forced", tarvik::ScanMethod::kAvx2}};
+        for (const auto& level : levels) {
+          const tarvik::ScanMethod method = level.method;
+          cs.push_back({level.name, [&, method](int r, long* hits, std::vector<double>* ms) {
+                          std::unique_ptr<tarvik::Table> t;
+                          std::unique_ptr<tarvik::Condition> cond;
+                          if (!tarvik::Table::Open(tarvik::Env::Default(), table, false, &t).ok() ||
+                              !tarvik::Condition::Parse(q.engine, t->fields(), &cond).ok()) {
+                            return false;
+                          }
+                          tarvik::ScanOptions options;
+                          options.method = method;
+                          // The mapping's first touch, as the engine's open makes it.
+                          tarvik::Keyset warm;
+                          tarvik::SelectRows(*t, *cond, &warm, options);
+                          return InProcess([&] {
+                            tarvik::Keyset found;
+                            tarvik::SelectRows(*t, *cond, &found, options);
+                            return static_cast<long>(found.size());
+                          })(r, hits, ms);
+                        }});
+        }
+      }
+      for (const WineChild& w : wine_before) {
+        cs.push_back({w.kind + " before, Wine",
+                      [&](int r, long* hits, std::vector<double>* ms) {
+                        return TimeChild(w.exe, folder, q.engine, r, out, hits, ms);
+                      },
+                      std::max(3, runs / 2)});
+      }
+      for (const WineChild& w : wine_children) {
+        cs.push_back({w.kind + " after, Wine",
+                      [&](int r, long* hits, std::vector<double>* ms) {
+                        return TimeChild(w.exe, folder, q.engine, r, out, hits, ms);
+                      },
+                      std::max(3, runs / 2)});
+      }
+      // Like the engine, a reference scan maps the table afresh each turn and scans it once
+      // before it is timed: a mapping kept from turn to turn loses pages to the system's
+      // reclaim while other programs run, and its faults would count against the bound.
+      auto reference = [&](unsigned threads) {
+        return [&, threads](int r, long* hits, std::vector<double>* ms) {
+          const Mapped fresh(table);
+          if (fresh.data == nullptr) return false;
+          ReferenceScan(fresh, q.ref, threads);
+          return InProcess([&] { return ReferenceScan(fresh, q.ref, threads); })(r, hits, ms);
+        };
+      };
+      cs.push_back({"SSE2 scan, 1 core", reference(1)});
+      if (n > 1) cs.push_back({bound_n, reference(cores)});
+      RaceTimed(q.what, &cs, runs, reps);
+      const double one = Median(cs[cs.size() - (n > 1 ? 2 : 1)].ms);
+      const double all = Median(cs.back().ms);
+      for (const Timed& c : cs) {
+        const double ms = Median(c.ms);
+        std::printf("  %-26s %-30s %10.2f %10.2f", q.what, c.name.c_str(), ms, ms / one);
+        if (n > 1) std::printf(" %10.2f", ms / all);
+        std::printf("   %9ld hits (fastest %.2f ms)\n", c.hits,
+                    *std::min_element(c.ms.begin(), c.ms.end()));
+      }
+      const double after = Median(cs[0].ms);
+      if (n == 1)
+        targets.push_back({std::string(q.what) + ", 1 core / SSE2 scan", after / one, 1.15});
+      if (n == allowed.size() && n > 1) {
+        targets.push_back({std::string(q.what) + ", " + std::to_string(n) + " cores / " + bound_n,
+                           after / all, 1.1});
+      }
+    }
+    std::printf("  load average at the end: %s", Slurp("/proc/loadavg").c_str());
+  }
+  UseCpus(allowed);
+  std::printf("\n  -- targets --\n");
+  for (const Target& t : targets) {
+    std::printf("  %-66s %6.2f x (target < %.2f) %s\n", t.what.c_str(), t.ratio, t.limit,
+                t.ratio < t.limit ? "ok" : "MISSED");
+  }
+  std::remove(out.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it is taken
   std::vector<long> sizes;
-  std::string dir = "/tmp/tarvik-bench", limit;
+  std::string dir = "/tmp/tarvik-bench", limit, before;
+  std::vector<std::string> cores;
+  std::vector<WineChild> wine_before;
   std::vector<WineChild> wine_children;
   int runs = 7;
   for (int i = 1; i < argc; ++i) {
@@ -789,17 +1153,37 @@ int main(int argc, char** argv) {
       wine_children.push_back({exe, kind});
     } else if (a == "--limit" && i + 1 < argc) {
       limit = argv[++i];
+    } else if (a == "--cores" && i + 1 < argc) {
+      for (const std::string& c : Split(argv[++i])) cores.push_back(c);
+    } else if (a == "--before" && i + 1 < argc) {
+      // The bench of an older build: its engine is the bench_child beside it.
+      const std::string b = argv[++i];
+      before = b.substr(0, b.rfind('/') + 1) + "bench_child";
+    } else if (a == "--wine-before" && i + 1 < argc) {
+      const std::string exe = argv[++i];
+      if (PeKind(exe).empty()) {
+        std::fprintf(stderr, "bench: %s is no 32-bit or 64-bit Windows program\n", exe.c_str());
+        return 2;
+      }
+      wine_before.push_back({exe, PeKind(exe)});
     } else {
-      std::fprintf(stderr,
-                   "usage: bench [--rows N]... [--dir DIR] [--runs R | --quick] [--wine-child EXE]... "
-                   "[--limit ROWS,...]\n");
+      std::fprintf(
+          stderr,
+          "usage: bench [--rows N]... [--dir DIR] [--runs R | --quick] [--wine-child EXE]... "
+          "[--limit ROWS,...] [--cores N,...,all [--before BENCH] [--wine-before EXE]...]\n");
       return 2;
     }
   }
   if (sizes.empty() && limit.empty()) sizes = {1000000, 5000000};
   mkdir(dir.c_str(), 0755);
   try {
-    for (long rows : sizes) Bench(dir, rows, runs, wine_children);
+    for (long rows : sizes) {
+      if (cores.empty()) {
+        Bench(dir, rows, runs, wine_children);
+      } else {
+        Cores(dir, rows, runs, cores, before, wine_children, wine_before);
+      }
+    }
     if (!limit.empty()) {
       if (wine_children.empty()) {
         std::fprintf(stderr, "bench: --limit needs --wine-child\n");

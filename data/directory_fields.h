@@ -83,6 +83,9 @@ inline constexpr Schema kFavoritesFields = {kDirectoryFields, kFieldCount};
 // end reads as empty.
 using RowTexts = std::vector<std::string>;
 
+// The form a row's texts are in: plain (telephone and name unscrambled) or as stored.
+enum class Form { kPlain, kStored };
+
 // The text of `place` in `texts`, empty when the row has none there.
 inline std::string TextAt(const RowTexts& texts, int place) {
   return place < static_cast<int>(texts.size()) ? texts[place] : std::string();

@@ -9,16 +9,6 @@ namespace directory {
 
 namespace {
 
-// Runs `step`; an engine error it throws becomes the stop at (row, *field).
-template <typename Step>
-Outcome Guarded(int row, const int* field, Step step) {
-  try {
-    return step();
-  } catch (const CDaoException& e) {
-    return Outcome::EngineError(e, row, *field);
-  }
-}
-
 // The value field `entry` is stored as, from its text in `form`.
 std::string StoredValue(const Field& entry, const std::string& text, Form form) {
   std::string stored = text;
@@ -57,16 +47,16 @@ void SetFields(CDaoRecordset& set, const Schema& schema, const RowTexts& texts, 
 
 }  // namespace
 
-void Outcome::Rethrow() const {
-  if (cause == kNoMemory) throw std::bad_alloc();
-  throw CDaoException(errorCode, error);
+Outcome Outcome::Stop(Cause cause, int row, int field) {
+  Outcome outcome;
+  outcome.cause = cause;
+  outcome.row = row;
+  outcome.field = field;
+  return outcome;
 }
 
 Outcome Outcome::EngineError(const CDaoException& e, int row, int field) {
-  Outcome outcome;
-  outcome.cause = kEngineError;
-  outcome.row = row;
-  outcome.field = field;
+  Outcome outcome = Stop(kEngineError, row, field);
   outcome.errorCode = e.m_scode;
   outcome.error = e.m_strDescription;
   return outcome;

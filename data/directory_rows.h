@@ -1,51 +1,45 @@
-// Whole rows of both tables' result sets, over a table's schema: reaching row r, reading its
-// texts, writing them, adding a row, deleting one, one list cell, and the record carried to the
-// favourites. Each operation says how it ended in one Outcome; a caller that lets engine errors
-// travel as exceptions calls ThrowIfFailed. Text is Windows-1251; the scrambled fields
-// (telephone, name) are stored scrambled.
+// Whole rows of an open result set, over a table's schema: reaching row r, reading its texts,
+// writing them, adding a row, deleting one, one list cell, and the record carried to the
+// favourites. DirectoryTable is built on them; nothing outside data/ calls them. Each row
+// operation says how it ended in one Outcome; the steps below it (MoveToRow, FieldText, ReadCell)
+// throw the engine's error. Text is Windows-1251; the scrambled fields (telephone, name) are
+// stored scrambled.
 #ifndef TARVIK_DATA_DIRECTORY_ROWS_H_
 #define TARVIK_DATA_DIRECTORY_ROWS_H_
 
-#include <cstddef>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "data/directory_fields.h"
+#include "data/outcome.h"
 #include "engine/dao.h"
 
 namespace directory {
 
-// How an operation ended, and where and why it stopped when it did not finish.
-struct Outcome {
-  enum Cause {
-    kDone,           // it did not stop
-    kTooLong,        // a value does not fit where it goes (`limit`); nothing was taken
-    kWouldCut,       // the stored value would hold a zero byte, which ends a stored text
-    kWouldLoseLast,  // the stored value would end in a blank, which the table drops
-    kEngineError,    // the engine failed: `errorCode`, `error` (its text)
-    kNoMemory,       // memory ran out
-    kOtherFailure,   // anything else: the cause is the system's last error, still untouched
-  };
-  Cause cause = kDone;
-  int row = -1;      // the row it stopped at, from 0 in the set's order; -1: at no row
-  int field = -1;    // its place in the schema; -1: at no field (moving, committing)
-  size_t limit = 0;  // kTooLong: the most bytes the value may have
-  long errorCode = 0;
-  std::string error;
-
-  bool failed() const { return cause != kDone; }
-  // The failure as an exception, for a caller that lets failures travel that way: std::bad_alloc
-  // for kNoMemory, else CDaoException with `errorCode` and `error`.
-  [[noreturn]] void Rethrow() const;
-  void ThrowIfFailed() const {
-    if (failed()) Rethrow();
+// Runs `step`, which gives an Outcome; whatever it throws becomes the stop at (row, *field):
+// an engine error as kEngineError, memory running out as kNoMemory, anything else as
+// kOtherFailure (with what() as `error`, where it says). Nothing is thrown past it.
+template <typename Step>
+Outcome Guarded(int row, const int* field, Step step) {
+  try {
+    return step();
+  } catch (const CDaoException& e) {
+    return Outcome::EngineError(e, row, *field);
+  } catch (const std::bad_alloc&) {
+    return Outcome::Stop(Outcome::kNoMemory, row, *field);
+  } catch (const std::exception& e) {
+    Outcome outcome = Outcome::Stop(Outcome::kOtherFailure, row, *field);
+    try {
+      outcome.error = e.what();
+    } catch (...) {
+      // The cause stands without its text.
+    }
+    return outcome;
+  } catch (...) {
+    return Outcome::Stop(Outcome::kOtherFailure, row, *field);
   }
-
-  // The stop of engine error `e` at (row, field).
-  static Outcome EngineError(const CDaoException& e, int row = -1, int field = -1);
-};
-
-// The form a row's texts are in: plain (telephone and name unscrambled) or as stored.
-enum class Form { kPlain, kStored };
+}
 
 // Moves to row `row` of the set's current order: the first row, then `row` rows forward. No
 // bound is tested first: a row number with no row behind it (-1 included, or any row of an

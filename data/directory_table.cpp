@@ -1,17 +1,10 @@
 #include "data/directory_table.h"
 
-#include <new>
-#include <vector>
-
+#include "data/directory_rows.h"
+#include "data/result_set.h"
 #include "data/settings_names.h"
 
 namespace directory {
-
-namespace {
-
-constexpr char kFoxPro[] = "FoxPro 2.6;";
-
-}  // namespace
 
 // Both require the five; the favourites' notes may be missing.
 const TableInfo kCityTable = {"phones.dbf", kPhonesPathEntry, "SELECT * FROM PHONES", kCityFields,
@@ -29,113 +22,183 @@ std::string ChooseTableFolder(const std::string& modulePath, const char* file,
   return profileFolder();
 }
 
-Outcome OpenTable(tarvik::Env* env, const std::string& folder, const TableInfo& table,
-                  std::unique_ptr<CDaoDatabase>* db, std::unique_ptr<CDaoRecordset>* set) {
-  set->reset();
-  db->reset();
-  Outcome opening;
-  try {
-    *db = env ? std::make_unique<CDaoDatabase>(env) : std::make_unique<CDaoDatabase>();
-    (*db)->Open(folder.c_str(), true, false, kFoxPro);
-    *set = std::make_unique<CDaoRecordset>(db->get());
-    (*set)->Open(dbOpenDynaset, table.query, 0);
-    for (int field = 0; field < table.requiredFields; ++field) {
-      CDaoFieldInfo info;
-      (*set)->GetFieldInfo(table.fields[field].name, info);
-    }
-  } catch (const CDaoException& e) {
-    opening = Outcome::EngineError(e);
-  } catch (const std::bad_alloc&) {
-    opening.cause = Outcome::kNoMemory;
-  } catch (...) {
-    // Nothing more runs here: the caller reads the system's last error first.
-    opening.cause = Outcome::kOtherFailure;
-  }
-  return opening;
-}
-
-void CloseTablePair(std::unique_ptr<CDaoDatabase>& db, std::unique_ptr<CDaoRecordset>& set) {
-  if (db && db->IsOpen()) db->Close();
-  if (set && set->IsOpen()) set->Close();
-  set.reset();
-  db.reset();
-}
-
-int CountRows(CDaoRecordset& set) { return static_cast<int>(set.GetRecordCount()); }
-
 namespace {
 
-// A column's sort key: its field's name in brackets.
-std::string SortKey(const Field& field) { return std::string("[") + field.name + "]"; }
+// Runs `step` (which gives nothing) under Guarded, at no row and no field.
+template <typename Step>
+Outcome Run(Step step) {
+  const int noField = -1;
+  return Guarded(-1, &noField, [&] {
+    step();
+    return Outcome();
+  });
+}
 
 }  // namespace
 
-bool SortByColumn(CDaoRecordset& set, const Schema& schema, int column) {
-  if (column < 0 || column >= schema.count || !schema[column].listed) return false;
-  set.m_strSort = SortKey(schema[column]);
-  set.Requery();
-  return true;
+DirectoryTable::DirectoryTable(const TableInfo& table) : m_table(table) {}
+
+DirectoryTable::~DirectoryTable() { Close(); }
+
+Outcome DirectoryTable::Open(tarvik::Env* env, const std::string& folder) {
+  Close();
+  const Outcome opening = OpenTable(env, folder, m_table, &m_db, &m_set);
+  m_open = !opening.failed();
+  return opening;
 }
 
-int SortedColumn(const CDaoRecordset& set, const Schema& schema) {
-  for (int column = 0; column < schema.count; ++column) {
-    if (schema[column].listed && set.m_strSort == SortKey(schema[column])) return column;
-  }
-  return -1;
+void DirectoryTable::Close() {
+  m_open = false;
+  m_filter.clear();
+  CloseTablePair(m_db, m_set);
 }
 
-Outcome ConvertWholeTable(CDaoRecordset& set, const Schema& schema, void (*convert)(std::string&),
-                          Form into, const std::function<void(int rows)>& done) {
-  std::vector<int> converted;
-  for (int field = 0; field < schema.count; ++field) {
-    if (schema[field].scrambled) converted.push_back(field);
+Outcome DirectoryTable::Count(int* rows) const {
+  *rows = 0;
+  if (!m_open) return Outcome::Stop(Outcome::kNotOpen);
+  return Run([&] { *rows = CountRows(*m_set); });
+}
+
+Outcome DirectoryTable::Search(const SearchTexts& typed, SearchTexts* remembered) {
+  if (!m_open) return Outcome::Stop(Outcome::kNotOpen);
+  const std::string previous = m_set->m_strFilter;
+  SearchTexts criteria = *remembered;
+  std::string filter;
+  Outcome outcome = Run([&] {
+    filter = BuildSearchFilter(Fields(), typed, &criteria);
+    m_set->m_strFilter = filter;
+    // A query that fails leaves the set's rows as they were.
+    m_set->Requery();
+  });
+  if (outcome.failed()) {
+    // The rows are the last search's: so are the filter and the texts.
+    m_set->m_strFilter = previous;
+    return outcome;
   }
-  Outcome stop;
-  int row = 0;
-  int field = -1;
-  try {
-    // By row number: each row is reached afresh, so that whatever moves the set between two
-    // rows (the list reading the cells it paints while `done` lets paints through) cannot make
-    // the walk skip a row or take one twice.
-    const int rows = CountRows(set);
-    std::vector<std::string> values(converted.size());
-    std::vector<bool> present(converted.size());
-    for (row = 0; row < rows; ++row) {
-      MoveToRow(set, row);
-      for (size_t i = 0; i < converted.size(); ++i) {
-        field = converted[i];
-        values[i] = FieldText(set, schema[field].name);
-        present[i] = !values[i].empty();
-        // Blanks at the end of a plain text are the field's padding, not its value: they go,
-        // whichever side of the conversion the plain text is on. A blank at the end of a
-        // scrambled text stands for a letter, which the table would drop: that stops the
-        // conversion, as a zero byte that would cut the value short does.
-        if (into == Form::kStored) DropTrailingBlanks(values[i]);
-        convert(values[i]);
-        if (into == Form::kPlain) DropTrailingBlanks(values[i]);
-        stop.cause = StoredValueFault(values[i]);
-        if (stop.failed()) {
-          stop.row = row;
-          stop.field = field;
-          return stop;
-        }
-      }
-      field = -1;
-      set.Edit();
-      for (size_t i = 0; i < converted.size(); ++i) {
-        if (present[i]) {
-          field = converted[i];
-          set.SetFieldValue(schema[field].name, values[i].c_str());
-        }
-      }
-      field = -1;
-      set.Update();
-      if (done) done(row + 1);
+  m_filter.swap(filter);
+  remembered->swap(criteria);
+  return outcome;
+}
+
+Outcome DirectoryTable::SortByColumn(int column, bool* sorted) {
+  *sorted = false;
+  if (!m_open) return Outcome::Stop(Outcome::kNotOpen);
+  return Run([&] { *sorted = directory::SortByColumn(*m_set, Fields(), column); });
+}
+
+int DirectoryTable::SortedColumn() const {
+  return m_open ? directory::SortedColumn(*m_set, Fields()) : -1;
+}
+
+Outcome DirectoryTable::FindRow(int start, const std::string& prefix, int* row) {
+  *row = -1;
+  if (!m_open) return Outcome::Stop(Outcome::kNotOpen);
+  return Run([&] { *row = FindRowByPrefix(*m_set, Fields(), start, prefix); });
+}
+
+Outcome DirectoryTable::FieldWidth(int field, int* width) {
+  *width = 0;
+  if (!m_open) return Outcome::Stop(Outcome::kNotOpen);
+  return Guarded(-1, &field, [&] {
+    CDaoFieldInfo info;
+    m_set->GetFieldInfo(Fields()[field].name, info);
+    *width = static_cast<int>(info.m_lSize);
+    return Outcome();
+  });
+}
+
+Outcome DirectoryTable::ReadCell(int item, int column, std::string* text, bool* shown) {
+  *shown = false;
+  text->clear();
+  if (!m_open) return Outcome::Stop(Outcome::kNotOpen);
+  return Guarded(item, &column, [&] {
+    *shown = directory::ReadCell(*m_set, Fields(), item, column, text);
+    return Outcome();
+  });
+}
+
+Outcome DirectoryTable::ReachRow(int row) {
+  if (!m_open) return Outcome::Stop(Outcome::kNotOpen);
+  const int noField = -1;
+  return Guarded(row, &noField, [&] {
+    directory::ReachRow(*m_set, row);
+    return Outcome();
+  });
+}
+
+Outcome DirectoryTable::ReadRow(int row, RowTexts* texts, Form form) {
+  texts->assign(Fields().count, std::string());
+  if (!m_open) return Outcome::Stop(Outcome::kNotOpen);
+  const int noField = -1;
+  return Guarded(row, &noField, [&] { return directory::ReadRow(*m_set, Fields(), row, texts, form); });
+}
+
+Outcome DirectoryTable::ReadRow(int row, const Schema& fields, RowTexts* texts) {
+  texts->assign(fields.count, std::string());
+  if (!m_open) return Outcome::Stop(Outcome::kNotOpen);
+  const int noField = -1;
+  return Guarded(row, &noField, [&] { return directory::ReadRow(*m_set, fields, row, texts); });
+}
+
+Outcome DirectoryTable::WriteRow(int row, const RowTexts& texts) {
+  if (!m_open) return Outcome::Stop(Outcome::kNotOpen);
+  const int noField = -1;
+  return Guarded(row, &noField, [&] { return directory::WriteRow(*m_set, Fields(), row, texts); });
+}
+
+Outcome DirectoryTable::AddRow(const RowTexts& texts) {
+  if (!m_open) return Outcome::Stop(Outcome::kNotOpen);
+  const int noField = -1;
+  return Guarded(-1, &noField, [&] { return directory::AddRow(*m_set, Fields(), texts); });
+}
+
+Outcome DirectoryTable::ReadRecord(int row, DirectoryRecord* record) {
+  if (!m_open) return Outcome::Stop(Outcome::kNotOpen);
+  const int noField = -1;
+  return Guarded(row, &noField,
+                 [&] { return directory::ReadRecord(*m_set, Fields(), row, record); });
+}
+
+Outcome DirectoryTable::AddRecord(const DirectoryRecord& record) {
+  if (!m_open) return Outcome::Stop(Outcome::kNotOpen);
+  const int noField = -1;
+  return Guarded(-1, &noField, [&] {
+    return directory::AddRow(*m_set, kCityFields, FromRecord(record), Form::kStored);
+  });
+}
+
+Outcome DirectoryTable::DeleteRow(int row) {
+  if (!m_open) return Outcome::Stop(Outcome::kNotOpen);
+  const int noField = -1;
+  return Guarded(row, &noField, [&] { return directory::DeleteRow(*m_set, row); });
+}
+
+Outcome DirectoryTable::ConvertWholeTable(void (*convert)(std::string&), Form into,
+                                          const std::function<void(int rows)>& done) {
+  if (!m_open) return Outcome::Stop(Outcome::kNotOpen);
+  const Outcome begun = Run([&] { m_db->BeginTrans(); });
+  if (begun.failed()) return begun;
+  const int noField = -1;
+  const Outcome stop = Guarded(-1, &noField, [&] {
+    return directory::ConvertWholeTable(*m_set, Fields(), convert, into, done);
+  });
+  // A commit that fails has rolled back.
+  Outcome ended = Run([&] {
+    if (stop.failed()) {
+      m_db->Rollback();
+    } else {
+      m_db->CommitTrans();
     }
-  } catch (const CDaoException& e) {
-    stop = Outcome::EngineError(e, row, field);
+  });
+  if (!ended.failed()) return stop;
+  // The rollback failed as well, or the commit did: whatever was written is put back from the
+  // journal, at the latest when the table is next opened. The stop keeps its place.
+  if (stop.failed()) {
+    if (!stop.error.empty()) ended.error = stop.error + "\n" + ended.error;
+    ended.row = stop.row;
+    ended.field = stop.field;
   }
-  return stop;
+  return ended;
 }
 
 }  // namespace directory

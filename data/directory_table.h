@@ -1,7 +1,8 @@
-// The table operations both views use: where a table is opened from, opening and closing it,
-// counting its rows, sorting it by a list column, and the whole-table conversion of telephone
-// and name. Nothing here shows anything: each operation says how it ended and the window tells
-// the user. Text is Windows-1251.
+// An open directory table, window-free: where a table is opened from, and DirectoryTable, which
+// owns the engine's objects of one open table (its database and result set), the filter of its
+// last search, its sort and its transactions. Every operation answers with one Outcome and
+// throws nothing; nothing here shows anything, the window tells the user. Text is Windows-1251;
+// the scrambled fields (telephone, name) are stored scrambled and handed out plain.
 #ifndef TARVIK_DATA_DIRECTORY_TABLE_H_
 #define TARVIK_DATA_DIRECTORY_TABLE_H_
 
@@ -9,8 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "data/directory_rows.h"
-#include "engine/dao.h"
+#include "data/directory_fields.h"
+#include "data/outcome.h"
+#include "data/search_filter.h"
+
+class CDaoDatabase;
+class CDaoRecordset;
 
 namespace tarvik {
 class Env;
@@ -41,48 +46,104 @@ std::string ChooseTableFolder(const std::string& modulePath, const char* file,
                               const std::function<bool(const std::string& path)>& opensUnshared,
                               const std::function<std::string()>& profileFolder);
 
-// Opens folder `folder` (FoxPro 2.6, exclusive) through `env` (null: the platform's files) into
-// *db and a dynaset over the table's query into *set, and checks that the table has the fields
-// an open requires. A missing field is the engine's error for it (3265, naming the field), so such
-// a table is refused once, at the open, rather than at every cell. Whatever was in *db and *set
-// is freed first. On success both are set; on any failure (kEngineError, kNoMemory,
-// kOtherFailure) they are left as far as they came, for the caller to free with CloseTablePair
-// once it has read the system's last error (kOtherFailure) and told the user.
-Outcome OpenTable(tarvik::Env* env, const std::string& folder, const TableInfo& table,
-                  std::unique_ptr<CDaoDatabase>* db, std::unique_ptr<CDaoRecordset>* set);
+// One table, open or not. While it is not open every operation gives kNotOpen and touches
+// nothing. No row is ever copied: row n is the result set's row n in its current order, reached
+// from its first row, n rows forward, no bound tested first (a row that is not there stops the
+// operation with the engine's no-current-record error).
+class DirectoryTable {
+ public:
+  explicit DirectoryTable(const TableInfo& table);
+  ~DirectoryTable();
+  DirectoryTable(const DirectoryTable&) = delete;
+  DirectoryTable& operator=(const DirectoryTable&) = delete;
 
-// Closes a table's database (when open), then its result set (when still open), and frees both,
-// result set first; both pointers are empty afterwards. Either may be empty already.
-void CloseTablePair(std::unique_ptr<CDaoDatabase>& db, std::unique_ptr<CDaoRecordset>& set);
+  const TableInfo& Description() const { return m_table; }
+  const Schema& Fields() const { return m_table.fields; }
+  bool IsOpen() const { return m_open; }
 
-// The rows of the set: the engine's record count, which is exact (no walk, the set stays where
-// it is). Engine errors are thrown.
-int CountRows(CDaoRecordset& set);
+  // Opens folder `folder` (FoxPro 2.6, exclusive) through `env` (null: the platform's files), a
+  // dynaset over the table's query, and checks that the table has the fields an open requires:
+  // a missing one is the engine's error for it (3265, naming the field), so such a table is
+  // refused once, here, rather than at every cell. A table open before is closed first. On
+  // failure (kEngineError, kNoMemory, kOtherFailure) the table is not open, and what the open
+  // made is kept until Close, so that the caller can read the system's last error first.
+  Outcome Open(tarvik::Env* env, const std::string& folder);
+  // Closes the database (which closes the result set) and frees both, result set first.
+  void Close();
 
-// A click on list column `column` (a field's place in `schema`): sorts the set ascending by that
-// field and runs the query again (the filter stays in force; the sort stays for later searches).
-// Columns that show no field (the notes, or none) change nothing and give false. Engine errors
-// are thrown.
-bool SortByColumn(CDaoRecordset& set, const Schema& schema, int column);
+  // The rows of the result set: the engine's count, exact, the set left where it is.
+  Outcome Count(int* rows) const;
 
-// The column whose field the set is sorted by (its sort is the one SortByColumn gives that
-// column), or -1.
-int SortedColumn(const CDaoRecordset& set, const Schema& schema);
+  // The filter of the last search that ran: empty (every row) before any.
+  const std::string& Filter() const { return m_filter; }
+  // A search over the texts typed into the search fields (BuildSearchFilter, each text already
+  // cut to kSearchTextLimit): the filter set and the query run again under the sort in force.
+  // *remembered gets the search's texts as BuildSearchFilter remembers them. When it fails the
+  // table is as the last search left it: its rows, its filter and *remembered.
+  Outcome Search(const SearchTexts& typed, SearchTexts* remembered);
 
-// The whole-table conversion: the rows the set holds now, in its order, each edited and
-// committed on its own, every scrambled field of `schema` (telephone, name) that has a value
-// turned by `convert`. The walk goes by row number, reaching each row afresh, so whatever moves
-// the set between two rows (a list reading cells while `done` lets paints through) changes
-// nothing of it: every row is converted exactly once. `into` is the form `convert` turns values
-// into. Blanks at the end of the plain side of a value are the field's padding and are dropped.
-// A value the conversion would cut short (a zero byte: kWouldCut), or whose scrambled side would
-// end in a blank, which stands for a letter the table drops (kWouldLoseLast), stops it at that
-// row, before the row is touched; a
-// failing engine step stops it at its row (kEngineError), nothing of that row written. Rows
-// committed before a stop keep their new form, unless the caller wraps the call in a
-// transaction. `done`, when given, is told the number of rows converted so far after each row.
-Outcome ConvertWholeTable(CDaoRecordset& set, const Schema& schema, void (*convert)(std::string&),
-                          Form into, const std::function<void(int rows)>& done = nullptr);
+  // A click on list column `column` (a field's place in the schema): sorted ascending by that
+  // field and the query run again, the filter kept; the sort stays for later searches. *sorted
+  // says whether it was: a column that shows no field (the notes, or none) changes nothing.
+  Outcome SortByColumn(int column, bool* sorted);
+  // The column whose field the rows are sorted by, or -1.
+  int SortedColumn() const;
+  // The type-ahead answer (see FindRowByPrefix in result_set.h) into *row: -1 when no row
+  // begins so or the rows are sorted by no column.
+  Outcome FindRow(int start, const std::string& prefix, int* row);
+
+  // The most bytes field `field` takes in the open table, into *width.
+  Outcome FieldWidth(int field, int* width);
+
+  // The text of list cell (item, column), plain, into *text, and into *shown whether there is
+  // one: none past the rows or in a column that shows no field (*text then empty).
+  Outcome ReadCell(int item, int column, std::string* text, bool* shown);
+  // Reaches row `row`: for a command that must not begin on a row that is not there.
+  Outcome ReachRow(int row);
+  // Row `row`'s texts, one per field, in `form`; left half read when it stops.
+  Outcome ReadRow(int row, RowTexts* texts, Form form = Form::kPlain);
+  // The plain texts of the fields of `fields` only (the first fields of the table's schema): no
+  // other field is asked of the table.
+  Outcome ReadRow(int row, const Schema& fields, RowTexts* texts);
+  // Writes row `row` from plain texts (their trailing blanks dropped, telephone and name
+  // scrambled, nothing upper-cased) and commits. Texts that could not come back as written once
+  // stored stop it before anything is touched (kWouldCut, kWouldLoseLast), naming the field; an
+  // engine error stops it at the field whose value the engine refused, or at none for moving
+  // and committing. Nothing of a stopped write is written; the set keeps its rows and order.
+  Outcome WriteRow(int row, const RowTexts& texts);
+  // Appends a row from plain texts and commits, checked and stopped as WriteRow is. It joins the
+  // end of the rows until the next search or sort.
+  Outcome AddRow(const RowTexts& texts);
+  // Row `row` in stored form, as the record carries it: a value too long for its slot stops it
+  // (kTooLong, with the slot's limit), since cut short it would name another subscriber.
+  Outcome ReadRecord(int row, DirectoryRecord* record);
+  // Appends the record's values as they are, and commits: the city's fields, nothing of the
+  // notes (a favourites table may lack them).
+  Outcome AddRecord(const DirectoryRecord& record);
+  // Deletes row `row`; it leaves the rows.
+  Outcome DeleteRow(int row);
+
+  // The whole-table conversion: every scrambled field (telephone, name) of every row the set
+  // holds now, in its order, turned by `convert` into form `into`, all in one transaction:
+  // every row is converted and committed together, or, when any row stops it (see
+  // ConvertWholeTable in result_set.h) or the commit fails, the table is rolled back and none
+  // is. A rollback that fails too is added to the stop's text. `done`, when given, is told the
+  // rows converted so far after each row.
+  Outcome ConvertWholeTable(void (*convert)(std::string&), Form into,
+                            const std::function<void(int rows)>& done = nullptr);
+
+  // The engine's objects, for tests and benchmarks that look behind the table: null while no
+  // open has made them.
+  CDaoDatabase* Database() const { return m_db.get(); }
+  CDaoRecordset* ResultSet() const { return m_set.get(); }
+
+ private:
+  const TableInfo& m_table;
+  std::unique_ptr<CDaoDatabase> m_db;
+  std::unique_ptr<CDaoRecordset> m_set;
+  bool m_open = false;
+  std::string m_filter;
+};
 
 }  // namespace directory
 

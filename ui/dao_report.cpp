@@ -1,7 +1,9 @@
 #include "ui/dao_report.h"
 
 #include <exception>
+#include <memory>
 
+#include "engine/dao.h"
 #include "framework/app.h"
 #include "framework/exception.h"
 #include "framework/msgbox.h"
@@ -9,15 +11,17 @@
 
 namespace {
 
-int ShowDaoError(const CDaoException& e, HWND owner, UINT type) {
+int ShowDaoError(const std::string& text, HWND owner, UINT type) {
   if ((type & MB_ICONMASK) == 0) type |= MB_ICONEXCLAMATION;
-  return ShowMessageBox(owner, e.m_strDescription.c_str(), AfxGetAppName(), type);
+  return ShowMessageBox(owner, text.c_str(), AfxGetAppName(), type);
 }
 
 }  // namespace
 
+void ShowEngineError(HWND owner, const std::string& text) { ShowDaoError(text, owner, MB_OK); }
+
 void CDaoException::ReportError(unsigned int nType) const {
-  ShowDaoError(*this, CWnd::GetSafeOwner(nullptr), nType);
+  ShowDaoError(m_strDescription, CWnd::GetSafeOwner(nullptr), nType);
 }
 
 void InstallDaoErrorReporter() {
@@ -29,7 +33,7 @@ void InstallDaoErrorReporter() {
     try {
       std::rethrow_exception(error);
     } catch (const CDaoException& e) {
-      ShowDaoError(e, owner, MB_OK);
+      ShowEngineError(owner, e.m_strDescription);
       return true;
     } catch (...) {
       return *previous ? (*previous)(error, owner) : false;

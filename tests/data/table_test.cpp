@@ -12,6 +12,7 @@
 
 #include "data/directory_rows.h"
 #include "data/directory_table.h"
+#include "data/result_set.h"
 #include "data/search_filter.h"
 #include "data/record/record.h"
 #include "engine/dao.h"
@@ -94,13 +95,18 @@ Rows FileRows(tarvik::Env* env, const char* query, int fields) {
 Rows CityFile(tarvik::Env* env) { return FileRows(env, "SELECT * FROM PHONES", 5); }
 Rows FavoritesFile(tarvik::Env* env) { return FileRows(env, "SELECT * FROM USERS", 6); }
 
+// Puts plain rows into the city table (or the favourites, with notes) of the memory folder.
+void PutTable(MemEnv* mem, const Rows& plain, bool favorites) {
+  mem->PutFile(
+      favorites ? kFavoritesPath : kCityPath,
+      TableBytes(favorites ? FavoritesCols() : tarvik::test::CityCols(), StoredRows(plain)));
+}
+
 // One table opened through data/ in a memory folder, optionally through a fault layer.
 struct OpenCity {
   explicit OpenCity(const Rows& plain, bool favorites = false)
       : faults(&mem), table(favorites ? directory::kFavoritesTable : directory::kCityTable) {
-    mem.PutFile(
-        favorites ? kFavoritesPath : kCityPath,
-        TableBytes(favorites ? FavoritesCols() : tarvik::test::CityCols(), StoredRows(plain)));
+    PutTable(&mem, plain, favorites);
     opening = directory::OpenTable(&faults, kFolder, table, &db, &set);
   }
   ~OpenCity() { directory::CloseTablePair(db, set); }
@@ -342,7 +348,6 @@ TEST(ReadRow, PlainTextsOrWhereTheEngineStopped) {
     EXPECT_EQ(c.row, stop.row);
     EXPECT_EQ(c.field, stop.field);
     EXPECT_EQ(dao_error::kNoCurrentRecord, stop.errorCode);
-    EXPECT_THROW(stop.Rethrow(), CDaoException);
   }
 }
 
@@ -724,6 +729,243 @@ TEST(SixthField, IsSearchedListedSortedReadAndWritten) {
   }
   EXPECT_EQ((std::vector<std::string>{"East", "North", "center west", "South", "North", "West"}),
             stored);
+}
+
+// DirectoryTable: one open table, its engine objects, filter, sort and transactions inside,
+// every operation answering with an Outcome.
+
+// A table of City() (or the favourites with notes) in a memory folder, opened through a fault
+// layer by a DirectoryTable.
+struct OpenTableOf {
+  explicit OpenTableOf(const Rows& plain, bool favorites = false)
+      : faults(&mem), table(favorites ? directory::kFavoritesTable : directory::kCityTable) {
+    PutTable(&mem, plain, favorites);
+    opening = table.Open(&faults, kFolder);
+  }
+
+  // Column `column` of every row, as the list shows it.
+  std::vector<std::string> Shown(int column) {
+    std::vector<std::string> texts;
+    std::string text;
+    bool shown = true;
+    for (int item = 0; shown; ++item) {
+      EXPECT_FALSE(table.ReadCell(item, column, &text, &shown).failed());
+      if (shown) texts.push_back(text);
+    }
+    return texts;
+  }
+
+  MemEnv mem;
+  FaultEnv faults;
+  directory::DirectoryTable table;
+  Outcome opening;
+};
+
+int Rows_(const directory::DirectoryTable& table) {
+  int rows = -1;
+  EXPECT_FALSE(table.Count(&rows).failed());
+  return rows;
+}
+
+// Every operation of a table that is not open (never opened, failed to open, closed) gives
+// kNotOpen, hands out nothing and touches no file.
+TEST(DirectoryTable, NotOpenEveryOperationSaysSoAndDoesNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(OpenTableOf&)> make;
+  } const cases[] = {
+      {"never opened", [](OpenTableOf& t) { t.table.Close(); }},
+      {"closed after an open", [](OpenTableOf&) {}},
+      {"its open failed", [](OpenTableOf& t) {
+         t.table.Close();
+         EXPECT_EQ(Outcome::kEngineError, t.table.Open(&t.faults, "/elsewhere").cause);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenTableOf t(City());
+    ASSERT_FALSE(t.opening.failed());
+    if (std::string(c.what) == "closed after an open") t.table.Close();
+    c.make(t);
+    ASSERT_FALSE(t.table.IsOpen());
+    std::string before;
+    ASSERT_TRUE(t.mem.GetFile(kCityPath, &before));
+    const int steps = t.faults.steps();
+
+    int rows = 7, row = 7, width = 7;
+    bool flag = true;
+    std::string text = "old";
+    RowTexts texts = {"old"};
+    directory::SearchTexts remembered = {"", "", "kept", "", ""};
+    DirectoryRecord record{};
+    const std::vector<std::pair<const char*, Outcome>> outcomes = {
+        {"count", t.table.Count(&rows)},
+        {"search", t.table.Search({"", "", "a", "", ""}, &remembered)},
+        {"sort", t.table.SortByColumn(2, &flag)},
+        {"find", t.table.FindRow(0, "1", &row)},
+        {"width", t.table.FieldWidth(0, &width)},
+        {"cell", t.table.ReadCell(0, 0, &text, &flag)},
+        {"reach", t.table.ReachRow(0)},
+        {"read", t.table.ReadRow(0, &texts)},
+        {"write", t.table.WriteRow(0, City()[0])},
+        {"add", t.table.AddRow(City()[0])},
+        {"record", t.table.ReadRecord(0, &record)},
+        {"add record", t.table.AddRecord(record)},
+        {"delete", t.table.DeleteRow(0)},
+        {"convert", t.table.ConvertWholeTable(UnscrambleField, Form::kPlain)},
+    };
+    for (const auto& o : outcomes) EXPECT_EQ(Outcome::kNotOpen, o.second.cause) << o.first;
+    EXPECT_EQ(0, rows);
+    EXPECT_EQ(-1, row);
+    EXPECT_EQ(0, width);
+    EXPECT_FALSE(flag);
+    EXPECT_EQ("", text);
+    EXPECT_EQ(RowTexts(5), texts);
+    EXPECT_EQ((directory::SearchTexts{"", "", "kept", "", ""}), remembered);
+    EXPECT_EQ(-1, t.table.SortedColumn());
+    EXPECT_EQ("", t.table.Filter());
+    std::string after;
+    ASSERT_TRUE(t.mem.GetFile(kCityPath, &after));
+    EXPECT_EQ(before, after);
+    EXPECT_EQ(steps, t.faults.steps()) << "no file was written";
+  }
+}
+
+// A search sets the filter and gives the remembered texts; one the engine refuses (a sort on a
+// field the table lacks) leaves the table as the last search left it: its rows, the filter (its
+// own and the set's) and the texts.
+TEST(DirectoryTable, AFailedSearchKeepsTheLastSearchsRows) {
+  OpenTableOf t(City());
+  ASSERT_FALSE(t.opening.failed());
+  directory::SearchTexts remembered(5);
+  ASSERT_FALSE(t.table.Search({"", "", Cp1251("ленина"), "", ""}, &remembered).failed());
+  const std::string filter = t.table.Filter();
+  EXPECT_EQ("STREET LIKE " + directory::CaseBlindContainsLiteral(Cp1251("ЛЕНИНА"), false),
+            filter);
+  EXPECT_EQ(filter, t.table.ResultSet()->m_strFilter);
+  EXPECT_EQ(Cp1251("ЛЕНИНА"), remembered[2]);
+  ASSERT_EQ(2, Rows_(t.table));
+  const std::vector<std::string> phones = t.Shown(0);
+  EXPECT_EQ((std::vector<std::string>{"2345671", "999990"}), phones);
+
+  t.table.ResultSet()->m_strSort = "[nosuch]";
+  directory::SearchTexts again = remembered;
+  const Outcome failed = t.table.Search({"7", "", "", "", ""}, &again);
+  EXPECT_EQ(Outcome::kEngineError, failed.cause);
+  EXPECT_FALSE(failed.error.empty());
+  EXPECT_EQ(filter, t.table.Filter());
+  EXPECT_EQ(filter, t.table.ResultSet()->m_strFilter);
+  EXPECT_EQ(remembered, again);
+  EXPECT_EQ(2, Rows_(t.table));
+  EXPECT_EQ(phones, t.Shown(0));
+
+  // A sort replaces the bad one and sorts those rows.
+  bool sorted = false;
+  ASSERT_FALSE(t.table.SortByColumn(0, &sorted).failed());
+  EXPECT_EQ(phones, t.Shown(0));
+  EXPECT_EQ(filter, t.table.Filter());
+}
+
+// A column click sorts the rows of the last search by its field's stored bytes and the sort
+// stays for later searches; a column that shows no field sorts nothing.
+TEST(DirectoryTable, ASortKeepsTheSearchAndStaysForTheNext) {
+  OpenTableOf t(City(), true);
+  ASSERT_FALSE(t.opening.failed());
+  directory::SearchTexts remembered(6);
+  ASSERT_FALSE(t.table.Search({"", "", "", "", "2"}, &remembered).failed());
+  ASSERT_EQ(2, Rows_(t.table));
+  EXPECT_EQ(-1, t.table.SortedColumn());
+  bool sorted = false;
+  ASSERT_FALSE(t.table.SortByColumn(0, &sorted).failed());
+  EXPECT_TRUE(sorted);
+  EXPECT_EQ(0, t.table.SortedColumn());
+  EXPECT_EQ((std::vector<std::string>{"251100", "999990"}), t.Shown(0));
+  ASSERT_FALSE(t.table.SortByColumn(2, &sorted).failed());
+  EXPECT_EQ((std::vector<std::string>{"O'HARA", Cp1251("ЛЕНИНА")}), t.Shown(2));
+
+  ASSERT_FALSE(t.table.SortByColumn(5, &sorted).failed());
+  EXPECT_FALSE(sorted) << "the notes sort nothing";
+  EXPECT_EQ(2, t.table.SortedColumn());
+
+  ASSERT_FALSE(t.table.Search({"", "", "", "", ""}, &remembered).failed());
+  EXPECT_EQ(2, t.table.SortedColumn());
+  EXPECT_EQ((std::vector<std::string>{"A*B", "O'HARA", Cp1251("ЛЕНИНА"), Cp1251("ЛЕНИНА"),
+                                      Cp1251("МИРА")}),
+            t.Shown(2));
+  int row = -1;
+  ASSERT_FALSE(t.table.FindRow(0, Cp1251("ле"), &row).failed());
+  EXPECT_EQ(2, row) << "the type-ahead finds the first street beginning so";
+}
+
+// The conversion runs in one transaction: a row that stops it (a file fault while writing it, a
+// value it would spoil) or a commit that fails rolls the whole table back, the rows written
+// before it included, and leaves no journal; one that goes through commits every row.
+TEST(DirectoryTable, TheConversionIsAllRowsOrNone) {
+  const std::string cut(1, static_cast<char>(SCRAMBLE_SHIFT));
+  struct Case {
+    const char* what;
+    int spoiledRow;  // a telephone that would scramble to a zero byte there; -1: none
+    int failingRow;  // the row whose table write fails; -1: none
+    bool commitFails;
+    Outcome::Cause cause;
+    int row;  // where it stops
+  } const cases[] = {
+      {"every row", -1, -1, false, Outcome::kDone, -1},
+      {"a write fails at the first row", -1, 0, false, Outcome::kEngineError, 0},
+      {"a write fails at the fourth row", -1, 3, false, Outcome::kEngineError, 3},
+      {"a write fails at the last row", -1, 4, false, Outcome::kEngineError, 4},
+      {"a value it would spoil at the third row", 2, -1, false, Outcome::kWouldCut, 2},
+      {"the commit fails", -1, -1, true, Outcome::kEngineError, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rows plain = City();
+    if (c.spoiledRow >= 0) plain[c.spoiledRow][0] = "9" + cut + "9";
+    // Turned to stored form, the spoiled value would hold a zero byte: stored as plain.
+    MemEnv mem;
+    FaultEnv faults(&mem);
+    const std::string original = TableBytes(tarvik::test::CityCols(), plain);
+    mem.PutFile(kCityPath, original);
+    directory::DirectoryTable table(directory::kCityTable);
+    ASSERT_FALSE(table.Open(&faults, kFolder).failed());
+    int written = 0;
+    if (c.failingRow >= 0) {
+      faults.ArmWhen(
+          [&](const FaultEnv::StepRecord& r) {
+            // The header's date and count are written apart from the rows.
+            const bool row = r.kind == FaultEnv::kWriteStep && r.path == kCityPath && r.bytes > 7;
+            return row && written++ == c.failingRow;
+          },
+          FaultEnv::kFailWrite);
+    } else if (c.commitFails) {
+      faults.ArmWhen(
+          [](const FaultEnv::StepRecord& r) {
+            return r.kind == FaultEnv::kSyncStep && r.path == kCityPath;
+          },
+          FaultEnv::kFailSync);
+    }
+    std::vector<int> done;
+    const Outcome outcome = table.ConvertWholeTable(ScrambleField, Form::kStored,
+                                                    [&](int rows) { done.push_back(rows); });
+    EXPECT_EQ(c.cause, outcome.cause) << outcome.error;
+    EXPECT_EQ(c.row, outcome.row);
+    EXPECT_EQ(c.failingRow >= 0 || c.commitFails, faults.fired());
+    const int stoppedAt = c.row >= 0 ? c.row : static_cast<int>(plain.size());
+    EXPECT_EQ(static_cast<size_t>(stoppedAt), done.size()) << "told after each row converted";
+    faults.Disarm();
+    table.Close();
+
+    std::vector<std::string> files;
+    ASSERT_TRUE(mem.ListFiles(kFolder, &files).ok());
+    EXPECT_EQ(std::vector<std::string>{"phones.dbf"}, files) << "no journal is left";
+    if (outcome.failed()) {
+      std::string bytes;
+      ASSERT_TRUE(mem.GetFile(kCityPath, &bytes));
+      EXPECT_EQ(original, bytes) << "rolled back whole, the rows before the stop included";
+    } else {
+      EXPECT_EQ(Shifted(plain, -1), CityFile(&mem));
+    }
+  }
 }
 
 }  // namespace

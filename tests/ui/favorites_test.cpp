@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "city_fixture.h"
+#include "engine/dao.h"
 #include "ui/main_window/directory_dlg.h"
 #include "engine/messages.h"
 #include "framework/app.h"
@@ -133,8 +134,8 @@ TEST_F(FavoritesTest, NoTableAnywhereIsOneMessageAndEveryCommandAQuietNoOp) {
     EXPECT_EQ(expected, boxes.Boxes()[0].text);
     EXPECT_EQ(static_cast<UINT>(MB_OK), boxes.Boxes()[0].type & MB_TYPEMASK);
     EXPECT_EQ("", dlg.ViewOf(kFavoritesView).Path());
-    EXPECT_EQ(nullptr, dlg.ViewOf(kFavoritesView).Database());
-    EXPECT_EQ(nullptr, dlg.ViewOf(kFavoritesView).Set());
+    EXPECT_EQ(nullptr, dlg.ViewOf(kFavoritesView).Table().Database());
+    EXPECT_EQ(nullptr, dlg.ViewOf(kFavoritesView).Table().ResultSet());
     EXPECT_EQ(0, ItemCount(dlg.ViewOf(kFavoritesView).List().m_hWnd));
     EXPECT_EQ(std::to_string(CityRows().size()), ControlText(dlg.m_hWnd, IDC_TOTAL));
 
@@ -203,7 +204,8 @@ TEST_F(FavoritesTest, InsertEditAndDeleteKeepTheCount) {
     model.push_back(added);
     ExpectFavoritesListShows(dlg, model);
     EXPECT_TRUE(WholeWindowInvalid(dlg, list));
-    directory::RowTexts read = dlg.ReadFavorite(static_cast<int>(model.size()) - 1);
+    directory::RowTexts read;
+    ASSERT_FALSE(dlg.ReadFavorite(static_cast<int>(model.size()) - 1, &read).failed());
     EXPECT_EQ(added.phones, read[directory::kFieldPhone]) << "a plain telephone reads back exactly";
     EXPECT_EQ(added.users, read[directory::kFieldName]) << "a plain name reads back exactly";
     EXPECT_EQ(added.info, read[directory::kFieldInfo]);
@@ -521,7 +523,7 @@ TEST_F(FavoritesTest, SearchesAndSortsOfTheFavourites) {
       std::vector<int> hits = ModelHits(AsCityRows(Favorites()), c.typed);
       ExpectFavoritesListShows(dlg, Pick(Favorites(), hits));
       EXPECT_EQ(hits.empty() ? 1u : 0u, boxes.Boxes().size());
-      EXPECT_EQ(dlg.ViewOf(kFavoritesView).Filter(), dlg.ViewOf(kFavoritesView).Set()->m_strFilter);
+      EXPECT_EQ(dlg.ViewOf(kFavoritesView).Filter(), dlg.ViewOf(kFavoritesView).Table().ResultSet()->m_strFilter);
     }
 
     // Each header twice: the same ascending order both times, and the filter stays.
@@ -541,14 +543,14 @@ TEST_F(FavoritesTest, SearchesAndSortsOfTheFavourites) {
     }
 
     // "Info" only repaints.
-    const std::string sort = dlg.ViewOf(kFavoritesView).Set()->m_strSort;
+    const std::string sort = dlg.ViewOf(kFavoritesView).Table().ResultSet()->m_strSort;
     ValidateWindow(dlg);
     NMLISTVIEW click = {};
     click.hdr = {dlg.ViewOf(kFavoritesView).List().m_hWnd, IDC_FAVORITES_LIST,
                  static_cast<UINT>(LVN_COLUMNCLICK)};
     click.iSubItem = 5;
     dlg.SendMessage(WM_NOTIFY, IDC_FAVORITES_LIST, reinterpret_cast<LPARAM>(&click));
-    EXPECT_EQ(sort, dlg.ViewOf(kFavoritesView).Set()->m_strSort);
+    EXPECT_EQ(sort, dlg.ViewOf(kFavoritesView).Table().ResultSet()->m_strSort);
     EXPECT_TRUE(WholeWindowInvalid(dlg, dlg.ViewOf(kFavoritesView).List().m_hWnd));
   });
 }

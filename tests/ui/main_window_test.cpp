@@ -13,6 +13,7 @@
 
 #include "city_fixture.h"
 #include "controls/theme.h"
+#include "engine/dao.h"
 #include "engine/env.h"
 #include "engine/messages.h"
 #include "engine/testing/mem_env.h"
@@ -218,7 +219,7 @@ TEST_F(MainWindowTest, SearchesFindExactlyWhatTheFieldsHold) {
         Click(dlg, IDC_SEARCH);
       }
       EXPECT_EQ(c.filter, dlg.ViewOf(kCityView).Filter());
-      EXPECT_EQ(c.filter, dlg.ViewOf(kCityView).Set()->m_strFilter);
+      EXPECT_EQ(c.filter, dlg.ViewOf(kCityView).Table().ResultSet()->m_strFilter);
       std::vector<int> hits = ModelHits(City(), c.typed);
       ExpectCityListShows(dlg, City(), hits);
       EXPECT_EQ(hits.empty() ? 1u : 0u, boxes.Boxes().size());
@@ -291,7 +292,7 @@ TEST_F(MainWindowTest, AFailedQueryIsShownAndTheWindowComesBackToRest) {
     boxes.OnShow([&](const CMessageBoxRecorder::Box&) {
       events.push_back(dlg.GetWindowText() == kSearching ? "box while busy" : "box at rest");
     });
-    dlg.ViewOf(kCityView).Set()->m_strSort = "[nosuch]";
+    dlg.ViewOf(kCityView).Table().ResultSet()->m_strSort = "[nosuch]";
     TypeSearchFields(dlg, {"25", "", "", "", ""});
     g_events = &events;
     g_animation = ::GetDlgItem(dlg.m_hWnd, IDC_ANIMATE);
@@ -312,7 +313,7 @@ TEST_F(MainWindowTest, AFailedQueryIsShownAndTheWindowComesBackToRest) {
     EXPECT_EQ(0, dlg.GetResult());
 
     boxes.Clear();
-    dlg.ViewOf(kCityView).Set()->m_strSort.clear();
+    dlg.ViewOf(kCityView).Table().ResultSet()->m_strSort.clear();
     Click(dlg, IDC_SEARCH);
     EXPECT_TRUE(boxes.Boxes().empty());
     ExpectCityListShows(dlg, City(), ModelHits(City(), {"25", "", "", "", ""}));
@@ -339,7 +340,7 @@ TEST_F(MainWindowTest, ColumnClicksSortAndKeepTheFilter) {
     for (int column : {2, 0, 1, 4, 3, 3}) {
       SCOPED_TRACE(column);
       ClickHeader(dlg, column);
-      EXPECT_EQ(filter, dlg.ViewOf(kCityView).Set()->m_strFilter);
+      EXPECT_EQ(filter, dlg.ViewOf(kCityView).Table().ResultSet()->m_strFilter);
       ExpectCityListShows(dlg, City(), ModelSorted(City(), hits, column));
     }
 
@@ -347,7 +348,7 @@ TEST_F(MainWindowTest, ColumnClicksSortAndKeepTheFilter) {
     typed = {"", "", "", "", ""};
     TypeSearchFields(dlg, typed);
     Click(dlg, IDC_SEARCH);
-    EXPECT_EQ("[street]", dlg.ViewOf(kCityView).Set()->m_strSort);
+    EXPECT_EQ("[street]", dlg.ViewOf(kCityView).Table().ResultSet()->m_strSort);
     ExpectCityListShows(dlg, City(), ModelSorted(City(), AllRows(City().size()), 2));
   });
   EXPECT_TRUE(boxes.Boxes().empty());
@@ -579,8 +580,8 @@ TEST_F(MainWindowTest, AMissingTableIsReportedAndNothingTouchesIt) {
     EXPECT_EQ(expected, boxes.Boxes()[0].text);
     EXPECT_EQ(static_cast<UINT>(MB_OK), boxes.Boxes()[0].type & MB_TYPEMASK);
     EXPECT_EQ(empty, dlg.ViewOf(kCityView).Path());
-    EXPECT_EQ(nullptr, dlg.ViewOf(kCityView).Database());
-    EXPECT_EQ(nullptr, dlg.ViewOf(kCityView).Set());
+    EXPECT_EQ(nullptr, dlg.ViewOf(kCityView).Table().Database());
+    EXPECT_EQ(nullptr, dlg.ViewOf(kCityView).Table().ResultSet());
     EXPECT_EQ(0, ItemCount(dlg.ViewOf(kCityView).List().m_hWnd));
     EXPECT_EQ("0", ControlText(dlg.m_hWnd, IDC_TOTAL));
 
@@ -667,12 +668,12 @@ TEST_F(MainWindowTest, AFailureOutsideTheEngineGoesToTheSystemErrorBox) {
           EXPECT_EQ(c.cityOpen, dlg.ViewOf(kCityView).IsBaseOpen());
           EXPECT_EQ(!c.cityOpen, dlg.ViewOf(kFavoritesView).IsBaseOpen());
           if (c.cityOpen) {
-            EXPECT_EQ(nullptr, dlg.ViewOf(kFavoritesView).Database());
-            EXPECT_EQ(nullptr, dlg.ViewOf(kFavoritesView).Set());
+            EXPECT_EQ(nullptr, dlg.ViewOf(kFavoritesView).Table().Database());
+            EXPECT_EQ(nullptr, dlg.ViewOf(kFavoritesView).Table().ResultSet());
             EXPECT_EQ(std::to_string(City().size()), ControlText(dlg.m_hWnd, IDC_TOTAL));
           } else {
-            EXPECT_EQ(nullptr, dlg.ViewOf(kCityView).Database());
-            EXPECT_EQ(nullptr, dlg.ViewOf(kCityView).Set());
+            EXPECT_EQ(nullptr, dlg.ViewOf(kCityView).Table().Database());
+            EXPECT_EQ(nullptr, dlg.ViewOf(kCityView).Table().ResultSet());
             EXPECT_EQ("0", ControlText(dlg.m_hWnd, IDC_TOTAL));
             EXPECT_EQ(0, ItemCount(dlg.ViewOf(kCityView).List().m_hWnd));
           }
@@ -739,9 +740,8 @@ TEST_F(MainWindowTest, ASixthFieldOfTheSchemaIsAColumnOfTheList) {
   tarvik::MemEnv mem;
   mem.PutFile("/db/phones.dbf",
               tarvik::test::TableBytes(cols, {{"1", "N", "S", "H", "R", "North"}}));
-  std::unique_ptr<CDaoDatabase> db;
-  std::unique_ptr<CDaoRecordset> set;
-  ASSERT_FALSE(directory::OpenTable(&mem, "/db", table, &db, &set).failed());
+  directory::DirectoryTable opened(table);
+  ASSERT_FALSE(opened.Open(&mem, "/db").failed());
 
   RunMainWindow([&](CDirectoryDlg& dlg) {
     CDirectoryListCtrl list;
@@ -767,10 +767,9 @@ TEST_F(MainWindowTest, ASixthFieldOfTheSchemaIsAColumnOfTheList) {
     request.item.iSubItem = 5;
     request.item.pszText = cell;
     request.item.cchTextMax = sizeof(cell);
-    AnswerCellRequest(set.get(), six, &request.hdr);
+    EXPECT_FALSE(AnswerCellRequest(opened, &request.hdr).failed());
     EXPECT_STREQ("North", cell);
   });
-  directory::CloseTablePair(db, set);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/dao.h"
 #include "framework/app.h"
 #include "framework/dialog_script.h"
 #include "res/resource.h"

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "city_fixture.h"
+#include "engine/dao.h"
 #include "framework/msgbox.h"
 #include "main_window_util.h"
 #include "res/resource.h"
@@ -255,12 +256,12 @@ TEST_F(SearchFormTest, AFailedSearchRestoresTheLastFilterAndCriteria) {
     ASSERT_EQ(ItemCount(list), 3);
 
     // The engine refuses the next query: a sort on a field the table lacks.
-    dlg.ViewOf(kCityView).Set()->m_strSort = "[nosuch]";
+    dlg.ViewOf(kCityView).Table().ResultSet()->m_strSort = "[nosuch]";
     TypeSearchFields(dlg, {"7", "", Cp1251("садовая"), "", ""});
     Click(dlg, IDC_SEARCH);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(dlg.ViewOf(kCityView).Filter(), filter);
-    EXPECT_EQ(dlg.ViewOf(kCityView).Set()->m_strFilter, filter);
+    EXPECT_EQ(dlg.ViewOf(kCityView).Table().ResultSet()->m_strFilter, filter);
     EXPECT_EQ(dlg.ViewOf(kCityView).Criteria(), criteria);
     EXPECT_EQ(ItemCount(list), 3);
     EXPECT_EQ(dlg.ViewOf(kCityView).Count(), 3);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "city_fixture.h"
+#include "engine/dao.h"
 #include "ui/main_window/directory_dlg.h"
 #include "data/record/record.h"
 #include "engine/env.h"
@@ -412,8 +413,8 @@ TEST_F(WholeTableTest, AFolderChosenInTheSettingsIsForTheNextStart) {
 
   CMessageBoxRecorder boxes;
   RunMainWindow([&](CDirectoryDlg& dlg) {
-    CDaoRecordset* city = dlg.ViewOf(kCityView).Set();
-    CDaoRecordset* favorites = dlg.ViewOf(kFavoritesView).Set();
+    CDaoRecordset* city = dlg.ViewOf(kCityView).Table().ResultSet();
+    CDaoRecordset* favorites = dlg.ViewOf(kFavoritesView).Table().ResultSet();
     ScriptDialog(IDD_SETTINGS, [](CDialog& settings) {
       PressDialogButton(settings, IDC_BROWSE_PHONES);
       PressDialogButton(settings, IDC_BROWSE_FAVORITES);
@@ -422,8 +423,8 @@ TEST_F(WholeTableTest, AFolderChosenInTheSettingsIsForTheNextStart) {
     Click(dlg, IDC_SETTINGS);
     EXPECT_EQ(ExeFolder(), dlg.ViewOf(kCityView).Path());
     EXPECT_EQ(ExeFolder(), dlg.ViewOf(kFavoritesView).Path());
-    EXPECT_EQ(city, dlg.ViewOf(kCityView).Set()) << "nothing is reopened";
-    EXPECT_EQ(favorites, dlg.ViewOf(kFavoritesView).Set());
+    EXPECT_EQ(city, dlg.ViewOf(kCityView).Table().ResultSet()) << "nothing is reopened";
+    EXPECT_EQ(favorites, dlg.ViewOf(kFavoritesView).Table().ResultSet());
     ExpectCityListShows(dlg, CityRows(), {0, 1, 2, 3, 4, 5});
     ExpectFavoritesListShows(dlg, Favorites());
   });

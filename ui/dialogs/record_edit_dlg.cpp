@@ -75,6 +75,7 @@ void CRecordEditDlg::OnOK() {
       return;
     }
   }
+  if (refusal.told) return;
   if (refusal.field >= 0) {
     Refuse(refusal);
     return;

@@ -8,9 +8,9 @@
 //
 // Errors. A table that fails to open is reported by its view and the window opens all the same;
 // while a table is not open its commands leave it alone and only its search tells the user. Any
-// other engine error ends the command at the failing step and reaches the framework's exception
-// edge, where it is shown with CDaoException::ReportError; a search always restores its button,
-// title and animation. Text is Windows-1251 throughout.
+// other failure ends the command at the failing step, nothing of it written, and its view shows
+// it (DirectoryView::ShowFailure); a search always restores its button, title and animation.
+// Text is Windows-1251 throughout.
 #ifndef TARVIK_UI_MAIN_WINDOW_DIRECTORY_DLG_H_
 #define TARVIK_UI_MAIN_WINDOW_DIRECTORY_DLG_H_
 
@@ -23,7 +23,8 @@
 #include "controls/exanimate.h"
 #include "controls/hoverbutton.h"
 #include "controls/labeleditex.h"
-#include "data/directory_rows.h"
+#include "data/directory_fields.h"
+#include "data/outcome.h"
 #include "data/search_filter.h"
 #include "framework/dialog.h"
 #include "framework/dpi.h"
@@ -65,12 +66,13 @@ class CDirectoryDlg : public CDialog {
   int RefreshFavoritesCount();
   void SearchFavorites();
 
-  // The favourites store's rows, addressed by their place in the result set. Insert, Delete and
-  // Add count the rows again and repaint the window; Update does neither. A new row joins the
-  // end of the result set until the next search or sort. Add takes the record's five slots as
-  // stored and leaves the notes empty. With the store closed each does nothing (Read gives
-  // empty texts).
-  directory::RowTexts ReadFavorite(int row);
+  // The favourites store's rows, addressed by their place in the table's rows. Insert, Delete
+  // and Add count the rows again and repaint the window; Update does neither. A new row joins
+  // the end of the rows until the next search or sort. Add takes the record's five slots as
+  // stored and leaves the notes empty. Read, Insert and Update give their Outcome; Delete and
+  // Add show a failure themselves and then stop. With the store closed each does nothing (Read
+  // gives empty texts and kNotOpen).
+  directory::Outcome ReadFavorite(int row, directory::RowTexts* texts);
   directory::Outcome InsertFavorite(const directory::RowTexts& texts);
   directory::Outcome UpdateFavorite(int row, const directory::RowTexts& texts);
   void DeleteFavorite(int row);
@@ -109,7 +111,8 @@ class CDirectoryDlg : public CDialog {
   // message naming the field and nothing is written. Delete asks first and acts only on Yes; a
   // deleted last row hands the mark to the new last row. With no current row (no mark, or one
   // past the rows) each of the three ends in the engine's no-current-record error, Delete
-  // before it asks anything.
+  // before it asks anything. The edit dialogs write on OK before they close: a value the table
+  // refuses keeps the dialog open with everything typed.
   void OnCopyToFavorites();
   void OnEditCity();
   void OnNewFavorite();
@@ -122,13 +125,12 @@ class CDirectoryDlg : public CDialog {
   void OnCityKeyDown(NMHDR* pNMHDR, LRESULT* pResult);
   void OnFavoritesKeyDown(NMHDR* pNMHDR, LRESULT* pResult);
 
-  // Whole-table commands: the rows the result set holds now, in its order, phones and users
-  // converted where they have a value, all in one transaction: every row is converted, or, when
-  // any row fails, none. A failure (an engine error, a value the conversion would cut at a zero
-  // byte or end in a blank) rolls the table back and says so in a box naming the row and the
-  // field. While it runs the hourglass shows, the animation plays, the title gives the share
-  // done and the window keeps painting; at the end a box says how many rows were converted. 0,
-  // parameters ignored.
+  // Whole-table commands: the rows the table holds now, in their order, phones and users
+  // converted where they have a value, all in one transaction (DirectoryTable::
+  // ConvertWholeTable): every row is converted, or, when any row fails, none, and a box names the
+  // row and the field. While it runs the hourglass shows, the animation plays, the title gives
+  // the share done and the window keeps painting; at the end a box says how many rows were
+  // converted. 0, parameters ignored.
   LRESULT OnDecryptPhones(WPARAM wParam, LPARAM lParam);
   LRESULT OnEncryptPhones(WPARAM wParam, LPARAM lParam);
   LRESULT OnDecryptFavorites(WPARAM wParam, LPARAM lParam);

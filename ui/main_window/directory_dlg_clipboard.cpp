@@ -74,9 +74,12 @@ void CDirectoryDlg::CopyOnKey(DirectoryView& view, NMHDR* pNMHDR) {
   const bool control = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
   if (!control || (key != 'C' && key != VK_INSERT) || !view.IsBaseOpen()) return;
   const int row = view.List().SelectedRow();
+  if (row < 0) return;
   // The five fields both tables have, and only those: a favourites table without the notes
   // copies as well as any.
-  if (row >= 0) CopyRowToClipboard(view.ReadRow(row, directory::kCityFields));
+  directory::RowTexts texts;
+  if (view.ShowFailure(view.Table().ReadRow(row, directory::kCityFields, &texts))) return;
+  CopyRowToClipboard(texts);
 }
 
 void CDirectoryDlg::CopyRowToClipboard(const directory::RowTexts& texts) {

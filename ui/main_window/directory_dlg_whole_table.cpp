@@ -1,12 +1,11 @@
-// The whole-table commands: telephone and name of every row of a result set turned between
-// their stored and plain forms (directory::ConvertWholeTable) in one transaction; here the busy
-// look while it runs, the rollback and its message when a row fails, and the closing box.
+// The whole-table commands: telephone and name of every row of a table turned between their
+// stored and plain forms in one transaction (DirectoryTable::ConvertWholeTable); here the busy
+// look while it runs, and the box that says how it ended.
 #include "ui/main_window/directory_dlg.h"
 
 #include <cstdio>
 #include <string>
 
-#include "data/directory_table.h"
 #include "data/record/record.h"
 #include "framework/waitcursor.h"
 #include "ui/main_window/directory_texts.h"
@@ -105,45 +104,35 @@ LRESULT CDirectoryDlg::OnEncryptFavorites(WPARAM, LPARAM) {
 LRESULT CDirectoryDlg::ConvertWholeTable(DirectoryView& view, void (*convert)(std::string&),
                                         directory::Form into) {
   if (!view.IsBaseOpen()) return 0;
-  CDaoDatabase* db = view.Database();
-  CDaoRecordset* set = view.Set();
-  directory::Outcome stop;
+  directory::DirectoryTable& table = view.Table();
   int rows = 0;
+  directory::Outcome stop;
   {
     CWaitCursor busy;
     PlayBusyClip();
-    try {
-      rows = directory::CountRows(*set);
+    stop = table.Count(&rows);
+    if (!stop.failed()) {
       ConversionLook look(*this, m_animate.m_hWnd, rows);
-      db->BeginTrans();
-      stop = directory::ConvertWholeTable(*set, view.Fields(), convert, into,
-                                          [&look](int done) { look.Done(done); });
-      if (stop.failed()) {
-        db->Rollback();
-      } else {
-        db->CommitTrans();  // a commit that fails has rolled back
-      }
-    } catch (const CDaoException& e) {
-      // Nothing began, or the commit or the rollback failed: whatever was written is put back
-      // from the journal, at the latest when the table is next opened.
-      directory::Outcome failed = directory::Outcome::EngineError(e);
-      if (stop.failed()) {
-        failed.error = stop.error.empty() ? failed.error : stop.error + "\n" + failed.error;
-        failed.row = stop.row;
-        failed.field = stop.field;
-      }
-      stop = failed;
+      stop = table.ConvertWholeTable(convert, into, [&look](int done) { look.Done(done); });
     }
     m_animate.Stop();
     SetWindowText(window_text::kTitleDirectory);
   }
   Invalidate(TRUE);
-  if (stop.failed()) {
-    MessageBox(UndoneText(stop).c_str(), window_text::kInfoCaption, MB_OK | MB_ICONEXCLAMATION);
-  } else {
-    char text[256];
-    std::snprintf(text, sizeof(text), window_text::kConvertDoneFormat, rows);
-    MessageBox(text, window_text::kInfoCaption, MB_OK | MB_ICONINFORMATION);
+  switch (stop.cause) {
+    case directory::Outcome::kDone: {
+      char text[256];
+      std::snprintf(text, sizeof(text), window_text::kConvertDoneFormat, rows);
+      MessageBox(text, window_text::kInfoCaption, MB_OK | MB_ICONINFORMATION);
+      break;
+    }
+    case directory::Outcome::kNoMemory:
+    case directory::Outcome::kOtherFailure:
+      view.ShowFailure(stop);
+      break;
+    default:
+      MessageBox(UndoneText(stop).c_str(), window_text::kInfoCaption, MB_OK | MB_ICONEXCLAMATION);
+      break;
   }
   return 0;
 }

@@ -1,12 +1,13 @@
 // What the city and favourites lists share: their set-up from the field schema, and answering a
-// cell request straight from a result set. Text is Windows-1251.
+// cell request straight from the table. Text is Windows-1251.
 #ifndef TARVIK_UI_MAIN_WINDOW_DIRECTORY_LIST_H_
 #define TARVIK_UI_MAIN_WINDOW_DIRECTORY_LIST_H_
 
 #include <string>
 
 #include "data/directory_fields.h"
-#include "engine/dao.h"
+#include "data/directory_table.h"
+#include "data/outcome.h"
 #include "framework/headerctrl.h"
 #include "framework/listctrl.h"
 
@@ -16,17 +17,10 @@
 // child with id 0) with `header`, and has the list lay the header out through it.
 void SetUpDirectoryList(CListCtrl& list, CHeaderCtrl& header, const directory::Schema& fields);
 
-// Answers a list's LVN_GETDISPINFO from `set` (null: a table that is not open, no text): the
-// cell's text (directory::ReadCell) when text is asked for and the row exists, else nothing.
-void AnswerCellRequest(CDaoRecordset* set, const directory::Schema& fields, NMHDR* request);
-
-// The type-ahead answer over the set's sorted column: the first row at or after `start` (going
-// round past the last row to the first) whose shown text in that column begins with `prefix`,
-// capitals and small letters alike; -1 when no row does or the set is sorted by no column. The
-// rows are found by halving, so it relies on the set's order: rows added or edited since the
-// sort may be missed. Leaves the set on some row; engine errors are thrown.
-int FindRowByPrefix(CDaoRecordset& set, const directory::Schema& fields, int start,
-                    const std::string& prefix);
+// Answers a list's LVN_GETDISPINFO from `table`: the cell's text (DirectoryTable::ReadCell)
+// when text is asked for and there is one, else nothing. A table that is not open gives no text
+// and kNotOpen; a read that fails gives its Outcome, the cell left without text.
+directory::Outcome AnswerCellRequest(directory::DirectoryTable& table, NMHDR* request);
 
 // Copies text into a buffer of `capacity` bytes, terminator included, cut to fit. Nothing is
 // written when there is no buffer or no room.

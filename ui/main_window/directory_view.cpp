@@ -1,5 +1,8 @@
 #include "ui/main_window/directory_view.h"
 
+#include <exception>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include <windows.h>
@@ -10,6 +13,7 @@
 #include "framework/syserror.h"
 #include "framework/waitcursor.h"
 #include "res/resource.h"
+#include "ui/dao_report.h"
 #include "ui/main_window/directory_list.h"
 #include "ui/main_window/directory_texts.h"
 
@@ -26,6 +30,10 @@ bool OpensUnshared(const std::string& path) {
   return true;
 }
 
+// What the framework's default handler is given for a failure outside the engine whose cause
+// has no type of its own.
+struct UnknownFailure {};
+
 }  // namespace
 
 DirectoryView::DirectoryView(CWnd& window, const directory::TableInfo& table,
@@ -35,30 +43,35 @@ DirectoryView::DirectoryView(CWnd& window, const directory::TableInfo& table,
       m_notOpenText(notOpenText),
       m_criteria(table.fields.count) {}
 
-bool DirectoryView::IsBaseOpen() const { return m_db && m_set && m_set->IsOpen(); }
-
 bool DirectoryView::IsShown() const { return (m_list.GetStyle() & WS_VISIBLE) != 0; }
 
 void DirectoryView::ChooseFolder() {
-  const char* entry = m_table.profileEntry;
-  m_path = directory::ChooseTableFolder(AfxGetModulePath(), m_table.file, OpensUnshared, [entry] {
-    CWinApp* app = AfxGetApp();
-    return app ? app->GetProfileString(kSettingsSection, entry, "") : std::string();
-  });
+  const char* entry = Description().profileEntry;
+  m_path = directory::ChooseTableFolder(AfxGetModulePath(), Description().file, OpensUnshared,
+                                        [entry] {
+                                          CWinApp* app = AfxGetApp();
+                                          return app ? app->GetProfileString(kSettingsSection,
+                                                                             entry, "")
+                                                     : std::string();
+                                        });
 }
 
 void DirectoryView::SetUpList() {
   SetUpDirectoryList(m_list, m_header, Fields());
   m_list.SetRowFinder([this](int start, const std::string& prefix) {
-    return IsBaseOpen() ? FindRowByPrefix(*m_set, Fields(), start, prefix) : -1;
+    int row = -1;
+    ShowFailure(m_table.FindRow(start, prefix, &row), m_list.m_hWnd);
+    return row;
   });
 }
 
 void DirectoryView::OpenBase(tarvik::Env* env) {
-  const directory::Outcome opening = directory::OpenTable(env, m_path, m_table, &m_db, &m_set);
+  const directory::Outcome opening = m_table.Open(env, m_path);
   switch (opening.cause) {
+    case directory::Outcome::kDone:
+      break;
     case directory::Outcome::kEngineError:
-      CDaoException(opening.errorCode, opening.error).ReportError(MB_OK);
+      ShowEngineError(CWnd::GetSafeOwner(nullptr), opening.error);
       CloseBase();
       return;
     case directory::Outcome::kNoMemory:
@@ -67,8 +80,6 @@ void DirectoryView::OpenBase(tarvik::Env* env) {
       CloseBase();
       ReportSystemError(ERROR_NOT_ENOUGH_MEMORY, kOpenBaseInfo);
       return;
-    case directory::Outcome::kDone:
-      break;
     default: {
       // Read before anything else can change the thread's last error.
       DWORD code = GetLastError();
@@ -77,15 +88,17 @@ void DirectoryView::OpenBase(tarvik::Env* env) {
       return;
     }
   }
-  const int rows = directory::CountRows(*m_set);
+  int rows = 0;
+  if (ShowFailure(m_table.Count(&rows))) return;
   if (rows > 0) ShowCount(rows);
 }
 
-void DirectoryView::CloseBase() { directory::CloseTablePair(m_db, m_set); }
+void DirectoryView::CloseBase() { m_table.Close(); }
 
 int DirectoryView::RefreshCount() {
   if (!IsBaseOpen()) return 0;
-  const int rows = directory::CountRows(*m_set);
+  int rows = 0;
+  if (ShowFailure(m_table.Count(&rows))) return m_count;
   ShowCount(rows);
   return rows;
 }
@@ -110,89 +123,58 @@ void DirectoryView::TellCount(int rows) {
 }
 
 void DirectoryView::Search(const directory::SearchTexts& typed) {
-  CDaoRecordset& set = *m_set;
-  const std::string previousFilter = set.m_strFilter;
   directory::SearchTexts criteria = m_criteria;
-  m_filter.clear();
-  bool requeried = false;
-  try {
-    m_filter = directory::BuildSearchFilter(Fields(), typed, &criteria);
-    set.m_strFilter = m_filter;
-    set.Requery();
-    requeried = true;
-    // Other rows: the list starts over at the first hit, the old row's selection gone with them.
-    const int rows = directory::CountRows(set);
-    m_list.StartOver(rows);
-    TellCount(rows);
-    Remember(rows, criteria);
-  } catch (const CDaoException& e) {
-    // The search did not happen: the set, its filter and the remembered texts are the last
-    // search's again, so that a later column click sorts those rows and the list counts them.
-    m_filter = previousFilter;
-    set.m_strFilter = previousFilter;
-    if (requeried) RestoreRows();
-    // Shown before the window comes back to rest, so a failed search never leaves it busy.
-    e.ReportError(MB_OK);
-  } catch (...) {
-    ReportCurrentException(m_window.m_hWnd);
-  }
-}
-
-void DirectoryView::RestoreRows() {
-  // Should the query fail again, it fails as the search did, whose error is being shown; the
-  // list then counts what the set holds, whatever that is.
-  try {
-    m_set->Requery();
-    RefreshCount();
-  } catch (const CDaoException&) {
-    m_list.SetRowCount(directory::CountRows(*m_set));
-  }
+  int rows = 0;
+  directory::Outcome searched = m_table.Search(typed, &criteria);
+  if (!searched.failed()) searched = m_table.Count(&rows);
+  // Shown before the window comes back to rest, so a failed search never leaves it busy.
+  const bool engine = searched.cause == directory::Outcome::kEngineError;
+  if (ShowFailure(searched, engine ? CWnd::GetSafeOwner(nullptr) : nullptr)) return;
+  // Other rows: the list starts over at the first hit, the old row's selection gone with them.
+  m_list.StartOver(rows);
+  TellCount(rows);
+  Remember(rows, criteria);
 }
 
 void DirectoryView::SortByColumn(int column) {
   if (IsBaseOpen()) {
-    CWaitCursor busy;  // a sort of millions of rows takes a moment
-    if (directory::SortByColumn(*m_set, Fields(), column)) m_header.SetSortColumn(column);
+    bool sorted = false;
+    directory::Outcome sorting;
+    {
+      CWaitCursor busy;  // a sort of millions of rows takes a moment
+      sorting = m_table.SortByColumn(column, &sorted);
+    }
+    if (ShowFailure(sorting)) return;
+    if (sorted) m_header.SetSortColumn(column);
   }
   m_window.Invalidate(TRUE);
 }
 
 void DirectoryView::AnswerCell(NMHDR* request) {
-  AnswerCellRequest(IsBaseOpen() ? m_set.get() : nullptr, Fields(), request);
+  if (IsBaseOpen()) ShowFailure(AnswerCellRequest(m_table, request));
 }
 
-directory::RowTexts DirectoryView::ReadRow(int row) { return ReadRow(row, Fields()); }
-
-directory::RowTexts DirectoryView::ReadRow(int row, const directory::Schema& fields) {
-  directory::RowTexts texts(fields.count);
-  if (IsBaseOpen()) directory::ReadRow(*m_set, fields, row, &texts).ThrowIfFailed();
-  return texts;
-}
-
-directory::Outcome DirectoryView::WriteRow(int row, const directory::RowTexts& texts) {
-  if (!IsBaseOpen()) return directory::Outcome();
-  return directory::WriteRow(*m_set, Fields(), row, texts);
-}
-
-directory::Outcome DirectoryView::AddRow(const directory::RowTexts& texts) {
-  if (!IsBaseOpen()) return directory::Outcome();
-  return directory::AddRow(*m_set, Fields(), texts);
-}
-
-directory::Outcome DirectoryView::ReadRecord(int row, directory::DirectoryRecord* record) {
-  if (!IsBaseOpen()) return directory::Outcome();
-  return directory::ReadRecord(*m_set, Fields(), row, record);
-}
-
-void DirectoryView::AddRecord(const directory::DirectoryRecord& record) {
-  if (!IsBaseOpen()) return;
-  // The record carries a city row: the city's fields, and nothing of the notes, which a
-  // favourites table may lack.
-  directory::AddRow(*m_set, directory::kCityFields, directory::FromRecord(record),
-                    directory::Form::kStored)
-      .ThrowIfFailed();
-}
-
-void DirectoryView::DeleteRow(int row) {
-  if (IsBaseOpen()) directory::DeleteRow(*m_set, row).ThrowIfFailed();
+bool DirectoryView::ShowFailure(const directory::Outcome& outcome, HWND owner) {
+  if (!outcome.failed()) return false;
+  if (owner == nullptr) owner = m_window.m_hWnd;
+  switch (outcome.cause) {
+    case directory::Outcome::kNotOpen:
+      break;
+    case directory::Outcome::kEngineError:
+      ShowEngineError(owner, outcome.error);
+      break;
+    case directory::Outcome::kNoMemory:
+      ReportException(std::make_exception_ptr(std::bad_alloc()), owner);
+      break;
+    default:
+      // kOtherFailure, and a refusal that its caller did not say: the framework's box, with
+      // what is known of the cause.
+      if (outcome.error.empty()) {
+        ReportException(std::make_exception_ptr(UnknownFailure()), owner);
+      } else {
+        ReportException(std::make_exception_ptr(std::runtime_error(outcome.error)), owner);
+      }
+      break;
+  }
+  return true;
 }

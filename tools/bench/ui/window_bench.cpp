@@ -28,6 +28,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "engine/dao.h"
 #include "ui/main_window/directory_dlg.h"
 #include "data/record/record.h"
 #include "data/search_filter.h"
@@ -281,8 +282,8 @@ int main(int argc, char** argv) {
         firstHitShown = firstHitShown && FocusedRow(list) == expected &&
                         SelectedRow(list) == expected &&
                         SendMessageA(list, LVM_GETTOPINDEX, 0, 0) == 0;
-        requery.push_back(TimeRequery(*dlg.ViewOf(kCityView).Set(), s.typed));
-        engine.push_back(TimeEngineSearch(*dlg.ViewOf(kCityView).Set(), s.typed, page, &rows));
+        requery.push_back(TimeRequery(*dlg.ViewOf(kCityView).Table().ResultSet(), s.typed));
+        engine.push_back(TimeEngineSearch(*dlg.ViewOf(kCityView).Table().ResultSet(), s.typed, page, &rows));
       }
       double w = Median(window) * 1000, q = Median(requery) * 1000, e = Median(engine) * 1000;
       std::printf("%-10s %10d %12.1f %12.1f %12.1f %12.1f %7.2f%s\n", s.what, hits, w, q, w - q, e,

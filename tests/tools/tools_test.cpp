@@ -270,7 +270,7 @@ std::vector<std::string> NamesStartingWith(const std::string& d, const std::stri
 }
 
 // --set-journal-aside moves a journal that the open refuses out of the table's way under a name
-// with the date and time, and changes nothing else; the table then opens as it is. It leaves
+// with the date and time, changes nothing else, and says whether the table now opens. It leaves
 // alone a table with no journal, a journal that the open takes (a crash's own, which the next
 // open puts back), and a table that a writer holds, saying why each time.
 TEST_F(ToolsTest, DbfdumpSetsARefusedJournalAside) {
@@ -333,17 +333,24 @@ TEST_F(ToolsTest, DbfdumpSetsARefusedJournalAside) {
   EXPECT_EQ(Slurp(table), clean) << "the table as it was";
   EXPECT_EQ(NamesStartingWith(d, "phones.dbf"),
             (std::vector<std::string>{"phones.dbf", set_aside[0]}));
+  EXPECT_NE(out.find("теперь открывается"), std::string::npos) << out;
   ASSERT_EQ(Shell(std::string(DBFDUMP) + " '" + table + "'", &out), 0) << out;
   EXPECT_NE(out.find("20 rows"), std::string::npos) << out;
 
-  // Another at once takes a name of its own: the table's own journal of an earlier format.
+  // The crash's own journal, refused for its earlier format, beside the table as the crash left
+  // it (a row added past the count): set aside under a name of its own, and the tool says that
+  // the table still does not open, and how to undo the move.
   std::string former = own;
   former.replace(0, 8, "TVKJRNL1");
+  std::ofstream(table, std::ios::binary | std::ios::trunc) << crashed;
   std::ofstream(journal, std::ios::binary | std::ios::trunc) << former;
   ASSERT_EQ(Shell(aside, &out), 0) << out;
+  EXPECT_NE(out.find("и без журнала не открывается"), std::string::npos) << out;
+  EXPECT_NE(out.find("(20) меньше, чем записей в файле (21)"), std::string::npos) << out;
+  EXPECT_NE(out.find("переименовав его обратно в '" + journal + "'"), std::string::npos) << out;
   EXPECT_EQ(NamesStartingWith(d, "phones.dbf-journal-aside-").size(), 2u);
   EXPECT_FALSE(std::ifstream(journal).good());
-  EXPECT_EQ(Slurp(table), clean);
+  EXPECT_EQ(Slurp(table), crashed);
 }
 
 }  // namespace

@@ -12,9 +12,10 @@
 // --set-journal-aside renames the journal beside the table, one that an
 // open refuses, to a name with the date and time (FILE.dbf-journal-aside-
 // YYYY-MM-DD-HHMMSS), so that the table opens as it is now; it changes
-// nothing else and says what it did. It does nothing to a table that
-// another program holds, to a table without a journal, or to a journal that
-// an open takes (that one the open puts back or removes itself).
+// nothing else, says what it did and whether the table now opens. It does
+// nothing to a table that another program holds, to a table without a
+// journal, or to a journal that an open takes (that one the open puts back
+// or removes itself).
 
 #include <cstdint>
 #include <cstdio>
@@ -135,12 +136,25 @@ int SetJournalAside(const std::string& path) {
                   "'. Журнал не отложен, ничего не изменено.");
   }
   s = env->SyncDir(tarvik::FolderOf(journal));
-  std::printf("Журнал '%s' отложен: он переименован в '%s'. Больше ничего не изменено; таблица "
-              "'%s' откроется такой, какая она сейчас, а отложенный журнал остается рядом с ней.\n",
-              Shown(journal).c_str(), Shown(aside).c_str(), Shown(path).c_str());
+  held.reset();
+  std::printf("Журнал '%s' отложен: он переименован в '%s' и остается рядом с таблицей. Больше "
+              "ничего не изменено.\n",
+              Shown(journal).c_str(), Shown(aside).c_str());
   if (!s.ok()) {
     std::fprintf(stderr, "tarvik-dbfdump: %s\n", ToUtf8Text(s.message()).c_str());
     return 1;
+  }
+  // The table as it is now may still not open: a transaction cut off by a crash, whose journal
+  // was damaged, can leave rows past its count. Then the administrator hears it now, and how to
+  // undo the move.
+  std::unique_ptr<tarvik::Table> table;
+  s = tarvik::Table::Open(env, path, false, &table);
+  if (s.ok()) {
+    std::printf("Таблица '%s' теперь открывается такой, какая она сейчас.\n", Shown(path).c_str());
+  } else if (s.code() != dao_error::kFileInUse) {
+    std::printf("Но таблица '%s' и без журнала не открывается: %s Журнал можно вернуть, "
+                "переименовав его обратно в '%s', или вернуть на место копию обоих файлов.\n",
+                Shown(path).c_str(), ToUtf8Text(s.message()).c_str(), Shown(journal).c_str());
   }
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

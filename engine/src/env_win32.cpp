@@ -161,7 +161,7 @@ class Win32File : public File {
     const bool growing = view_ != nullptr;
     if (growing && grown_ && writable_ && disk_size_ == size_) {
       const uint64_t room = std::min<uint64_t>((1u << 20) + size_ / 16, 32u << 20);
-      if (size_ + room <= SIZE_MAX) SetDiskSize(size_ + room);  // else without room
+      if (size_ + room <= SIZE_MAX) ReserveRoom(room);  // else without room
     }
     Status s = MapNew();
     if (!s.ok() && disk_size_ > size_ && SetDiskSize(size_).ok()) s = MapNew();
@@ -189,6 +189,29 @@ class Win32File : public File {
     view_ = view;
     mapped_size_ = disk_size_;
     return Status();
+  }
+
+  // Grows the file on disk by room bytes that the disk really holds: zeros
+  // written through the handle. Only a length set past the end would leave a
+  // hole on many file systems (every one under Wine, a sparse file, a share),
+  // and a copy into a view over a hole that the disk cannot fill is a page
+  // fault, not an error. A disk that cannot give the room gets none: the
+  // appends then go through WriteFile, which says that the disk is full.
+  void ReserveRoom(uint64_t room) {
+    static const char kZeros[64 << 10] = {};
+    uint64_t at = size_;
+    const uint64_t end = size_ + room;
+    while (at < end) {
+      OVERLAPPED where = {};
+      where.Offset = static_cast<DWORD>(at);
+      where.OffsetHigh = static_cast<DWORD>(at >> 32);
+      const DWORD chunk = static_cast<DWORD>(std::min<uint64_t>(end - at, sizeof kZeros));
+      DWORD done = 0;
+      if (!::WriteFile(file_, kZeros, chunk, &done, &where) || done == 0) break;
+      at += done;
+      disk_size_ = std::max(disk_size_, at);
+    }
+    if (at < end && disk_size_ > size_) SetDiskSize(size_);  // no room: give back what was had
   }
 
   // Sets the file's length on disk (never below a view: the caller unmaps

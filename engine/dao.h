@@ -5,7 +5,9 @@
 // stored in the table, with no code-page conversion ever. Every failure is
 // thrown as CDaoException carrying an engine error code and a Russian text in
 // cp1251; an operation that throws changes nothing that was not already
-// committed.
+// committed. Memory running out is one of them: 3035 (kResourceExceeded),
+// whichever thread of the call it ran out on, never std::bad_alloc (unless
+// not even the exception's text can be had).
 //
 // Not thread-safe: one thread uses a database and its result sets.
 

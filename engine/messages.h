@@ -44,6 +44,9 @@ extern const char kWhyExists[];
 extern const char kWhyShortWrite[];
 extern const char kWhyTooLarge[];
 extern const char kWhySystem[];
+extern const char kWhyVolumeFailed[];
+// What every facade call throws (3035) when memory runs out.
+extern const char kNoMemory[];
 extern const char kWhyShortHeader[];
 extern const char kWhyVersion[];
 extern const char kWhyHeaderSize[];

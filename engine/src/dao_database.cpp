@@ -77,27 +77,41 @@ void CDaoDatabase::Impl::EndTransaction(bool commit) {
   in_transaction = false;
   transaction_written = nullptr;
   tarvik::Status first;
+  bool out_of_memory = false;
   for (const std::shared_ptr<tarvik::Table>& t : ending) {
-    tarvik::Status s = commit ? t->Commit() : t->Rollback();
+    tarvik::Status s;
+    bool ran_out = false;
+    try {
+      s = commit ? t->Commit() : t->Rollback();
+    } catch (const std::bad_alloc&) {
+      // A commit that runs out of memory has rolled back, as a failed one has.
+      ran_out = true;
+    }
     // A failed commit has rolled back.
-    if (!commit || !s.ok()) {
+    if (!commit || !s.ok() || ran_out) {
       for (CDaoRecordset::Impl* set : sets) {
         if (set->table == t) set->AfterRollback();
       }
     }
-    if (first.ok() && !s.ok()) first = s;
+    if (first.ok() && !out_of_memory && !s.ok()) first = s;
+    out_of_memory = out_of_memory || (ran_out && first.ok());
   }
+  if (out_of_memory) throw std::bad_alloc();
   if (!first.ok()) Throw(first);
 }
 
 CDaoDatabase::CDaoDatabase() : CDaoDatabase(tarvik::Env::Default()) {}
 
-CDaoDatabase::CDaoDatabase(tarvik::Env* env) : impl_(new Impl) { impl_->env = env; }
+CDaoDatabase::CDaoDatabase(tarvik::Env* env) try : impl_(new Impl) {
+  impl_->env = env;
+} catch (const std::bad_alloc&) {
+  tarvik::ThrowNoMemory();
+}
 
 CDaoDatabase::~CDaoDatabase() { Close(); }
 
 void CDaoDatabase::Open(const char* name, bool /*bExclusive*/, bool bReadOnly,
-                        const char* connect) {
+                        const char* connect) try {
   if (impl_->open) Throw(dao_error::kInvalidOperation, msg::kAlreadyOpen);
   std::string c = connect ? connect : "";
   if (!KnownConnect(c))
@@ -116,6 +130,8 @@ void CDaoDatabase::Open(const char* name, bool /*bExclusive*/, bool bReadOnly,
   impl_->folder = folder;
   impl_->read_only = bReadOnly;
   impl_->open = true;
+} catch (const std::bad_alloc&) {
+  tarvik::ThrowNoMemory();
 }
 
 bool CDaoDatabase::IsOpen() const { return impl_->open; }
@@ -124,9 +140,10 @@ void CDaoDatabase::Close() {
   if (impl_->in_transaction) {
     try {
       impl_->EndTransaction(false);
-    } catch (const CDaoException&) {
-      // Close runs from the destructor too, so it cannot report. What was
-      // not put back stays in the journals, which the next open applies.
+    } catch (...) {
+      // Close runs from the destructor too, so it cannot report (nor can it
+      // when memory ran out). What was not put back stays in the journals,
+      // which the next open applies.
     }
   }
   for (CDaoRecordset::Impl* set : impl_->sets) {
@@ -138,7 +155,7 @@ void CDaoDatabase::Close() {
   impl_->open = false;
 }
 
-void CDaoDatabase::BeginTrans() {
+void CDaoDatabase::BeginTrans() try {
   if (!impl_->open) Throw(dao_error::kNotOpen, msg::kNotOpen);
   if (impl_->in_transaction) Throw(dao_error::kInvalidOperation, msg::kTransactionActive);
   std::vector<std::shared_ptr<tarvik::Table>> tables;
@@ -155,14 +172,20 @@ void CDaoDatabase::BeginTrans() {
   impl_->transaction_tables = std::move(tables);
   impl_->transaction_written = nullptr;
   impl_->in_transaction = true;
+} catch (const std::bad_alloc&) {
+  tarvik::ThrowNoMemory();
 }
 
-void CDaoDatabase::CommitTrans() {
+void CDaoDatabase::CommitTrans() try {
   if (!impl_->in_transaction) Throw(dao_error::kNoTransaction, msg::kNoTransaction);
   impl_->EndTransaction(true);
+} catch (const std::bad_alloc&) {
+  tarvik::ThrowNoMemory();
 }
 
-void CDaoDatabase::Rollback() {
+void CDaoDatabase::Rollback() try {
   if (!impl_->in_transaction) Throw(dao_error::kNoTransaction, msg::kNoTransaction);
   impl_->EndTransaction(false);
+} catch (const std::bad_alloc&) {
+  tarvik::ThrowNoMemory();
 }

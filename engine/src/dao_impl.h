@@ -4,6 +4,7 @@
 #define TARVIK_ENGINE_SRC_DAO_IMPL_H_
 
 #include <map>
+#include <new>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,6 +20,12 @@ namespace tarvik {
 
 [[noreturn]] void Throw(const Status& status);
 [[noreturn]] void Throw(long code, const std::string& text);
+
+// What a facade call throws when memory runs out. Inside the engine that is
+// std::bad_alloc, from whichever thread of the call it ran out on (the
+// threads hand their exceptions to the caller); each facade call catches it
+// and throws CDaoException 3035 in its place, the state as before.
+[[noreturn]] void ThrowNoMemory();
 
 // Byte-wise equality ignoring the case of Latin and Cyrillic (cp1251) letters.
 bool EqualNoCase(const std::string& a, const std::string& b);

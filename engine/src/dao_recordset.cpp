@@ -149,11 +149,14 @@ void Impl::AfterRollback() {
   if (pos == kEof) cur = rows.size();
 }
 
-CDaoRecordset::CDaoRecordset(CDaoDatabase* db) : db_(db), impl_(new Impl) {}
+CDaoRecordset::CDaoRecordset(CDaoDatabase* db) try : db_(db), impl_(new Impl) {
+} catch (const std::bad_alloc&) {
+  tarvik::ThrowNoMemory();
+}
 
 CDaoRecordset::~CDaoRecordset() { Close(); }
 
-void CDaoRecordset::Open(int nOpenType, const char* sql, int /*nOptions*/) {
+void CDaoRecordset::Open(int nOpenType, const char* sql, int /*nOptions*/) try {
   if (impl_->open) Throw(dao_error::kInvalidOperation, msg::kAlreadyOpen);
   if (db_ == nullptr || !db_->IsOpen()) Throw(dao_error::kNotOpen, msg::kNotOpen);
   if (nOpenType != dbOpenDynaset) Throw(dao_error::kInvalidOperation, msg::kBadOpenType);
@@ -172,11 +175,15 @@ void CDaoRecordset::Open(int nOpenType, const char* sql, int /*nOptions*/) {
   impl_->db = db;
   impl_->open = true;
   db->sets.insert(impl_.get());
+} catch (const std::bad_alloc&) {
+  tarvik::ThrowNoMemory();
 }
 
-void CDaoRecordset::Requery() {
+void CDaoRecordset::Requery() try {
   NeedOpen(*impl_);
   Query(impl_.get(), m_strFilter, m_strSort);
+} catch (const std::bad_alloc&) {
+  tarvik::ThrowNoMemory();
 }
 
 bool CDaoRecordset::IsOpen() const { return impl_->open; }
@@ -187,20 +194,24 @@ void CDaoRecordset::Close() {
   impl_->Release();
 }
 
-long CDaoRecordset::GetRecordCount() const {
+long CDaoRecordset::GetRecordCount() const try {
   NeedOpen(*impl_);
   return static_cast<long>(impl_->rows.size());
+} catch (const std::bad_alloc&) {
+  tarvik::ThrowNoMemory();
 }
 
-void CDaoRecordset::MoveFirst() {
+void CDaoRecordset::MoveFirst() try {
   NeedOpen(*impl_);
   if (impl_->rows.empty()) Throw(dao_error::kNoCurrentRecord, msg::kNoCurrentRecord);
   MoveTo(impl_.get(), 0);
+} catch (const std::bad_alloc&) {
+  tarvik::ThrowNoMemory();
 }
 
 void CDaoRecordset::MoveNext() { Move(1); }
 
-void CDaoRecordset::Move(long n) {
+void CDaoRecordset::Move(long n) try {
   NeedOpen(*impl_);
   long long cur = static_cast<long long>(impl_->cur);
   if (impl_->pos == Impl::kRow) {
@@ -211,6 +222,8 @@ void CDaoRecordset::Move(long n) {
   } else {
     Throw(dao_error::kNoCurrentRecord, msg::kNoCurrentRecord);
   }
+} catch (const std::bad_alloc&) {
+  tarvik::ThrowNoMemory();
 }
 
 bool CDaoRecordset::IsEOF() const {
@@ -221,7 +234,7 @@ bool CDaoRecordset::IsBOF() const {
   return impl_->pos == Impl::kBof || (impl_->open && impl_->rows.empty());
 }
 
-COleVariant CDaoRecordset::GetFieldValue(const char* field) {
+COleVariant CDaoRecordset::GetFieldValue(const char* field) try {
   NeedOpen(*impl_);
   const char* record;
   if (impl_->pending != Impl::kNone) {
@@ -233,17 +246,21 @@ COleVariant CDaoRecordset::GetFieldValue(const char* field) {
   const char* text = tarvik::FieldText(record, Field(*impl_, field), &len);
   if (len == 0) return COleVariant::Null();
   return COleVariant::Text(std::string(text, len));
+} catch (const std::bad_alloc&) {
+  tarvik::ThrowNoMemory();
 }
 
-void CDaoRecordset::GetFieldInfo(const char* field, CDaoFieldInfo& info) {
+void CDaoRecordset::GetFieldInfo(const char* field, CDaoFieldInfo& info) try {
   NeedOpen(*impl_);
   const tarvik::FieldDesc& desc = Field(*impl_, field);
   info.m_strName = desc.name;
   info.m_type = desc.type;
   info.m_lSize = static_cast<long>(desc.length);
+} catch (const std::bad_alloc&) {
+  tarvik::ThrowNoMemory();
 }
 
-void CDaoRecordset::SetFieldValue(const char* field, const char* value) {
+void CDaoRecordset::SetFieldValue(const char* field, const char* value) try {
   NeedOpen(*impl_);
   if (impl_->pending == Impl::kNone) {
     CurrentRecord(*impl_);
@@ -272,24 +289,30 @@ void CDaoRecordset::SetFieldValue(const char* field, const char* value) {
   // Numbers stand right-aligned, as every xBase program writes them.
   size_t at = (f->type == 'N' || f->type == 'F') ? f->length - len : 0;
   if (len > 0) std::memcpy(slot + at, value, len);
+} catch (const std::bad_alloc&) {
+  tarvik::ThrowNoMemory();
 }
 
-void CDaoRecordset::Edit() {
+void CDaoRecordset::Edit() try {
   NeedOpen(*impl_);
   uint32_t rec = CurrentRecord(*impl_);
   NeedWritable(*impl_);
   impl_->buffer.assign(impl_->table->Record(rec), impl_->table->record_length());
   impl_->pending = Impl::kEditing;
+} catch (const std::bad_alloc&) {
+  tarvik::ThrowNoMemory();
 }
 
-void CDaoRecordset::AddNew() {
+void CDaoRecordset::AddNew() try {
   NeedOpen(*impl_);
   NeedWritable(*impl_);
   impl_->buffer.assign(impl_->table->record_length(), ' ');
   impl_->pending = Impl::kAdding;
+} catch (const std::bad_alloc&) {
+  tarvik::ThrowNoMemory();
 }
 
-void CDaoRecordset::Update() {
+void CDaoRecordset::Update() try {
   NeedOpen(*impl_);
   if (impl_->pending == Impl::kNone) Throw(dao_error::kUpdateWithoutEdit, msg::kUpdateWithoutEdit);
   NeedTransactionTable(*impl_);
@@ -308,15 +331,19 @@ void CDaoRecordset::Update() {
     impl_->rows.PushBack(rec);
   }
   impl_->pending = Impl::kNone;
+} catch (const std::bad_alloc&) {
+  tarvik::ThrowNoMemory();
 }
 
-void CDaoRecordset::CancelUpdate() {
+void CDaoRecordset::CancelUpdate() try {
   NeedOpen(*impl_);
   if (impl_->pending == Impl::kNone) Throw(dao_error::kUpdateWithoutEdit, msg::kUpdateWithoutEdit);
   impl_->pending = Impl::kNone;
+} catch (const std::bad_alloc&) {
+  tarvik::ThrowNoMemory();
 }
 
-void CDaoRecordset::Delete() {
+void CDaoRecordset::Delete() try {
   NeedOpen(*impl_);
   uint32_t rec = CurrentRecord(*impl_);
   NeedWritable(*impl_);
@@ -327,4 +354,6 @@ void CDaoRecordset::Delete() {
   impl_->pending = Impl::kNone;
   impl_->rows.Erase(impl_->cur);
   impl_->pos = Impl::kGone;
+} catch (const std::bad_alloc&) {
+  tarvik::ThrowNoMemory();
 }

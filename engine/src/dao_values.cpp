@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/dao.h"
+#include "engine/messages.h"
 #include "engine/src/dao_impl.h"
 
 COleVariant COleVariant::Null() {
@@ -30,6 +31,12 @@ namespace tarvik {
 void Throw(const Status& status) { throw CDaoException(status.code(), status.message()); }
 
 void Throw(long code, const std::string& text) { throw CDaoException(code, text); }
+
+void ThrowNoMemory() {
+  // The text is copied into the exception, which is one more allocation: under a real shortage
+  // the failed one was almost always large, and if even this fails, std::bad_alloc goes on.
+  throw CDaoException(dao_error::kResourceExceeded, msg::kNoMemory);
+}
 
 namespace {
 

@@ -47,6 +47,10 @@ constexpr char kWhyExists[] = "файл уже существует";
 constexpr char kWhyShortWrite[] = "записана только часть данных";
 constexpr char kWhyTooLarge[] = "файл слишком велик";
 constexpr char kWhySystem[] = "системная ошибка %s";
+constexpr char kWhyVolumeFailed[] =
+    "диск или сетевая папка, где лежит файл, перестали отвечать";
+constexpr char kNoMemory[] =
+    "Не хватает памяти или адресного пространства: операция прервана и ничего не изменила.";
 constexpr char kWhyShortHeader[] = "заголовок короче 32 байт";
 constexpr char kWhyVersion[] = "неизвестная версия формата 0x%s";
 constexpr char kWhyHeaderSize[] = "неверный размер заголовка %s";

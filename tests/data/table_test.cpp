@@ -189,8 +189,9 @@ TEST(OpenTable, EachWayOfEndingAndWhatIsLeft) {
       {"no rows", kCityPath, {}, nullptr, Outcome::kDone, 0, 0},
       {"no such folder", "", {}, nullptr, Outcome::kEngineError, 0, 0},
       {"another table only", kFavoritesPath, {}, nullptr, Outcome::kEngineError, 0, 0},
-      {"memory runs out", kCityPath, City(), [] { throw std::bad_alloc(); }, Outcome::kNoMemory, 0,
-       0},
+      // The engine says so as every engine error: 3035.
+      {"memory runs out", kCityPath, City(), [] { throw std::bad_alloc(); }, Outcome::kEngineError,
+       0, 3035},
       {"anything else", kCityPath, City(), [] { throw std::runtime_error("x"); },
        Outcome::kOtherFailure, 0, 0},
   };
@@ -217,6 +218,9 @@ TEST(OpenTable, EachWayOfEndingAndWhatIsLeft) {
     }
     if (opening.cause == Outcome::kEngineError) {
       EXPECT_NE(0, opening.errorCode);
+      if (c.errorCode != 0) {
+        EXPECT_EQ(c.errorCode, opening.errorCode);
+      }
       EXPECT_FALSE(opening.error.empty());
     }
     directory::CloseTablePair(db, set);

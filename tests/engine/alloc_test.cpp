@@ -1,8 +1,10 @@
 // Out of memory at every allocation in turn: this executable replaces the
 // global operator new with one that fails the k-th allocation from a chosen
 // moment, and runs each operation again for k = 0, 1, 2, ... until it gets
-// through. Whenever an operation throws, the result set and the table must
-// be exactly as they were before it.
+// through. Whenever a facade call fails so, it throws CDaoException 3035
+// (never std::bad_alloc, from whichever thread of the call the allocation
+// failed on), and the result set and the table are exactly as they were
+// before it.
 
 #include <atomic>
 #include <cstdlib>
@@ -88,6 +90,31 @@ std::string TableState(const MemEnv& env) {
   return bytes.substr(4, 4) + bytes.substr(start, count * len);
 }
 
+// How an operation ended with one allocation made to fail.
+enum class Ran { kThrough, kRanOut, kWrong };
+
+// Runs op with the k-th allocation from now failing (*reached: whether op
+// made that many). A facade call that fails for it must throw CDaoException
+// 3035; anything else is reported.
+Ran RunFailing(long k, const std::function<void()>& op, const std::string& what,
+               bool* reached = nullptr) {
+  g_left = k;
+  Ran ran = Ran::kThrough;
+  try {
+    op();
+  } catch (const CDaoException& e) {
+    // Only a failed allocation can make these fail.
+    ran = e.m_scode == dao_error::kResourceExceeded ? Ran::kRanOut : Ran::kWrong;
+    if (ran == Ran::kWrong) ADD_FAILURE() << what << ": allocation " << k << " gave " << e.what();
+  } catch (const std::bad_alloc&) {
+    ADD_FAILURE() << what << ": allocation " << k << " escaped the facade as std::bad_alloc";
+    ran = Ran::kWrong;
+  }
+  if (reached != nullptr) *reached = g_left.load() < 0;
+  g_left = -1;
+  return ran;
+}
+
 class AllocTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -128,20 +155,10 @@ class AllocTest : public ::testing::Test {
     for (long k = 0;; ++k) {
       ASSERT_LT(k, 100000) << what << ": never gets through";
       reset();
-      bool threw = false;
-      g_left = k;
-      try {
-        op();
-      } catch (const std::bad_alloc&) {
-        threw = true;
-      } catch (const CDaoException& e) {
-        g_left = -1;
-        // Only a failed allocation can make these fail.
-        ADD_FAILURE() << what << ": allocation " << k << " gave " << e.m_scode;
-        return;
-      }
-      const bool failed_one = g_left.load() < 0;
-      g_left = -1;
+      bool failed_one;
+      const Ran ran = RunFailing(k, op, what, &failed_one);
+      if (ran == Ran::kWrong) return;
+      const bool threw = ran == Ran::kRanOut;
       if (!threw && failed_one && restore) {
         ASSERT_EQ(capture(), after) << what << ": allocation " << k << " was got over wrongly";
         ++absorbed;
@@ -242,20 +259,49 @@ TEST_F(AllocTest, WritesChangeNothingWhenMemoryRunsOut) {
   Sweep("Move", at_row, [&] { set.Move(3); }, [&] { return Capture(set, 2); });
 }
 
+// A commit that runs out of memory rolls the transaction back and says so
+// (3035): the rows it added leave the result set with it, and every row left
+// reads as before.
+TEST_F(AllocTest, ACommitThatRunsOutRollsBack) {
+  CDaoRecordset set(&db_);
+  set.m_strFilter = "HOUSE = '7'";
+  set.Open(dbOpenDynaset, "SELECT * FROM phones");
+  const std::string before = Capture(set, 0);
+  const std::string table = TableState(env_);
+  for (long k = 0;; ++k) {
+    ASSERT_LT(k, 100000);
+    db_.BeginTrans();
+    set.MoveFirst();
+    set.Edit();
+    set.SetFieldValue("USERS", "CHANGED");
+    set.Update();
+    set.AddNew();
+    set.SetFieldValue("PHONES", "123456");
+    set.Update();
+    const Ran ran = RunFailing(k, [&] { db_.CommitTrans(); }, "CommitTrans");
+    ASSERT_NE(ran, Ran::kWrong);
+    const bool threw = ran == Ran::kRanOut;
+    if (!threw) {
+      std::printf("CommitTrans: got through after %ld failed allocations\n", k);
+      EXPECT_GT(k, 0);
+      EXPECT_EQ(set.GetRecordCount(), 4001);
+      break;
+    }
+    set.MoveFirst();
+    ASSERT_EQ(Capture(set, 0), before) << "allocation " << k;
+    ASSERT_TRUE(TableState(env_) == table) << "allocation " << k;
+  }
+}
+
 TEST_F(AllocTest, AnOpenThatRunsOutLeavesTheSetClosedAndTheTableFree) {
   for (long k = 0;; ++k) {
     ASSERT_LT(k, 100000);
     CDaoRecordset set(&db_);
     set.m_strFilter = Cp1251("STREET LIKE '*[Мм][Ии]*'");
     set.m_strSort = "USERS";
-    bool threw = false;
-    g_left = k;
-    try {
-      set.Open(dbOpenDynaset, "SELECT * FROM phones");
-    } catch (const std::bad_alloc&) {
-      threw = true;
-    }
-    g_left = -1;
+    const Ran ran = RunFailing(k, [&] { set.Open(dbOpenDynaset, "SELECT * FROM phones"); }, "Open");
+    ASSERT_NE(ran, Ran::kWrong);
+    const bool threw = ran == Ran::kRanOut;
     if (!threw) {
       EXPECT_EQ(set.GetRecordCount(), 32000);
       break;

@@ -607,7 +607,7 @@ TEST_F(MainWindowTest, AMissingTableIsReportedAndNothingTouchesIt) {
 }
 
 // The platform's files, except that the chosen call of the opening steps (folder test or table
-// open, counted together from 1) fails outside the engine: it runs out of memory.
+// open, counted together from 1) runs out of memory.
 class OutOfMemoryEnv : public tarvik::Env {
  public:
   explicit OutOfMemoryEnv(int failingCall) : m_failingCall(failingCall) {}
@@ -639,8 +639,9 @@ class OutOfMemoryEnv : public tarvik::Env {
   int m_calls = 0;
 };
 
-TEST_F(MainWindowTest, AFailureOutsideTheEngineGoesToTheSystemErrorBox) {
-  // The favourites open first, then the city table; each opens its folder, then its table.
+TEST_F(MainWindowTest, MemoryRunningOutInAnOpenShowsTheEnginesTextAndClosesTheTable) {
+  // The favourites open first, then the city table; each opens its folder, then its table. The
+  // engine says that memory ran out as every engine error, in its own words.
   struct Case {
     const char* what;
     int failingCall;
@@ -651,8 +652,8 @@ TEST_F(MainWindowTest, AFailureOutsideTheEngineGoesToTheSystemErrorBox) {
       {"city folder", 3, false},
       {"city table", 4, false},
   };
-  const std::string codeLine = Cp1251("Error Code:    ") + std::to_string(ERROR_NOT_ENOUGH_MEMORY);
-  const std::string infoLine = Cp1251("Info:               OpenBase");
+  const std::string noMemory = Cp1251(
+      "Не хватает памяти или адресного пространства: операция прервана и ничего не изменила.");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     OutOfMemoryEnv env(c.failingCall);
@@ -661,10 +662,9 @@ TEST_F(MainWindowTest, AFailureOutsideTheEngineGoesToTheSystemErrorBox) {
         [&](CDirectoryDlg& dlg) {
           ASSERT_EQ(1u, boxes.Boxes().size());
           const CMessageBoxRecorder::Box& box = boxes.Boxes()[0];
-          EXPECT_EQ(nullptr, box.owner);
-          EXPECT_EQ("Tarvik", box.caption);
-          EXPECT_EQ(static_cast<UINT>(MB_ICONWARNING), box.type);
-          EXPECT_NE(std::string::npos, box.text.find(codeLine + "\r\n" + infoLine)) << box.text;
+          EXPECT_EQ(AfxGetAppName(), box.caption);
+          EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION), box.type);
+          EXPECT_EQ(noMemory, box.text);
           EXPECT_EQ(c.cityOpen, dlg.ViewOf(kCityView).IsBaseOpen());
           EXPECT_EQ(!c.cityOpen, dlg.ViewOf(kFavoritesView).IsBaseOpen());
           if (c.cityOpen) {

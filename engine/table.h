@@ -27,6 +27,8 @@
 
 namespace tarvik {
 
+class SortMemory;  // engine/src/sort.h
+
 class Table {
  public:
   // Opens and checks the file, first putting back what a journal left
@@ -60,6 +62,10 @@ class Table {
   // later use must fail with this status; the file's committed rows are safe
   // (a journal left behind is applied by the next open).
   const Status& failure() const { return failure_; }
+
+  // The working memory its sorts keep from one to the next (made by the first), freed with the
+  // table.
+  std::shared_ptr<SortMemory>& sort_memory() const { return sort_memory_; }
 
   // Index of the field named name (case-insensitive), or -1.
   int FindField(const char* name, size_t len) const;
@@ -124,6 +130,7 @@ class Table {
   const char* base_ = nullptr;
   const char* records_ = nullptr;
   Status failure_;
+  mutable std::shared_ptr<SortMemory> sort_memory_;
 
   bool explicit_ = false;          // between Begin and Commit/Rollback
   std::unique_ptr<File> journal_;  // open from the transaction's first write

@@ -89,10 +89,22 @@ void Query(Impl* impl, const std::string& filter, const std::string& sort) {
   // included, the result set is as it was.
   // One team of threads serves the scan and every pass of the sort.
   tarvik::ThreadTeam team;
+  // The table keeps the blocks of its queries (sort.h).
+  tarvik::SortMemory& kept = tarvik::KeptMemory(*impl->table);
+  tarvik::SortMemory::Use use(&kept);
   tarvik::Keyset rows;
-  tarvik::SelectRows(*impl->table, *condition, &rows);
+  try {
+    tarvik::SelectRows(*impl->table, *condition, &rows, {}, &kept.spare_rows());
+  } catch (const std::bad_alloc&) {
+    // What the tables keep goes before the scan tries again.
+    kept.FreeBlocks();
+    tarvik::ReleaseSortMemory();
+    tarvik::SelectRows(*impl->table, *condition, &rows);
+  }
   tarvik::SortRows(*impl->table, keys, &rows);
   impl->rows.Swap(rows);
+  // The rows before are the room of the next scan.
+  if (rows.capacity() > kept.spare_rows().capacity()) kept.spare_rows().Swap(rows);
   impl->pending = Impl::kNone;
   impl->cur = 0;
   impl->pos = impl->rows.empty() ? Impl::kEof : Impl::kRow;

@@ -1,70 +1,46 @@
 #include "engine/src/distinct_values.h"
 
 #include <algorithm>
+#include <new>
 
 namespace tarvik {
 
-void DistinctValues::Grow() {
-  std::vector<uint32_t> bigger(slots_.size() * 2, 0);
-  const size_t mask = bigger.size() - 1;
-  for (size_t id = 0; id < hashes_.size(); ++id) {
-    size_t s = hashes_[id] & mask;
-    while (bigger[s] != 0) s = (s + 1) & mask;
-    bigger[s] = static_cast<uint32_t>(id + 1);
+void DistinctValues::Reset(size_t width, size_t capacity) {
+  capacity = std::min(std::max<size_t>(capacity, 1), kMaxCapacity);
+  // At most half the slots in use, so that a probe ends soon.
+  size_t slots = 256;
+  while (slots < 2 * capacity) slots *= 2;
+  // Until it has its room, the table is full: a failure below leaves it so.
+  full_.store(true, std::memory_order_relaxed);
+  capacity_ = 0;
+  if (slot_room_ < slots) {
+    slots_.reset();
+    slot_room_ = 0;
+    slots_.reset(new std::atomic<uint32_t>[slots]);
+    slot_room_ = slots;
   }
-  slots_.swap(bigger);
+  if (value_room_ < capacity * width) {
+    values_.reset();
+    value_room_ = 0;
+    values_.reset(new char[capacity * width]);
+    value_room_ = capacity * width;
+  }
+  for (size_t s = 0; s < slots; ++s) slots_[s].store(0, std::memory_order_relaxed);
+  width_ = width;
+  capacity_ = capacity;
+  mask_ = slots - 1;
+  next_.store(0, std::memory_order_relaxed);
+  full_.store(false, std::memory_order_relaxed);
 }
 
-std::vector<uint32_t> DistinctValues::Ranks(bool descending) const {
-  const size_t n = size();
-  std::vector<uint32_t> order(n);
-  for (size_t id = 0; id < n; ++id) order[id] = static_cast<uint32_t>(id);
-  auto trimmed = [&](uint32_t id, size_t* len) {
-    const char* v = value(id);
-    size_t m = width_;
-    while (m > 0 && v[m - 1] == ' ') --m;
-    *len = m;
-    return v;
-  };
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    size_t an, bn;
-    const char* x = trimmed(a, &an);
-    const char* y = trimmed(b, &bn);
-    int c = std::memcmp(x, y, std::min(an, bn));
-    if (c == 0) c = an < bn ? -1 : (an > bn ? 1 : 0);
-    return descending ? c > 0 : c < 0;
-  });
-  std::vector<uint32_t> rank(n);
-  for (size_t r = 0; r < n; ++r) rank[order[r]] = static_cast<uint32_t>(r);
-  return rank;
-}
-
-bool RankAcross(std::vector<DistinctValues>* tables, size_t limit, bool descending,
-                std::vector<std::vector<uint32_t>>* rank) {
-  const size_t width = tables->empty() ? 0 : tables->front().width();
-  DistinctValues all(width);
-  rank->assign(tables->size(), {});
-  bool fits = true;
-  for (size_t k = 0; k < tables->size() && fits; ++k) {
-    const DistinctValues& d = (*tables)[k];
-    std::vector<uint32_t>& to_all = (*rank)[k];
-    to_all.resize(d.size());
-    for (uint32_t id = 0; id < d.size(); ++id) {
-      const long g = all.Id(d.value(id), d.hash(id), limit);
-      if (g < 0) {
-        fits = false;
-        break;
-      }
-      to_all[id] = static_cast<uint32_t>(g);
-    }
-  }
-  tables->clear();
-  if (!fits) return false;
-  const std::vector<uint32_t> ranks = all.Ranks(descending);
-  for (std::vector<uint32_t>& to_all : *rank) {
-    for (uint32_t& g : to_all) g = ranks[g];
-  }
-  return true;
+void DistinctValues::Release() {
+  slots_.reset();
+  values_.reset();
+  slot_room_ = value_room_ = 0;
+  capacity_ = 0;
+  mask_ = 0;
+  next_.store(0, std::memory_order_relaxed);
+  full_.store(true, std::memory_order_relaxed);
 }
 
 }  // namespace tarvik

@@ -1,26 +1,36 @@
 // The distinct values of one fixed-width field among some rows, by open addressing over the
 // stored bytes: equal values have equal bytes, since a field's padding is blanks. Each value gets
-// an id, 0, 1, ... in the order first seen. The values lie back to back in memory of their own,
-// so that comparing with them does not reach across the file. Used to sort a field of few
-// distinct values by their rank (sort.cpp).
+// an id, 0, 1, ... in the order added. The values lie back to back in memory of their own, so
+// that comparing with them does not reach across the file. Used to sort a field of few distinct
+// values by their rank (sort.cpp).
 //
-// Memory: width + 4 bytes a value, and 8 to 16 bytes a value of slots (at least 1 KB). A failure
-// to grow throws std::bad_alloc and leaves the table as it was.
+// The table holds at most the number of values it was reset for, and many threads may add to it
+// at once: a sort's shares all give their rows' values ids in the one table, so that no table of
+// one share has to be merged with another's. Its blocks are kept from one Reset to the next.
+//
+// Memory: width bytes a value of capacity, and 8 to 16 bytes a value of slots. A failure to get
+// them throws std::bad_alloc and leaves the table with no room.
 
 #ifndef TARVIK_ENGINE_SRC_DISTINCT_VALUES_H_
 #define TARVIK_ENGINE_SRC_DISTINCT_VALUES_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
-#include <vector>
+#include <memory>
+#include <thread>
 
 namespace tarvik {
 
 class DistinctValues {
  public:
-  explicit DistinctValues(size_t width) : width_(width) {}
+  // The most values a table can hold.
+  static constexpr size_t kMaxCapacity = (size_t{1} << 22) - 2;
+
+  DistinctValues() = default;
+  DistinctValues(const DistinctValues&) = delete;
+  DistinctValues& operator=(const DistinctValues&) = delete;
 
   // The hash Id expects of the n bytes at p.
   static uint32_t Hash(const char* p, size_t n) {
@@ -38,52 +48,100 @@ class DistinctValues {
     return static_cast<uint32_t>(h ^ (h >> 29));
   }
 
-  // The id of the width bytes at p, whose Hash is h, added if new; -1, adding nothing, when
-  // adding would make more than limit values.
-  long Id(const char* p, uint32_t h, size_t limit) {
-    const size_t mask = slots_.size() - 1;
-    size_t s = h & mask;
-    while (true) {
-      if (slots_[s] == 0) {
-        if (hashes_.size() >= limit) return -1;
-        const uint32_t id = static_cast<uint32_t>(hashes_.size());
-        hashes_.push_back(h);
-        values_.append(p, width_);
-        slots_[s] = id + 1;
-        if (2 * hashes_.size() > slots_.size()) Grow();
-        return id;
+  // Forgets every value and makes room for capacity (at most kMaxCapacity) values of width
+  // bytes, in the blocks it has when they are big enough. Not while Id runs.
+  void Reset(size_t width, size_t capacity);
+  // Frees the blocks; the table then has no room.
+  void Release();
+
+  // The id of the width bytes at p, whose Hash is h, added if new; -1 when adding it would make
+  // more values than the capacity, after which the table is full and every call may give -1.
+  // Many threads may call it at once; only after a Reset that succeeded.
+  __attribute__((always_inline)) long Id(const char* p, uint32_t h) {
+    const uint32_t tag = h >> kIdBits;
+    size_t s = h & mask_;
+    for (;;) {
+      uint32_t v = slots_[s].load(std::memory_order_acquire);
+      if (v == 0) {
+        if (full_.load(std::memory_order_relaxed)) return -1;
+        const uint32_t claimed = tag << kIdBits | kWriting;
+        if (!slots_[s].compare_exchange_strong(v, claimed, std::memory_order_acq_rel)) continue;
+        const size_t id = next_.fetch_add(1, std::memory_order_relaxed);
+        if (id >= capacity_) {
+          // The slot stays claimed: a full table is given up by its user.
+          full_.store(true, std::memory_order_relaxed);
+          return -1;
+        }
+        std::memcpy(values_.get() + id * width_, p, width_);
+        slots_[s].store(tag << kIdBits | static_cast<uint32_t>(id + 1), std::memory_order_release);
+        return static_cast<long>(id);
       }
-      const uint32_t id = slots_[s] - 1;
-      if (hashes_[id] == h && std::memcmp(&values_[id * width_], p, width_) == 0) return id;
-      s = (s + 1) & mask;
+      if (v >> kIdBits == tag) {
+        // Another thread may be writing this value: it is there in a moment.
+        while ((v & kWriting) == kWriting) {
+          if (full_.load(std::memory_order_relaxed)) return -1;
+          std::this_thread::yield();
+          v = slots_[s].load(std::memory_order_acquire);
+        }
+        const size_t id = (v & kWriting) - 1;
+        if (Same(values_.get() + id * width_, p, width_)) return static_cast<long>(id);
+      }
+      s = (s + 1) & mask_;
     }
   }
 
-  size_t size() const { return hashes_.size(); }
-  size_t width() const { return width_; }
-  const char* value(uint32_t id) const { return &values_[id * width_]; }
-  uint32_t hash(uint32_t id) const { return hashes_[id]; }
+  // Asks for the slot of hash h to be read in early.
+  void Prefetch(uint32_t h) const { __builtin_prefetch(&slots_[h & mask_]); }
+  // Asks for the value in the slot of hash h to be read in early, once the slot is at hand.
+  void PrefetchValue(uint32_t h) const {
+    const uint32_t v = slots_[h & mask_].load(std::memory_order_relaxed);
+    if (v != 0 && (v & kWriting) != kWriting) __builtin_prefetch(values_.get() + ((v & kWriting) - 1) * width_);
+  }
 
-  // The rank of each id's value among all of them, by id: in byte order of the values without
-  // their trailing blanks, a shorter value first on a common prefix (so an all-blank value, a
-  // Null, is first), or the reverse when descending. No two values rank alike.
-  std::vector<uint32_t> Ranks(bool descending) const;
+  // The values held, once no Id call runs.
+  size_t size() const {
+    const size_t n = next_.load(std::memory_order_relaxed);
+    return n < capacity_ ? n : capacity_;
+  }
+  bool full() const { return full_.load(std::memory_order_relaxed); }
+  size_t width() const { return width_; }
+  size_t capacity() const { return capacity_; }
+  // The values by id, width bytes each.
+  const char* values() const { return values_.get(); }
+  // The bytes its blocks take.
+  size_t bytes() const { return slot_room_ * sizeof(uint32_t) + value_room_; }
 
  private:
-  void Grow();
+  // Whether the n bytes at a and b are equal, eight at a time.
+  static bool Same(const char* a, const char* b, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t x, y;
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      if (x != y) return false;
+    }
+    for (; i < n; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
 
-  size_t width_;
-  std::vector<uint32_t> slots_ = std::vector<uint32_t>(256, 0);  // an id + 1, or 0: free
-  std::vector<uint32_t> hashes_;                                 // by id
-  std::string values_;                                           // by id, width_ bytes each
+  // A slot holds the top bits of its value's hash over the value's id + 1 (0: free; all ones:
+  // being written).
+  static constexpr unsigned kIdBits = 22;
+  static constexpr uint32_t kWriting = (uint32_t{1} << kIdBits) - 1;
+
+  size_t width_ = 0;
+  size_t capacity_ = 0;
+  size_t mask_ = 0;
+  std::atomic<size_t> next_{0};
+  std::atomic<bool> full_{false};
+  std::unique_ptr<std::atomic<uint32_t>[]> slots_;
+  size_t slot_room_ = 0;
+  std::unique_ptr<char[]> values_;
+  size_t value_room_ = 0;
 };
-
-// The values of several tables (the shares of one pass) as one: (*rank)[k][id] is the rank
-// (DistinctValues::Ranks) of table k's value id among the values of all the tables. False when
-// they hold more than limit distinct values together. The tables are emptied either way, to
-// free their memory.
-bool RankAcross(std::vector<DistinctValues>* tables, size_t limit, bool descending,
-                std::vector<std::vector<uint32_t>>* rank);
 
 }  // namespace tarvik
 

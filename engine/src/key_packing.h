@@ -17,13 +17,17 @@
 
 namespace tarvik {
 
-// The bytes of field f of record, without its trailing blanks: *len of them.
-inline const unsigned char* TrimmedValue(const char* record, const FieldDesc& f, size_t* len) {
-  const char* p = record + f.offset;
-  size_t n = f.length;
+// The width bytes at p without their trailing blanks: *len of them.
+inline const unsigned char* TrimmedBytes(const char* p, size_t width, size_t* len) {
+  size_t n = width;
   while (n > 0 && p[n - 1] == ' ') --n;
   *len = n;
   return reinterpret_cast<const unsigned char*>(p);
+}
+
+// The bytes of field f of record, without its trailing blanks: *len of them.
+inline const unsigned char* TrimmedValue(const char* record, const FieldDesc& f, size_t* len) {
+  return TrimmedBytes(record + f.offset, f.length, len);
 }
 
 // The code of each byte: 1.. for the bytes that occur, in byte order, 0 for the others (and past

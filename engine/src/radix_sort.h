@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/src/parallel.h"
@@ -35,14 +36,33 @@ class PerShare {
   std::vector<T> more_;
 };
 
+// The counts of one counting pass, a row of buckets for each share of it; a caller that sorts
+// again and again keeps one, so that a big sort's counts take no fresh memory.
+class RadixCounts {
+ public:
+  // Room for shares rows of buckets (throws std::bad_alloc, keeping what it had).
+  uint32_t* Get(unsigned shares, size_t buckets);
+  void Release() {
+    block_.reset();
+    room_ = 0;
+  }
+  size_t bytes() const { return room_ * sizeof(uint32_t); }
+
+ private:
+  std::unique_ptr<uint32_t[]> block_;
+  size_t room_ = 0;
+};
+
 // Sorts w[0, n) into ascending order of whole words, provided that words of equal key come in
 // ascending order of record number (a query's rows are in table order, and so is every run of
 // equal keys out of this sort). scratch has room for n words; its contents are lost. Time is
-// linear in n: a counting pass per byte of key in which the words differ (none when all the
-// keys are equal), split over threads from kWordsPerShare words on; small sets by insertion.
-// Extra memory: 2 KB per share; when the counts of several shares cannot be had it throws
-// std::bad_alloc before it moves a word.
-void RadixSortWords(uint64_t* w, size_t n, uint32_t row_bits, uint64_t* scratch);
+// linear in n: a counting pass per digit of up to 11 bits of key (8 below 16K words) in which
+// the words differ (none when all the keys are equal), split over threads from kWordsPerShare
+// words on; small sets by insertion. Extra memory: 8 KB per share, from counts when given;
+// when the counts of several shares cannot be had it throws std::bad_alloc before it moves a
+// word.
+void RadixSortWords(uint64_t* w, size_t n, uint32_t row_bits, uint64_t* scratch,
+                    RadixCounts* counts = nullptr);
 
 // Calls fn(run, m) for every run w[i, i + m) of more than one word with equal key in sorted
 // words, each run once. Runs are handed to threads from kWordsPerShare words on; fn may change

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "engine/src/parallel.h"
@@ -168,7 +169,7 @@ constexpr unsigned kStretchesPerThread = 8;
 }  // namespace
 
 void SelectRows(const Table& table, const Condition& condition, Keyset* rows,
-                const ScanOptions& options) {
+                const ScanOptions& options, Keyset* room) {
   const Scanner scanner(table, condition, options.method);
   const uint32_t n = table.record_count();
   const uint64_t per_row = std::max<uint32_t>(table.record_length(), 1);
@@ -181,7 +182,11 @@ void SelectRows(const Table& table, const Condition& condition, Keyset* rows,
   // never touched, and rows go straight to their place, with no growing
   // lists to copy and join.
   Keyset chosen;
-  chosen.Reserve(n);
+  if (room != nullptr && room->capacity() >= n) {
+    chosen.Swap(*room);
+  } else {
+    chosen.Reserve(n);
+  }
   std::vector<Stretch> parts(count);
   for (unsigned k = 0; k < count; ++k) {
     parts[k].begin = static_cast<uint32_t>(ShareBegin(n, count, k));
@@ -199,7 +204,26 @@ void SelectRows(const Table& table, const Condition& condition, Keyset* rows,
   }
   chosen.SetSize(total);
   // A block mostly used keeps its room: trimming it would copy the rows.
-  if (total < chosen.capacity() / 2) chosen.ShrinkToFit();
+  if (total < chosen.capacity() / 2) {
+    // The rows move to a block their size; the big one goes back to the room,
+    // for the next scan.
+    Keyset fit;
+    bool moved = false;
+    if (room != nullptr) {
+      try {
+        fit.Append(out, total);
+        moved = true;
+      } catch (const std::bad_alloc&) {
+        // No smaller block to be had: the rows stay in the big one.
+      }
+    }
+    if (moved) {
+      if (chosen.capacity() > room->capacity()) room->Swap(chosen);
+      chosen.Swap(fit);
+    } else {
+      chosen.ShrinkToFit();
+    }
+  }
   rows->Swap(chosen);
 }
 

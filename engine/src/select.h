@@ -28,9 +28,12 @@ struct ScanOptions {
 };
 
 // Replaces *rows by the chosen rows. Throws std::bad_alloc when memory runs
-// out, leaving *rows as it was.
+// out, leaving *rows as it was. room, when given, lends its block (its rows
+// are lost) if it has room for every record, and gets back the biggest
+// block the scan held, so that a caller that scans again and again takes
+// no fresh memory from the system each time.
 void SelectRows(const Table& table, const Condition& condition, Keyset* rows,
-                const ScanOptions& options = ScanOptions());
+                const ScanOptions& options = ScanOptions(), Keyset* room = nullptr);
 
 }  // namespace tarvik
 

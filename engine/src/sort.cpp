@@ -2,35 +2,74 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <new>
+#include <set>
+#include <utility>
+#include <vector>
 
-#include "engine/src/distinct_values.h"
 #include "engine/src/key_packing.h"
 #include "engine/src/parallel.h"
-#include "engine/src/radix_sort.h"
 
 namespace tarvik {
 
 namespace {
 
+// Every table's kept sort memory, for ReleaseSortMemory.
+struct Registry {
+  std::mutex mu;
+  std::set<SortMemory*> all;
+};
+
+Registry& Kept() {
+  static Registry* registry = new Registry;  // outlives every table, even static ones
+  return *registry;
+}
+
+// Where a key's values are: row r's lies at base + r * stride + offset, length bytes.
+struct Column {
+  const char* base;
+  size_t stride;
+  size_t offset;
+  size_t length;
+  bool descending;
+  int field;  // the table's field, or -1 for values of no table
+  const char* At(uint32_t row) const { return base + size_t{row} * stride + offset; }
+};
+
+// Sorts of the whole set by rank go up to this many distinct values, and a quarter of the rows:
+// beyond, ranking the values would cost about what sorting the rows by their characters does.
+constexpr size_t kMaxRanks = size_t{1} << 21;
+static_assert(kMaxRanks <= DistinctValues::kMaxCapacity, "the table holds every rank");
+
 // Which key a set of words carries, key by key. A key with few distinct values (street, house, a
-// surname) goes by the rank of its value: one pass in table order gives each distinct value an
-// id, the distinct values alone are ordered, and the words then carry the rank. Other keys carry
-// the next characters of the value (key_packing.h), and each run of equal keys is refined by the
-// characters after them. Runs of equal keys go on to the next key.
+// name) goes by the rank of its value: one pass in the rows' order gives each distinct value an
+// id in one table that every thread adds to, the distinct values alone are ordered, and the
+// words then carry the rank. Other keys carry the next characters of the value
+// (key_packing.h), and each run of equal keys is refined by the characters after them. Runs of
+// equal keys go on to the next key.
 class Sorter {
  public:
-  Sorter(const Table& table, const std::vector<SortKey>& keys, uint32_t row_bits,
-         uint64_t* words, uint64_t* scratch)
-      : table_(table),
-        keys_(keys),
+  // rows: the record numbers of the words, which the first pass reads and writes into the
+  // words (null: the words hold them already); memory: the table's kept memory, used by the
+  // sort of the whole set (null: none); ranks: whether a key may go by rank.
+  Sorter(std::vector<Column> columns, uint32_t row_bits, uint64_t* words, uint64_t* scratch,
+         const uint32_t* rows, SortMemory* memory, RadixCounts* counts, bool ranks)
+      : columns_(std::move(columns)),
         row_bits_(row_bits),
         row_mask_((uint64_t{1} << row_bits) - 1),
         words_(words),
-        scratch_(scratch) {}
+        scratch_(scratch),
+        memory_(memory),
+        counts_(counts),
+        ranks_(ranks),
+        rows_(rows),
+        fresh_(rows != nullptr) {}
 
   void Sort(uint64_t* w, size_t n, size_t key) {
-    if (ByRank(w, n, key)) return;
+    if (ranks_ && ByRank(w, n, key)) return;
     ByBytes(w, n, key, 0, nullptr);
   }
 
@@ -40,41 +79,78 @@ class Sorter {
   // Below this many rows a key goes by bytes: ranks would cost each run of a multi-key sort a
   // table of values.
   static constexpr size_t kRanksFrom = 1 << 11;
-  // The rows of a share after which ranks are given up when half of them were distinct.
-  static constexpr size_t kRankProbe = 1 << 13;
+  // The room of a first try at ranks, when nothing is known of the field.
+  static constexpr size_t kFirstTry = 1 << 12;
+  // Ranks are given up once this many rows (or an eighth of the set) have given more than 7
+  // distinct values in 8: a field of numbers or codes, whose values nearly all differ.
+  static constexpr size_t kProbeRows = 1 << 16;
+  // Rows whose values are hashed, and their slots asked for, before any is looked up.
+  static constexpr size_t kBatch = 16;
+  // A share says how many rows it has done every this many.
+  static constexpr size_t kTellEvery = 256;
   // The rows of a set lie anywhere in the table: the value this many words on is asked for
   // early, so that reading a set is bound by the memory's throughput rather than by one miss
   // after another.
   static constexpr size_t kAhead = 16;
 
+  enum Verdict { kFits, kFull, kTooMany };
+
   uint32_t Row(uint64_t word) const { return static_cast<uint32_t>(word & row_mask_); }
-  const FieldDesc& Field(size_t key) const { return table_.fields()[keys_[key].field]; }
+  // The record number of word i of w, from the rows until a pass has written every word.
+  uint32_t RowAt(const uint64_t* w, size_t i) const {
+    return fresh_ ? rows_[w - words_ + i] : Row(w[i]);
+  }
   // Inlined by force: gcc takes a function whose only effect is a prefetch for one without
-  // effects, and drops every call of it.
+  // effects, and drops every call of it. The rows as given are in table order, which the
+  // processor reads ahead by itself.
   __attribute__((always_inline)) void Prefetch(const uint64_t* w, size_t i, size_t end,
-                                               const FieldDesc& f) const {
-    if (i + kAhead < end) __builtin_prefetch(table_.Record(Row(w[i + kAhead])) + f.offset);
+                                               const Column& c) const {
+    if (!fresh_ && i + kAhead < end) __builtin_prefetch(c.At(Row(w[i + kAhead])));
   }
-  // The words are sorted with the scratch words at the same place.
-  void SortWords(uint64_t* w, size_t n) {
-    RadixSortWords(w, n, row_bits_, scratch_ + (w - words_));
-  }
+  // The scratch words at the place of w.
+  uint64_t* ScratchOf(uint64_t* w) const { return scratch_ + (w - words_); }
+  void SortWords(uint64_t* w, size_t n) { RadixSortWords(w, n, row_bits_, ScratchOf(w), counts_); }
 
   // Sorts by the rank of each value among the distinct values; false, leaving the words' record
-  // numbers intact, when there are too many distinct values for that to pay: more than one in 8
-  // rows, or 64K.
+  // numbers intact, when there are too many distinct values for that to pay.
   bool ByRank(uint64_t* w, size_t n, size_t key) {
     if (n < kRanksFrom) return false;
-    const size_t limit = std::min<size_t>(std::max<size_t>(n / 8, 64), 1 << 16);
+    const Column& c = columns_[key];
+    const size_t limit = std::min(kMaxRanks, n / 4);
+    // The kept table serves the calling thread; a run of equal keys sorted beside others on
+    // threads of their own has a table of its own. What the sort of the whole set learns is
+    // kept for the field's next sort.
+    const bool kept = memory_ != nullptr && !InShare();
+    SortMemory::Hint none;
+    SortMemory::Hint& hint = kept && w == words_ && key == 0 && c.field >= 0
+                                 ? memory_->hint(c.field)
+                                 : none;
+    if (hint.too_many && n >= hint.rows / 2) return false;
+    std::unique_ptr<DistinctValues> own;
+    DistinctValues* d = kept ? &memory_->distinct() : (own.reset(new DistinctValues), own.get());
+    size_t capacity = hint.distinct != 0 ? hint.distinct + hint.distinct / 4 + 64 : kFirstTry;
+    for (;;) {
+      capacity = std::min(capacity, limit);
+      d->Reset(c.length, capacity);
+      const Verdict v = GiveIds(w, n, c, d);
+      if (v == kFits) break;
+      if (v == kTooMany || capacity == limit) {
+        hint = SortMemory::Hint{0, n, true};
+        return false;
+      }
+      capacity *= 16;
+    }
+    const size_t distinct = d->size();
+    hint = SortMemory::Hint{distinct, n, false};
+    // The values are ordered in the scratch of the words, free until the words' own sort: a
+    // quarter of the rows at most, they and their scratch and ranks fit.
+    uint64_t* room = ScratchOf(w);
+    uint64_t* rank = room + 2 * distinct;
+    RankDistinct(*d, c.descending, room, rank, counts_);
     const unsigned shares = ShareCount(n, kRowsPerShare);
-    std::vector<DistinctValues> tables(shares, DistinctValues(Field(key).length));
-    if (!IdsByShare(w, n, key, limit, &tables)) return false;
-    std::vector<std::vector<uint32_t>> rank;
-    if (!RankAcross(&tables, limit, keys_[key].descending, &rank)) return false;
     ForEachShare(shares, [&](unsigned k) {
-      const std::vector<uint32_t>& ranks = rank[k];
       for (size_t i = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); i < e; ++i) {
-        w[i] = SortWord(ranks[w[i] >> row_bits_], Row(w[i]), row_bits_);
+        w[i] = SortWord(rank[w[i] >> row_bits_], Row(w[i]), row_bits_);
       }
     });
     SortWords(w, n);
@@ -82,64 +158,84 @@ class Sorter {
     return true;
   }
 
-  // Each share of the words gets the ids of its rows' values in its own table, into their key
-  // bits; false when a share finds more than limit values, or its first kRankProbe rows half
-  // distinct (names, numbers: so would most of the rest be).
-  bool IdsByShare(uint64_t* w, size_t n, size_t key, size_t limit,
-                  std::vector<DistinctValues>* tables) {
-    const FieldDesc& f = Field(key);
-    const unsigned shares = static_cast<unsigned>(tables->size());
-    std::vector<char> over(shares, 0);
+  // Gives each word the id of its row's value in d, in its key bits: kFull when d cannot hold
+  // them all, kTooMany when the first rows were nearly all distinct (the rest would be too).
+  Verdict GiveIds(uint64_t* w, size_t n, const Column& c, DistinctValues* d) {
+    const unsigned shares = ShareCount(n, kRowsPerShare);
+    const size_t probe = std::min(kProbeRows, n / 8);
+    std::atomic<size_t> done{0};  // rows given ids, told kTellEvery at a time
+    std::atomic<int> verdict{kFits};
     ForEachShare(shares, [&](unsigned k) {
-      DistinctValues& d = (*tables)[k];
       const size_t begin = ShareBegin(n, shares, k), end = ShareBegin(n, shares, k + 1);
-      // A share whose rows are mostly distinct gives up early: the whole set would be, too, or
-      // close to it.
-      const size_t share_limit = std::min(limit, std::max<size_t>((end - begin) / 4, 64));
-      for (size_t i = begin; i < end; ++i) {
-        Prefetch(w, i, end, f);
-        const uint32_t row = Row(w[i]);
-        const char* p = table_.Record(row) + f.offset;
-        const long id = d.Id(p, DistinctValues::Hash(p, f.length), share_limit);
-        if (id < 0 || (i - begin == kRankProbe && d.size() > kRankProbe / 2)) {
-          over[k] = 1;
-          return;
+      bool probed = false;
+      size_t untold = 0;
+      uint32_t h[kBatch];
+      for (size_t i = begin; i < end; i += kBatch) {
+        const size_t m = std::min(kBatch, end - i);
+        for (size_t j = 0; j < m; ++j) {
+          Prefetch(w, i + j, end, c);
+          h[j] = DistinctValues::Hash(c.At(RowAt(w, i + j)), c.length);
+          d->Prefetch(h[j]);
         }
-        w[i] = SortWord(static_cast<uint64_t>(id), row, row_bits_);
+        for (size_t j = 0; j < m; ++j) d->PrefetchValue(h[j]);
+        for (size_t j = 0; j < m; ++j) {
+          const uint32_t row = RowAt(w, i + j);
+          const long id = d->Id(c.At(row), h[j]);
+          if (id < 0) {
+            verdict.store(kFull, std::memory_order_relaxed);
+            return;
+          }
+          w[i + j] = SortWord(static_cast<uint64_t>(id), row, row_bits_);
+        }
+        untold += m;
+        if (untold >= kTellEvery) {
+          if (verdict.load(std::memory_order_relaxed) != kFits) return;
+          const size_t now = done.fetch_add(untold, std::memory_order_relaxed) + untold;
+          untold = 0;
+          if (!probed && now >= probe) {
+            probed = true;
+            if (d->size() * 8 > now * 7) {
+              verdict.store(kTooMany, std::memory_order_relaxed);
+              return;
+            }
+          }
+        }
       }
     });
-    return std::find(over.begin(), over.end(), 1) == over.end();
+    const Verdict v = static_cast<Verdict>(verdict.load());
+    if (v == kFits) fresh_ = false;
+    return v;
   }
 
   // Sorts by the characters from offset on, as many as a key holds. A run of equal leading
   // characters goes on with the codes of the set it came from (its bytes are among that set's),
   // so that it reads its rows' values once per step, not twice.
   void ByBytes(uint64_t* w, size_t n, size_t key, size_t offset, const ByteCodes* inherited) {
-    const FieldDesc& f = Field(key);
+    const Column& c = columns_[key];
     const unsigned shares = ShareCount(n, kRowsPerShare);
     size_t longest_by[kMaxThreads] = {};
     ByteCodes own;
-    if (inherited == nullptr) own = CodesFrom(w, n, f, offset, shares, longest_by);
+    if (inherited == nullptr) own = CodesFrom(w, n, c, offset, shares, longest_by);
     const ByteCodes& codes = inherited != nullptr ? *inherited : own;
     size_t longest = 0;
     for (unsigned k = 0; k < shares; ++k) longest = std::max(longest, longest_by[k]);
     // An inherited set does not know its longest value yet: the field's end bounds it.
-    const size_t end = inherited != nullptr ? f.length : longest;
+    const size_t end = inherited != nullptr ? c.length : longest;
     uint64_t span;
     const size_t chars = CharsThatFit(codes.base, row_bits_, end > offset ? end - offset : 0, &span);
-    const bool desc = keys_[key].descending;
     ForEachShare(shares, [&](unsigned k) {
       size_t longest_here = 0;
       for (size_t i = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); i < e; ++i) {
-        Prefetch(w, i, e, f);
-        const uint32_t row = Row(w[i]);
+        Prefetch(w, i, e, c);
+        const uint32_t row = RowAt(w, i);
         size_t len;
-        const unsigned char* p = TrimmedValue(table_.Record(row), f, &len);
+        const unsigned char* p = TrimmedBytes(c.At(row), c.length, &len);
         longest_here = std::max(longest_here, len);
-        w[i] = SortWord(PackChars(p, len, offset, chars, codes, desc, span), row, row_bits_);
+        w[i] = SortWord(PackChars(p, len, offset, chars, codes, c.descending, span), row, row_bits_);
       }
       longest_by[k] = longest_here;
     });
+    fresh_ = false;
     for (unsigned k = 0; k < shares; ++k) longest = std::max(longest, longest_by[k]);
     SortWords(w, n);
     const bool longer = longest > offset + chars;
@@ -154,7 +250,7 @@ class Sorter {
 
   // The codes of the bytes that occur from offset on in the rows' values, and the longest value
   // of each share into longest_by.
-  ByteCodes CodesFrom(const uint64_t* w, size_t n, const FieldDesc& f, size_t offset,
+  ByteCodes CodesFrom(const uint64_t* w, size_t n, const Column& c, size_t offset,
                       unsigned shares, size_t* longest_by) const {
     PerShare<std::array<bool, 256>> seen_by(shares);
     ForEachShare(shares, [&](unsigned k) {
@@ -162,9 +258,9 @@ class Sorter {
       seen.fill(false);
       size_t longest = 0;
       for (size_t i = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); i < e; ++i) {
-        Prefetch(w, i, e, f);
+        Prefetch(w, i, e, c);
         size_t len;
-        const unsigned char* p = TrimmedValue(table_.Record(Row(w[i])), f, &len);
+        const unsigned char* p = TrimmedBytes(c.At(RowAt(w, i)), c.length, &len);
         for (size_t b = offset; b < len; ++b) seen[p[b]] = true;
         longest = std::max(longest, len);
       }
@@ -179,44 +275,163 @@ class Sorter {
 
   // Words whose values are equal go on to the next key, if there is one.
   void NextKey(uint64_t* w, size_t n, size_t key) {
-    if (key + 1 == keys_.size()) return;
+    if (key + 1 == columns_.size()) return;
     ForEachRun(w, n, row_bits_, [&](uint64_t* run, size_t m) { Sort(run, m, key + 1); });
   }
 
-  const Table& table_;
-  const std::vector<SortKey>& keys_;
+  const std::vector<Column> columns_;
   const uint32_t row_bits_;
   const uint64_t row_mask_;
   uint64_t* const words_;    // all the words of the sort
   uint64_t* const scratch_;  // room for as many
+  SortMemory* const memory_;
+  RadixCounts* const counts_;
+  const bool ranks_;
+  const uint32_t* const rows_;
+  bool fresh_;  // the words are not written yet: their rows are rows_
 };
 
-}  // namespace
+// The bits a record number below limit takes (at least 1).
+uint32_t BitsFor(uint64_t limit) {
+  uint32_t bits = 1;
+  while (bits < 32 && ((limit - 1) >> bits) != 0) ++bits;
+  return bits;
+}
 
-void SortRows(const Table& table, const std::vector<SortKey>& keys, Keyset* rows) {
+// The sort itself, in memory's blocks; the rows change only at its very end.
+void SortInto(const Table& table, const std::vector<SortKey>& keys, Keyset* rows,
+              SortMemory* memory) {
   const size_t n = rows->size();
-  if (keys.empty() || n < 2) return;
-  uint32_t max_row = 0;
-  for (size_t i = 0; i < n; ++i) max_row = std::max(max_row, (*rows)[i]);
-  uint32_t row_bits = 1;
-  while (row_bits < 32 && (max_row >> row_bits) != 0) ++row_bits;
-  // Everything the sort needs is had before the rows change, so that a failure leaves them as
-  // they were.
-  std::unique_ptr<uint64_t[]> words(new uint64_t[n]);
-  std::unique_ptr<uint64_t[]> scratch(new uint64_t[n]);
+  uint64_t* w = memory->Words(0, n);
+  uint64_t* scratch = memory->Words(1, n);
   uint32_t* r = rows->data();
-  uint64_t* w = words.get();
-  const unsigned shares = ShareCount(n, kWordsPerShare);
-  ForEachShare(shares, [&](unsigned k) {
-    for (size_t i = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); i < e; ++i) w[i] = r[i];
-  });
-  Sorter(table, keys, row_bits, w, scratch.get()).Sort(w, n, 0);
+  // The rows are ascending: the last is the highest.
+  const uint32_t row_bits = BitsFor(uint64_t{r[n - 1]} + 1);
+  std::vector<Column> columns;
+  for (const SortKey& key : keys) {
+    const FieldDesc& f = table.fields()[key.field];
+    columns.push_back(Column{table.records(), table.record_length(), f.offset, f.length,
+                             key.descending, key.field});
+  }
+  Sorter(std::move(columns), row_bits, w, scratch, r, memory, &memory->counts(), true)
+      .Sort(w, n, 0);
   const uint64_t mask = (uint64_t{1} << row_bits) - 1;
+  const unsigned shares = ShareCount(n, kWordsPerShare);
   ForEachShare(shares, [&](unsigned k) {
     for (size_t i = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); i < e; ++i) {
       r[i] = static_cast<uint32_t>(w[i] & mask);
     }
   });
+}
+
+}  // namespace
+
+SortMemory::SortMemory() {
+  Registry& kept = Kept();
+  std::lock_guard<std::mutex> lock(kept.mu);
+  kept.all.insert(this);
+}
+
+SortMemory::~SortMemory() {
+  Registry& kept = Kept();
+  std::lock_guard<std::mutex> lock(kept.mu);
+  kept.all.erase(this);
+}
+
+uint64_t* SortMemory::Words(int block, size_t n) {
+  if (room_[block] < n) {
+    // The old block goes first: both would be held at once otherwise.
+    words_[block].reset();
+    room_[block] = 0;
+    words_[block].reset(new uint64_t[n]);
+    room_[block] = n;
+  }
+  return words_[block].get();
+}
+
+SortMemory::Hint& SortMemory::hint(int field) {
+  if (hints_.size() <= static_cast<size_t>(field)) hints_.resize(static_cast<size_t>(field) + 1);
+  return hints_[static_cast<size_t>(field)];
+}
+
+void SortMemory::FreeBlocks() {
+  for (int b = 0; b < 2; ++b) {
+    words_[b].reset();
+    room_[b] = 0;
+  }
+  distinct_.Release();
+  counts_.Release();
+  spare_rows_.Clear();
+}
+
+void SortMemory::Release() {
+  std::lock_guard<std::mutex> lock(Kept().mu);
+  if (users_ == 0) FreeBlocks();
+}
+
+size_t SortMemory::bytes() const {
+  return (room_[0] + room_[1]) * sizeof(uint64_t) + distinct_.bytes() + counts_.bytes() +
+         spare_rows_.bytes();
+}
+
+SortMemory::Use::Use(SortMemory* m) : m_(m) {
+  std::lock_guard<std::mutex> lock(Kept().mu);
+  ++m_->users_;
+}
+
+SortMemory::Use::~Use() {
+  std::lock_guard<std::mutex> lock(Kept().mu);
+  --m_->users_;
+}
+
+void ReleaseSortMemory() {
+  Registry& kept = Kept();
+  std::lock_guard<std::mutex> lock(kept.mu);
+  for (SortMemory* m : kept.all) {
+    if (m->users_ == 0) m->FreeBlocks();
+  }
+}
+
+void RankDistinct(const DistinctValues& d, bool descending, uint64_t* words, uint64_t* rank,
+                  RadixCounts* counts) {
+  const size_t n = d.size();
+  if (n == 0) return;
+  const uint32_t id_bits = BitsFor(n);
+  const unsigned shares = ShareCount(n, kWordsPerShare);
+  ForEachShare(shares, [&](unsigned k) {
+    for (size_t i = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); i < e; ++i) words[i] = i;
+  });
+  // The values are distinct: no run of equal ones is left for another key.
+  Sorter(std::vector<Column>{Column{d.values(), d.width(), 0, d.width(), false, -1}}, id_bits,
+         words, words + n, nullptr, nullptr, counts, false)
+      .Sort(words, n, 0);
+  const uint64_t mask = (uint64_t{1} << id_bits) - 1;
+  ForEachShare(shares, [&](unsigned k) {
+    for (size_t at = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); at < e; ++at) {
+      rank[words[at] & mask] = descending ? n - 1 - at : at;
+    }
+  });
+}
+
+SortMemory& KeptMemory(const Table& table) {
+  std::shared_ptr<SortMemory>& kept = table.sort_memory();
+  if (!kept) kept = std::make_shared<SortMemory>();
+  return *kept;
+}
+
+void SortRows(const Table& table, const std::vector<SortKey>& keys, Keyset* rows) {
+  if (keys.empty() || rows->size() < 2) return;
+  SortMemory& memory = KeptMemory(table);
+  SortMemory::Use use(&memory);
+  try {
+    SortInto(table, keys, rows, &memory);
+  } catch (const std::bad_alloc&) {
+    // Memory is short: every kept block goes, this sort's own with the others', and the sort
+    // starts again from the rows, which it has not changed.
+    memory.FreeBlocks();
+    ReleaseSortMemory();
+    SortInto(table, keys, rows, &memory);
+  }
 }
 
 }  // namespace tarvik

@@ -1,6 +1,8 @@
 // The sort over tables big enough for every path of the radix sort (deep
 // buckets, values longer than one key's worth of characters, ranked and
-// unranked keys), checked against std::stable_sort of the same values.
+// unranked keys, more distinct values than 16 bits and than 20 bits hold),
+// checked against std::stable_sort of the same values, also when the table
+// sorts again and again in the memory it keeps.
 
 #include <algorithm>
 #include <memory>
@@ -23,6 +25,20 @@ namespace {
 int Compare(const std::string& a, const std::string& b) {
   const int c = a.compare(0, std::string::npos, b);
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// rows ordered by keys over values[row][field], stably: the model of the sort.
+std::vector<uint32_t> Model(const std::vector<std::vector<std::string>>& values,
+                            const std::vector<SortKey>& keys, std::vector<uint32_t> rows) {
+  std::stable_sort(rows.begin(), rows.end(), [&](uint32_t a, uint32_t b) {
+    for (const SortKey& k : keys) {
+      int c = Compare(values[a][k.field], values[b][k.field]);
+      if (k.descending) c = -c;
+      if (c != 0) return c < 0;
+    }
+    return false;
+  });
+  return rows;
 }
 
 struct Column {
@@ -95,20 +111,123 @@ TEST_P(SortTest, EveryColumnSortsLikeAStableSortOfItsValues) {
       rows.PushBack(r);
       want.push_back(r);
     }
-    std::stable_sort(want.begin(), want.end(), [&](uint32_t a, uint32_t b) {
-      for (const SortKey& k : keys) {
-        int c = Compare(values[a][k.field], values[b][k.field]);
-        if (k.descending) c = -c;
-        if (c != 0) return c < 0;
-      }
-      return false;
-    });
+    want = Model(values, keys, want);
     SortRows(*table, keys, &rows);
     ASSERT_EQ(std::vector<uint32_t>(rows.data(), rows.data() + rows.size()), want) << text;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SortTest, ::testing::Values(20000, 300000));
+
+// One table of generated columns, its values kept for the model.
+class Generated {
+ public:
+  Generated(std::vector<test::Col> cols, std::vector<std::vector<std::string>> values)
+      : values_(std::move(values)) {
+    env_.PutFile("/db/t.dbf", test::TableBytes(cols, values_));
+    EXPECT_TRUE(Table::Open(&env_, "/db/t.dbf", false, &table_).ok());
+  }
+
+  const Table& table() const { return *table_; }
+
+  // Sorts rows (ascending record numbers) by text and compares with the model.
+  void Check(const char* text, const std::vector<uint32_t>& rows) {
+    std::vector<SortKey> keys;
+    ASSERT_TRUE(ParseSort(text, table_->fields(), &keys).ok()) << text;
+    const std::vector<uint32_t> want = Model(values_, keys, rows);
+    Keyset set;
+    set.Append(rows.data(), rows.size());
+    SortRows(*table_, keys, &set);
+    ASSERT_EQ(std::vector<uint32_t>(set.data(), set.data() + set.size()), want) << text;
+  }
+
+  std::vector<uint32_t> All() const {
+    std::vector<uint32_t> rows(values_.size());
+    for (uint32_t r = 0; r < rows.size(); ++r) rows[r] = r;
+    return rows;
+  }
+
+  // What the last sort of the whole set by field learnt of it.
+  SortMemory::Hint Hint(int field) const { return KeptMemory(*table_).hint(field); }
+
+ private:
+  MemEnv env_;
+  std::unique_ptr<Table> table_;
+  std::vector<std::vector<std::string>> values_;
+};
+
+// A name of the pool of n: letters of cp1251, a long shared start for some, blanks inside.
+std::string PoolName(uint32_t i) {
+  std::string v = i % 5 == 0 ? "\xC8\xC2\xC0\xCD\xCE\xC2 " : "";
+  for (uint32_t x = i * 2654435761u; v.size() < 6 + i % 7; x /= 23) {
+    v += static_cast<char>(0xC0 + x % 23);
+  }
+  return v;
+}
+
+TEST(SortRanksTest, MoreDistinctValuesThanSixteenBitsHoldGoByRank) {
+  // 330,000 rows, about 70,000 names that recur (most rows from a few, as names do), Null and
+  // blanks among them, beside a column of numbers nearly all distinct and one of few values.
+  constexpr uint32_t kRows = 330000, kNames = 90000;
+  std::mt19937 rng(11);
+  std::vector<std::vector<std::string>> values(kRows);
+  for (uint32_t r = 0; r < kRows; ++r) {
+    // Most rows from the first names, the rest from all of them.
+    const uint32_t name = rng() % 2 == 0 ? rng() % kNames : rng() % 2000;
+    values[r] = {name % 1000 == 7 ? "" : PoolName(name), std::to_string(1000000 + rng() % 9000000),
+                 std::string(1, static_cast<char>('A' + rng() % 3))};
+  }
+  Generated g({{"NAME", 14}, {"NUM", 8}, {"KIND", 1}}, values);
+  for (const char* text : {"NAME", "KIND, NAME DESC", "NAME DESC, NUM", "NUM"}) {
+    g.Check(text, g.All());
+  }
+  // The names went by rank, the numbers did not.
+  const SortMemory::Hint name = g.Hint(0);
+  EXPECT_FALSE(name.too_many);
+  EXPECT_GT(name.distinct, 65536u);
+  EXPECT_TRUE(g.Hint(1).too_many);
+  // Every third row: fewer rows, the same kept memory.
+  std::vector<uint32_t> some;
+  for (uint32_t r = 0; r < kRows; r += 3) some.push_back(r);
+  g.Check("NAME DESC, KIND", some);
+}
+
+TEST(SortRanksTest, MoreDistinctValuesThanTwentyBitsHold) {
+  // 1.2 million rows, every value its own but for a few ties: over 2^20 distinct values, which
+  // go by their characters, sorted in the room a sort by rank left.
+  constexpr uint32_t kRows = 1200000;
+  std::mt19937 rng(3);
+  std::vector<std::vector<std::string>> values(kRows);
+  for (uint32_t r = 0; r < kRows; ++r) {
+    const uint32_t v = r % 100 == 0 ? 5 : (r * 2654435761u) % 100000000;
+    values[r] = {std::to_string(v), PoolName(rng() % 5000)};
+  }
+  Generated g({{"CODE", 9}, {"NAME", 14}}, values);
+  g.Check("NAME", g.All());
+  g.Check("CODE DESC", g.All());
+  EXPECT_TRUE(g.Hint(0).too_many);
+  EXPECT_FALSE(g.Hint(1).too_many);
+}
+
+TEST(SortRanksTest, AReleaseOfTheKeptMemoryBetweenSortsChangesNoOrder) {
+  constexpr uint32_t kRows = 200000;
+  std::mt19937 rng(8);
+  std::vector<std::vector<std::string>> values(kRows);
+  for (uint32_t r = 0; r < kRows; ++r) {
+    values[r] = {PoolName(rng() % 30000), std::string(rng() % 4, 'x')};
+  }
+  Generated a({{"NAME", 14}, {"TAG", 3}}, values);
+  Generated b({{"NAME", 14}, {"TAG", 3}}, values);
+  for (int round = 0; round < 3; ++round) {
+    a.Check("NAME", a.All());
+    b.Check("TAG DESC, NAME", b.All());
+    if (round == 1) {
+      ReleaseSortMemory();
+      EXPECT_EQ(KeptMemory(a.table()).bytes(), 0u);
+    }
+  }
+  EXPECT_GT(KeptMemory(a.table()).bytes(), 0u);
+}
 
 }  // namespace
 }  // namespace tarvik

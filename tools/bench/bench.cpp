@@ -2,7 +2,7 @@
 //
 //   bench [--rows N]... [--dir DIR] [--runs R | --quick] [--wine-child EXE]...
 //         [--limit ROWS,ROWS,...]
-//         [--cores N,...,all [--before BENCH] [--wine-before EXE]...]
+//         [--cores N,...,all [--before BENCH] [--wine-before EXE]...] [--sorts]
 //
 // For each size (default 1000000 and 5000000) it makes the table with
 // gencity (once, kept in DIR, default /tmp/tarvik-bench) and imports the
@@ -37,6 +37,15 @@
 // --wine-before under Wine, and the reference SSE2 scan of the same bytes on
 // one core and on all the round's cores, each contender with its ratio to
 // both. Every contender's hits must agree.
+//
+// With --sorts (5M rows unless --rows says otherwise), the sorts instead of the searches, for
+// each count of --cores (all of them when not given): the sort of every row by each field,
+// each engine a process of its own timing its sorts after its first (this build's, the one
+// beside --before, each Windows program of --wine-child and --wine-before under Wine, the
+// latter in a prefix of DIR's so that the older build is only read), taking turns with this
+// program's single-core SSE2 scan of the table and a plain radix sort of as many random
+// 64-bit keys on one thread and on all of the round's (the floor); each figure also as its
+// ratio to the floors and to the scan.
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -48,8 +57,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,7 +68,9 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1119,6 +1132,203 @@ void Cores(const std::string& dir, long rows, int runs, const std::vector<std::s
   std::remove(out.c_str());
 }
 
+// -- The sorts beside their floors, before and after, on 1, 2, 4 and all cores --
+
+// The floor no sort of a table's rows beats: n random 64-bit keys, already in memory that has
+// been touched, sorted by a plain least-significant-digit radix sort (8 passes of a byte) on
+// threads threads, which start once and meet between passes.
+class RadixFloor {
+ public:
+  explicit RadixFloor(size_t n) : keys_(n), work_(n), tmp_(n) {
+    std::mt19937_64 rng(2007);
+    for (uint64_t& k : keys_) k = rng();
+  }
+
+  // One sort on threads threads; the keys' order is checked after it (not timed). Returns the
+  // number of keys, or -1 when they came out of order.
+  long Run(unsigned threads, double* ms) {
+    std::memcpy(work_.data(), keys_.data(), keys_.size() * sizeof(uint64_t));
+    const size_t n = keys_.size();
+    std::vector<std::array<size_t, 256>> count(threads);
+    std::mutex mu;
+    std::condition_variable cv;
+    unsigned arrived = 0, generation = 0;
+    auto meet = [&] {
+      std::unique_lock<std::mutex> lock(mu);
+      const unsigned g = generation;
+      if (++arrived == threads) {
+        arrived = 0;
+        ++generation;
+        cv.notify_all();
+      } else {
+        cv.wait(lock, [&] { return generation != g; });
+      }
+    };
+    auto start = Clock::now();
+    auto work = [&](unsigned t) {
+      uint64_t* from = work_.data();
+      uint64_t* to = tmp_.data();
+      const size_t b = n * t / threads, e = n * (t + 1) / threads;
+      for (unsigned shift = 0; shift < 64; shift += 8) {
+        std::array<size_t, 256>& c = count[t];
+        c.fill(0);
+        for (size_t i = b; i < e; ++i) ++c[(from[i] >> shift) & 0xFF];
+        meet();
+        if (t == 0) {
+          size_t at = 0;
+          for (int d = 0; d < 256; ++d) {
+            for (unsigned k = 0; k < threads; ++k) {
+              const size_t here = count[k][d];
+              count[k][d] = at;
+              at += here;
+            }
+          }
+        }
+        meet();
+        for (size_t i = b; i < e; ++i) to[c[(from[i] >> shift) & 0xFF]++] = from[i];
+        meet();
+        std::swap(from, to);
+      }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work, t);
+    work(0);
+    for (std::thread& th : pool) th.join();
+    *ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    // Eight passes leave the keys where they started.
+    for (size_t i = 1; i < n; ++i) {
+      if (work_[i - 1] > work_[i]) return -1;
+    }
+    return static_cast<long>(n);
+  }
+
+ private:
+  std::vector<uint64_t> keys_, work_, tmp_;
+};
+
+// One engine that sorts in a process of its own: bench_child, native or under Wine, of this
+// build or of the build before.
+struct SortChild {
+  std::string who;
+  std::string exe;     // empty: the native child beside this program
+  std::string native;  // or a native child elsewhere (the build before)
+  std::string prefix;  // the Wine prefix to run it in ("" for wine-run's own)
+};
+
+// Runs child's `time DIR "" RUNS FIELD`: each sort's milliseconds in one process, after its
+// first, into ms; false when it failed or sorted other than every row.
+bool TimeSortChild(const SortChild& child, const std::string& folder, const char* field, int runs,
+                   long rows, const std::string& out, std::vector<double>* ms) {
+  std::vector<std::string> args;
+  if (!child.exe.empty()) {
+    args = {WINE_RUN, child.exe, "time", WinePath(folder), "", std::to_string(runs), field};
+  } else {
+    args = {child.native.empty() ? Child() : child.native, "time", folder, "",
+            std::to_string(runs), field};
+  }
+  if (!child.prefix.empty()) setenv("TARVIK_WINEPREFIX", child.prefix.c_str(), 1);
+  const double t = RunProcess(args, out);
+  if (!child.prefix.empty()) unsetenv("TARVIK_WINEPREFIX");
+  if (t < 0) return false;
+  const std::vector<std::string> lines = Lines(Slurp(out));
+  if (lines.empty() || std::atol(lines[0].c_str()) != rows) return false;
+  for (size_t i = 1; i < lines.size(); ++i) ms->push_back(std::atof(lines[i].c_str()));
+  return lines.size() > 1;
+}
+
+// For each count of processors (0: all this process may use), the engine's sort of every row
+// by each field, before and after, natively and under Wine, against the radix floor on one
+// thread and on all of them and the single-core SSE2 scan of the table, all taking turns.
+void BenchSorts(const std::string& dir, long rows, int runs, const std::vector<std::string>& counts,
+                const std::vector<SortChild>& children) {
+  const std::string folder = dir + "/" + std::to_string(rows);
+  mkdir(folder.c_str(), 0755);
+  const std::string table = folder + "/phones.dbf";
+  if (!Exists(table) &&
+      RunProcess({GENCITY, "--rows", std::to_string(rows), "--seed", "2007", "--out", folder}) < 0) {
+    Fail("gencity failed");
+    return;
+  }
+  Slurp(table);
+  const Mapped mapped(table);
+  const std::string out = folder + "/sort.out";
+  const std::vector<RefTerm> street = {Literal(2, bench_text::kStreet)};
+  RadixFloor floor(static_cast<size_t>(rows));
+  const std::vector<int> allowed = AllowedCpus();
+  std::printf("\n== sorts of %ld rows, each field, before and after, against the floor ==\n", rows);
+  std::printf("  processors allowed: %zu; each child sorts %d times in its process after its "
+              "first; medians over %d rounds taking turns\n",
+              allowed.size(), 5, runs);
+  for (const std::string& count : counts) {
+    const unsigned want = count == "all" ? 0u : static_cast<unsigned>(std::atoi(count.c_str()));
+    const unsigned cores =
+        want == 0 || want > allowed.size() ? static_cast<unsigned>(allowed.size()) : want;
+    if (!UseCpus(std::vector<int>(allowed.begin(), allowed.begin() + cores))) {
+      Fail("cannot pin to " + std::to_string(cores) + " processors");
+      continue;
+    }
+    std::printf("\n  -- %u of %zu processors (%s); load average at the start: %s", cores,
+                allowed.size(),
+                CpuList(std::vector<int>(allowed.begin(), allowed.begin() + cores)).c_str(),
+                Slurp("/proc/loadavg").c_str());
+    std::printf("  %-8s %-30s %10s %8s %8s %8s\n", "field", "engine", "ms", "/floor1", "/floorN",
+                "/scan");
+    std::vector<double> scan_ms, floor1_ms, floorn_ms;
+    std::vector<std::vector<std::vector<double>>> sort_ms(
+        children.size(), std::vector<std::vector<double>>(5));
+    for (int r = 0; r < runs; ++r) {
+      // The pages of the table and of the floor's keys are made present again first: on a
+      // virtual machine a process's mapping goes cold while others run (the children), and the
+      // floors are the work alone.
+      double ms;
+      ReferenceScan(mapped, street);
+      auto start = Clock::now();
+      if (ReferenceScan(mapped, street) < 0) Fail("scan");
+      scan_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      floor.Run(cores, &ms);
+      if (floor.Run(1, &ms) != rows) Fail("the radix floor left keys out of order");
+      floor1_ms.push_back(ms);
+      if (floor.Run(cores, &ms) != rows) Fail("the radix floor left keys out of order");
+      floorn_ms.push_back(ms);
+      for (size_t f = 0; f < 5; ++f) {
+        for (size_t j = 0; j < children.size(); ++j) {
+          const size_t c = (j + static_cast<size_t>(r)) % children.size();
+          if (!TimeSortChild(children[c], folder, kFields[f], 5, rows, out, &sort_ms[c][f])) {
+            Fail(children[c].who + ": the sort by " + kFields[f] + " failed");
+          }
+        }
+      }
+    }
+    const double scan = Median(scan_ms), floor1 = Median(floor1_ms), floorn = Median(floorn_ms);
+    std::printf("  %-8s %-30s %10.2f\n", "", "SSE2 scan, one core", scan);
+    std::printf("  %-8s %-30s %10.2f\n", "", "radix floor, 1 thread", floor1);
+    std::printf("  %-8s %-30s %10.2f   (%u threads)\n", "", "radix floor, all threads", floorn,
+                cores);
+    for (size_t f = 0; f < 5; ++f) {
+      for (size_t c = 0; c < children.size(); ++c) {
+        const double m = Median(sort_ms[c][f]);
+        std::printf("  %-8s %-30s %10.2f %8.2f %8.2f %8.2f\n", kFields[f], children[c].who.c_str(),
+                    m, m / floor1, m / floorn, m / scan);
+      }
+    }
+    // The spread of the sorts of this build, natively: the fast and the slow runs.
+    for (size_t f = 0; f < 5; ++f) {
+      for (size_t c = 0; c < children.size(); ++c) {
+        if (!children[c].exe.empty()) continue;
+        std::vector<double> v = sort_ms[c][f];
+        std::sort(v.begin(), v.end());
+        if (v.empty()) continue;
+        std::printf("  %-8s %-30s spread %.1f .. %.1f ms (quartiles %.1f, %.1f)\n", kFields[f],
+                    children[c].who.c_str(), v.front(), v.back(), v[v.size() / 4],
+                    v[v.size() * 3 / 4]);
+      }
+    }
+    std::printf("  load average at the end: %s", Slurp("/proc/loadavg").c_str());
+  }
+  UseCpus(allowed);
+  std::remove(out.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1129,6 +1339,7 @@ int main(int argc, char** argv) {
   std::vector<WineChild> wine_before;
   std::vector<WineChild> wine_children;
   int runs = 7;
+  bool sorts = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--rows" && i + 1 < argc) {
@@ -1153,6 +1364,8 @@ int main(int argc, char** argv) {
       wine_children.push_back({exe, kind});
     } else if (a == "--limit" && i + 1 < argc) {
       limit = argv[++i];
+    } else if (a == "--sorts") {
+      sorts = true;
     } else if (a == "--cores" && i + 1 < argc) {
       for (const std::string& c : Split(argv[++i])) cores.push_back(c);
     } else if (a == "--before" && i + 1 < argc) {
@@ -1170,15 +1383,30 @@ int main(int argc, char** argv) {
       std::fprintf(
           stderr,
           "usage: bench [--rows N]... [--dir DIR] [--runs R | --quick] [--wine-child EXE]... "
-          "[--limit ROWS,...] [--cores N,...,all [--before BENCH] [--wine-before EXE]...]\n");
+          "[--limit ROWS,...] [--cores N,...,all [--before BENCH] [--wine-before EXE]...] "
+          "[--sorts]\n");
       return 2;
     }
   }
-  if (sizes.empty() && limit.empty()) sizes = {1000000, 5000000};
+  if (sizes.empty() && limit.empty()) {
+    sizes = sorts ? std::vector<long>{5000000} : std::vector<long>{1000000, 5000000};
+  }
   mkdir(dir.c_str(), 0755);
+  std::vector<SortChild> sort_children = {{"after, native", "", "", ""}};
+  if (!before.empty()) sort_children.push_back({"before, native", "", before, ""});
+  for (const WineChild& c : wine_children) {
+    sort_children.push_back({"after, " + c.kind + " Wine", c.exe, "", ""});
+  }
+  for (const WineChild& c : wine_before) {
+    sort_children.push_back({"before, " + c.kind + " Wine", c.exe, "",
+                             dir + "/wineprefix-before-" + (c.kind[0] == 'x' ? "64" : "32")});
+  }
   try {
     for (long rows : sizes) {
-      if (cores.empty()) {
+      if (sorts) {
+        BenchSorts(dir, rows, runs, cores.empty() ? std::vector<std::string>{"all"} : cores,
+                   sort_children);
+      } else if (cores.empty()) {
         Bench(dir, rows, runs, wine_children);
       } else {
         Cores(dir, rows, runs, cores, before, wine_children, wine_before);

@@ -53,16 +53,41 @@ class RadixCounts {
   size_t room_ = 0;
 };
 
+// How the counting passes over n words whose keys have key_bits bits go: passes of digit
+// bits each, from the lowest.
+struct RadixPlan {
+  unsigned passes;
+  unsigned digit;
+  size_t buckets() const { return size_t{1} << digit; }
+};
+RadixPlan PlanRadix(unsigned key_bits, size_t n);
+
+// What a caller of RadixSortWords may give it beyond the words.
+struct RadixOptions {
+  // Counts kept from one sort to the next.
+  RadixCounts* counts = nullptr;
+  // When not null, the words' record numbers go here in sorted order, as the last pass writes
+  // them, and the words are left in no order.
+  uint32_t* rows = nullptr;
+  // The OR of every key, when the caller has it.
+  bool used_known = false;
+  uint64_t used = 0;
+  // With used_known: counts (which must then be given) already holds the first pass's counts,
+  // a row of its plan's buckets for each of ShareCount(n, kWordsPerShare) shares, as a pass
+  // over the words in those shares counts them.
+  bool first_counted = false;
+};
+
 // Sorts w[0, n) into ascending order of whole words, provided that words of equal key come in
 // ascending order of record number (a query's rows are in table order, and so is every run of
 // equal keys out of this sort). scratch has room for n words; its contents are lost. Time is
 // linear in n: a counting pass per digit of up to 11 bits of key (8 below 16K words) in which
 // the words differ (none when all the keys are equal), split over threads from kWordsPerShare
-// words on; small sets by insertion. Extra memory: 8 KB per share, from counts when given;
-// when the counts of several shares cannot be had it throws std::bad_alloc before it moves a
-// word.
+// words on; small sets by insertion. Extra memory: 8 KB per share, from options.counts when
+// given; when the counts of several shares cannot be had it throws std::bad_alloc before it
+// moves a word.
 void RadixSortWords(uint64_t* w, size_t n, uint32_t row_bits, uint64_t* scratch,
-                    RadixCounts* counts = nullptr);
+                    const RadixOptions& options = RadixOptions());
 
 // Calls fn(run, m) for every run w[i, i + m) of more than one word with equal key in sorted
 // words, each run once. Runs are handed to threads from kWordsPerShare words on; fn may change

@@ -39,6 +39,13 @@ struct Column {
   const char* At(uint32_t row) const { return base + size_t{row} * stride + offset; }
 };
 
+// The bits a record number below limit takes (at least 1).
+uint32_t BitsFor(uint64_t limit) {
+  uint32_t bits = 1;
+  while (bits < 32 && ((limit - 1) >> bits) != 0) ++bits;
+  return bits;
+}
+
 // Sorts of the whole set by rank go up to this many distinct values, and a quarter of the rows:
 // beyond, ranking the values would cost about what sorting the rows by their characters does.
 constexpr size_t kMaxRanks = size_t{1} << 21;
@@ -53,15 +60,17 @@ static_assert(kMaxRanks <= DistinctValues::kMaxCapacity, "the table holds every 
 class Sorter {
  public:
   // rows: the record numbers of the words, which the first pass reads and writes into the
-  // words (null: the words hold them already); memory: the table's kept memory, used by the
-  // sort of the whole set (null: none); ranks: whether a key may go by rank.
+  // words, and where the last pass writes them in order (null: the words hold them, and get
+  // them back sorted); memory: the table's kept memory, used by the sort of the whole set
+  // (null: none); ranks: whether a key may go by rank.
   Sorter(std::vector<Column> columns, uint32_t row_bits, uint64_t* words, uint64_t* scratch,
-         const uint32_t* rows, SortMemory* memory, RadixCounts* counts, bool ranks)
+         size_t n, uint32_t* rows, SortMemory* memory, RadixCounts* counts, bool ranks)
       : columns_(std::move(columns)),
         row_bits_(row_bits),
         row_mask_((uint64_t{1} << row_bits) - 1),
         words_(words),
         scratch_(scratch),
+        n_(n),
         memory_(memory),
         counts_(counts),
         ranks_(ranks),
@@ -73,9 +82,13 @@ class Sorter {
     ByBytes(w, n, key, 0, nullptr);
   }
 
+  // Whether the rows hold the sorted record numbers already (else the words do).
+  bool rows_written() const { return rows_written_; }
+
  private:
-  // Below this many rows a pass is not split over threads.
-  static constexpr size_t kRowsPerShare = 1 << 16;
+  // Below this many rows a pass is not split over threads (as for the radix passes, whose
+  // first counts a pass here may take).
+  static constexpr size_t kRowsPerShare = kWordsPerShare;
   // Below this many rows a key goes by bytes: ranks would cost each run of a multi-key sort a
   // table of values.
   static constexpr size_t kRanksFrom = 1 << 11;
@@ -109,7 +122,23 @@ class Sorter {
   }
   // The scratch words at the place of w.
   uint64_t* ScratchOf(uint64_t* w) const { return scratch_ + (w - words_); }
-  void SortWords(uint64_t* w, size_t n) { RadixSortWords(w, n, row_bits_, ScratchOf(w), counts_); }
+  // The counts kept for the passes of the calling thread; runs sorted beside others count on
+  // their own.
+  RadixCounts* Counts() const { return InShare() ? nullptr : counts_; }
+  // Whether the words w[0, n) sorted by key are the sort's last step: then the last pass may
+  // write the rows themselves.
+  bool Last(const uint64_t* w, size_t n, size_t key) const {
+    return rows_ != nullptr && w == words_ && n == n_ && key + 1 == columns_.size() && !InShare();
+  }
+  void SortWords(uint64_t* w, size_t n, size_t key) {
+    RadixOptions options;
+    options.counts = Counts();
+    if (Last(w, n, key)) {
+      options.rows = rows_;
+      rows_written_ = true;
+    }
+    RadixSortWords(w, n, row_bits_, ScratchOf(w), options);
+  }
 
   // Sorts by the rank of each value among the distinct values; false, leaving the words' record
   // numbers intact, when there are too many distinct values for that to pay.
@@ -147,13 +176,39 @@ class Sorter {
     uint64_t* room = ScratchOf(w);
     uint64_t* rank = room + 2 * distinct;
     RankDistinct(*d, c.descending, room, rank, counts_);
-    const unsigned shares = ShareCount(n, kRowsPerShare);
+    // The words get their ranks, and the first counting pass its counts, in one pass.
+    const unsigned shares = ShareCount(n, kWordsPerShare);
+    RadixOptions options;
+    options.counts = Counts();
+    options.used_known = true;
+    options.used = distinct < 2 ? 0 : (uint64_t{1} << BitsFor(distinct)) - 1;
+    const RadixPlan plan = PlanRadix(distinct < 2 ? 0 : BitsFor(distinct), n);
+    const size_t buckets = plan.buckets();
+    const uint64_t digit_mask = buckets - 1;
+    // Only the calling thread's kept counts take the first pass's: a run sorted beside others
+    // counts in its pass.
+    uint32_t* count =
+        plan.passes > 0 && options.counts != nullptr ? options.counts->Get(shares, buckets) : nullptr;
     ForEachShare(shares, [&](unsigned k) {
-      for (size_t i = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); i < e; ++i) {
-        w[i] = SortWord(rank[w[i] >> row_bits_], Row(w[i]), row_bits_);
+      const size_t b = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1);
+      if (count == nullptr) {
+        for (size_t i = b; i < e; ++i) w[i] = SortWord(rank[w[i] >> row_bits_], Row(w[i]), row_bits_);
+        return;
+      }
+      uint32_t* c = count + size_t{k} * buckets;
+      std::fill(c, c + buckets, 0);
+      for (size_t i = b; i < e; ++i) {
+        const uint64_t r = rank[w[i] >> row_bits_];
+        w[i] = SortWord(r, Row(w[i]), row_bits_);
+        ++c[r & digit_mask];
       }
     });
-    SortWords(w, n);
+    options.first_counted = count != nullptr;
+    if (Last(w, n, key)) {
+      options.rows = rows_;
+      rows_written_ = true;
+    }
+    RadixSortWords(w, n, row_bits_, ScratchOf(w), options);
     NextKey(w, n, key);
     return true;
   }
@@ -237,8 +292,14 @@ class Sorter {
     });
     fresh_ = false;
     for (unsigned k = 0; k < shares; ++k) longest = std::max(longest, longest_by[k]);
-    SortWords(w, n);
     const bool longer = longest > offset + chars;
+    if (longer) {
+      RadixOptions options;
+      options.counts = Counts();
+      RadixSortWords(w, n, row_bits_, ScratchOf(w), options);
+    } else {
+      SortWords(w, n, key);
+    }
     ForEachRun(w, n, row_bits_, [&](uint64_t* run, size_t m) {
       if (longer) {
         ByBytes(run, m, key, offset + chars, &codes);
@@ -284,19 +345,14 @@ class Sorter {
   const uint64_t row_mask_;
   uint64_t* const words_;    // all the words of the sort
   uint64_t* const scratch_;  // room for as many
+  const size_t n_;           // their number
   SortMemory* const memory_;
   RadixCounts* const counts_;
   const bool ranks_;
-  const uint32_t* const rows_;
+  uint32_t* const rows_;
   bool fresh_;  // the words are not written yet: their rows are rows_
+  bool rows_written_ = false;
 };
-
-// The bits a record number below limit takes (at least 1).
-uint32_t BitsFor(uint64_t limit) {
-  uint32_t bits = 1;
-  while (bits < 32 && ((limit - 1) >> bits) != 0) ++bits;
-  return bits;
-}
 
 // The sort itself, in memory's blocks; the rows change only at its very end.
 void SortInto(const Table& table, const std::vector<SortKey>& keys, Keyset* rows,
@@ -313,8 +369,9 @@ void SortInto(const Table& table, const std::vector<SortKey>& keys, Keyset* rows
     columns.push_back(Column{table.records(), table.record_length(), f.offset, f.length,
                              key.descending, key.field});
   }
-  Sorter(std::move(columns), row_bits, w, scratch, r, memory, &memory->counts(), true)
-      .Sort(w, n, 0);
+  Sorter sorter(std::move(columns), row_bits, w, scratch, n, r, memory, &memory->counts(), true);
+  sorter.Sort(w, n, 0);
+  if (sorter.rows_written()) return;
   const uint64_t mask = (uint64_t{1} << row_bits) - 1;
   const unsigned shares = ShareCount(n, kWordsPerShare);
   ForEachShare(shares, [&](unsigned k) {
@@ -403,7 +460,7 @@ void RankDistinct(const DistinctValues& d, bool descending, uint64_t* words, uin
   });
   // The values are distinct: no run of equal ones is left for another key.
   Sorter(std::vector<Column>{Column{d.values(), d.width(), 0, d.width(), false, -1}}, id_bits,
-         words, words + n, nullptr, nullptr, counts, false)
+         words, words + n, n, nullptr, nullptr, counts, false)
       .Sort(words, n, 0);
   const uint64_t mask = (uint64_t{1} << id_bits) - 1;
   ForEachShare(shares, [&](unsigned k) {

@@ -43,8 +43,48 @@ TEST(RadixSortTest, OrdersWordsLikeAComparisonSort) {
       std::vector<uint64_t> want = w;
       std::sort(want.begin(), want.end());
       std::vector<uint64_t> scratch(n);
+      // Asked for the rows, the last pass writes them, wherever it falls.
+      std::vector<uint64_t> again = w;
+      std::vector<uint32_t> rows(n), want_rows(n);
+      for (size_t i = 0; i < n; ++i) want_rows[i] = static_cast<uint32_t>(want[i] & ((1u << kRowBits) - 1));
       RadixSortWords(w.data(), n, kRowBits, scratch.data());
       ASSERT_EQ(w, want) << k.what << ", " << n << " words";
+      RadixOptions options;
+      options.rows = rows.data();
+      RadixSortWords(again.data(), n, kRowBits, scratch.data(), options);
+      ASSERT_EQ(rows, want_rows) << k.what << ", " << n << " words, rows";
+    }
+  }
+}
+
+TEST(RadixSortTest, CountsAndKeyBitsGivenByTheCallerServeTheFirstPass) {
+  // As a pass over the words that gives them their keys counts them (a rank's).
+  const uint32_t kRowBits = 20;
+  for (uint64_t keys : {1000, 300000, 2000000}) {
+    for (size_t n : {1000, 300000}) {
+      std::vector<uint64_t> w = Words(n, kRowBits, [&](std::mt19937_64& r) { return r() % keys; });
+      std::vector<uint64_t> want = w;
+      std::sort(want.begin(), want.end());
+      unsigned key_bits = 0;
+      while ((keys - 1) >> key_bits) ++key_bits;
+      const RadixPlan plan = PlanRadix(key_bits, n);
+      const unsigned shares = ShareCount(n, kWordsPerShare);
+      RadixCounts counts;
+      uint32_t* c = counts.Get(shares, plan.buckets());
+      std::fill(c, c + shares * plan.buckets(), 0);
+      for (unsigned k = 0; k < shares; ++k) {
+        for (size_t i = ShareBegin(n, shares, k); i < ShareBegin(n, shares, k + 1); ++i) {
+          ++c[k * plan.buckets() + ((w[i] >> kRowBits) & (plan.buckets() - 1))];
+        }
+      }
+      RadixOptions options;
+      options.counts = &counts;
+      options.used_known = true;
+      options.used = (uint64_t{1} << key_bits) - 1;
+      options.first_counted = true;
+      std::vector<uint64_t> scratch(n);
+      RadixSortWords(w.data(), n, kRowBits, scratch.data(), options);
+      ASSERT_EQ(w, want) << keys << " keys, " << n << " words";
     }
   }
 }

@@ -164,13 +164,17 @@ class Sorter {
       const Verdict v = GiveIds(w, n, c, d);
       if (v == kFits) break;
       if (v == kTooMany || capacity == limit) {
-        hint = SortMemory::Hint{0, n, true};
+        hint.distinct = 0;
+        hint.rows = n;
+        hint.too_many = true;
         return false;
       }
       capacity *= 16;
     }
     const size_t distinct = d->size();
-    hint = SortMemory::Hint{distinct, n, false};
+    hint.distinct = distinct;
+    hint.rows = n;
+    hint.too_many = false;
     // The values are ordered in the scratch of the words, free until the words' own sort: a
     // quarter of the rows at most, they and their scratch and ranks fit.
     uint64_t* room = ScratchOf(w);
@@ -268,30 +272,63 @@ class Sorter {
   void ByBytes(uint64_t* w, size_t n, size_t key, size_t offset, const ByteCodes* inherited) {
     const Column& c = columns_[key];
     const unsigned shares = ShareCount(n, kRowsPerShare);
-    size_t longest_by[kMaxThreads] = {};
+    // The sort of the whole set by a field first tries the codes its last sort found, checking
+    // the bytes of each value as it packs it: one read of each record instead of two, unless a
+    // byte has come that they lack.
+    SortMemory::Hint* hint = inherited == nullptr && memory_ != nullptr && !InShare() &&
+                                     w == words_ && n == n_ && c.field >= 0
+                                 ? &memory_->hint(c.field)
+                                 : nullptr;
+    bool guess = hint != nullptr && hint->codes_known;
     ByteCodes own;
-    if (inherited == nullptr) own = CodesFrom(w, n, c, offset, shares, longest_by);
-    const ByteCodes& codes = inherited != nullptr ? *inherited : own;
-    size_t longest = 0;
-    for (unsigned k = 0; k < shares; ++k) longest = std::max(longest, longest_by[k]);
-    // An inherited set does not know its longest value yet: the field's end bounds it.
-    const size_t end = inherited != nullptr ? c.length : longest;
-    uint64_t span;
-    const size_t chars = CharsThatFit(codes.base, row_bits_, end > offset ? end - offset : 0, &span);
-    ForEachShare(shares, [&](unsigned k) {
-      size_t longest_here = 0;
-      for (size_t i = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); i < e; ++i) {
-        Prefetch(w, i, e, c);
-        const uint32_t row = RowAt(w, i);
-        size_t len;
-        const unsigned char* p = TrimmedBytes(c.At(row), c.length, &len);
-        longest_here = std::max(longest_here, len);
-        w[i] = SortWord(PackChars(p, len, offset, chars, codes, c.descending, span), row, row_bits_);
+    size_t longest = 0, chars = 0;
+    uint64_t span = 1;
+    for (;;) {
+      size_t longest_by[kMaxThreads] = {};
+      if (inherited == nullptr && guess) {
+        own = hint->codes;
+        longest = hint->longest;
+      } else if (inherited == nullptr) {
+        own = CodesFrom(w, n, c, offset, shares, longest_by);
+        for (unsigned k = 0; k < shares; ++k) longest = std::max(longest, longest_by[k]);
       }
-      longest_by[k] = longest_here;
-    });
-    fresh_ = false;
-    for (unsigned k = 0; k < shares; ++k) longest = std::max(longest, longest_by[k]);
+      const ByteCodes& codes = inherited != nullptr ? *inherited : own;
+      // An inherited set does not know its longest value yet: the field's end bounds it.
+      const size_t end = inherited != nullptr ? c.length : longest;
+      chars = CharsThatFit(codes.base, row_bits_, end > offset ? end - offset : 0, &span);
+      bool lacking_by[kMaxThreads] = {};
+      ForEachShare(shares, [&](unsigned k) {
+        size_t longest_here = 0;
+        bool lacking = false;
+        for (size_t i = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); i < e; ++i) {
+          Prefetch(w, i, e, c);
+          const uint32_t row = RowAt(w, i);
+          size_t len;
+          const unsigned char* p = TrimmedBytes(c.At(row), c.length, &len);
+          longest_here = std::max(longest_here, len);
+          if (guess) {
+            for (size_t b = offset; b < len; ++b) lacking = lacking || codes.code[p[b]] == 0;
+          }
+          w[i] = SortWord(PackChars(p, len, offset, chars, codes, c.descending, span), row, row_bits_);
+        }
+        longest_by[k] = longest_here;
+        lacking_by[k] = lacking;
+      });
+      fresh_ = false;
+      longest = 0;
+      for (unsigned k = 0; k < shares; ++k) longest = std::max(longest, longest_by[k]);
+      if (guess && std::find(lacking_by, lacking_by + shares, true) != lacking_by + shares) {
+        guess = false;
+        continue;
+      }
+      break;
+    }
+    if (hint != nullptr) {
+      hint->codes = own;
+      hint->longest = longest;
+      hint->codes_known = true;
+    }
+    const ByteCodes& codes = inherited != nullptr ? *inherited : own;
     const bool longer = longest > offset + chars;
     if (longer) {
       RadixOptions options;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/src/distinct_values.h"
+#include "engine/src/key_packing.h"
 #include "engine/src/keyset.h"
 #include "engine/src/radix_sort.h"
 #include "engine/src/sort_parser.h"
@@ -35,11 +36,14 @@ class SortMemory {
   SortMemory(const SortMemory&) = delete;
   SortMemory& operator=(const SortMemory&) = delete;
 
-  // What a field's last sort by rank found.
+  // What a field's last sort found.
   struct Hint {
-    size_t distinct = 0;  // the distinct values it held (0: never ranked)
-    size_t rows = 0;      // among this many rows
+    size_t distinct = 0;    // by rank: the distinct values it held (0: never ranked)
+    size_t rows = 0;        // among this many rows
     bool too_many = false;  // too many to rank
+    bool codes_known = false;  // by bytes: the codes of the bytes its values held
+    ByteCodes codes;
+    size_t longest = 0;  // and the longest value
   };
 
   // Block 0 or 1 with room for at least n words (its contents lost when it grows).

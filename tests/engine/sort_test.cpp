@@ -123,9 +123,21 @@ INSTANTIATE_TEST_SUITE_P(Rows, SortTest, ::testing::Values(20000, 300000));
 class Generated {
  public:
   Generated(std::vector<test::Col> cols, std::vector<std::vector<std::string>> values)
-      : values_(std::move(values)) {
-    env_.PutFile("/db/t.dbf", test::TableBytes(cols, values_));
-    EXPECT_TRUE(Table::Open(&env_, "/db/t.dbf", false, &table_).ok());
+      : cols_(std::move(cols)), values_(std::move(values)) {
+    env_.PutFile("/db/t.dbf", test::TableBytes(cols_, values_));
+    EXPECT_TRUE(Table::Open(&env_, "/db/t.dbf", true, &table_).ok());
+  }
+
+  // Writes value into field of row, in the table and in the model.
+  void Write(uint32_t row, int field, const std::string& value) {
+    values_[row][field] = value;
+    std::string record(1, ' ');
+    for (size_t f = 0; f < cols_.size(); ++f) {
+      std::string v = values_[row][f];
+      v.resize(cols_[f].width, ' ');
+      record += v;
+    }
+    ASSERT_TRUE(table_->WriteRecord(row, record).ok());
   }
 
   const Table& table() const { return *table_; }
@@ -152,6 +164,7 @@ class Generated {
 
  private:
   MemEnv env_;
+  std::vector<test::Col> cols_;
   std::unique_ptr<Table> table_;
   std::vector<std::vector<std::string>> values_;
 };
@@ -207,6 +220,26 @@ TEST(SortRanksTest, MoreDistinctValuesThanTwentyBitsHold) {
   g.Check("CODE DESC", g.All());
   EXPECT_TRUE(g.Hint(0).too_many);
   EXPECT_FALSE(g.Hint(1).too_many);
+}
+
+TEST(SortRanksTest, ABytesSortAfterAWriteOfNewBytesOrdersThemToo) {
+  // The codes the last sort of a field found serve its next sort, until a value holds a byte
+  // they lack: numbers nearly all distinct, then letters and a zero byte among them.
+  constexpr uint32_t kRows = 300000;
+  std::vector<std::vector<std::string>> values(kRows);
+  for (uint32_t r = 0; r < kRows; ++r) {
+    values[r] = {std::to_string((r * 2654435761u) % 10000000), r % 7 ? "A" : ""};
+  }
+  Generated g({{"CODE", 8}, {"TAG", 1}}, values);
+  g.Check("CODE", g.All());
+  g.Check("CODE DESC", g.All());
+  g.Write(1234, 0, "12A4");
+  g.Write(99999, 0, std::string("1\0", 2));
+  g.Write(5, 0, "\xFF");
+  g.Check("CODE", g.All());
+  g.Check("TAG, CODE DESC", g.All());
+  g.Write(77, 0, "");
+  g.Check("CODE DESC", g.All());
 }
 
 TEST(SortRanksTest, AReleaseOfTheKeptMemoryBetweenSortsChangesNoOrder) {

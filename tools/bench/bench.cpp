@@ -1236,7 +1236,10 @@ bool TimeSortChild(const SortChild& child, const std::string& folder, const char
   return lines.size() > 1;
 }
 
-// For each count of processors (0: all this process may use), the engine's sort of every row
+// The sorts each child times in its process, after the first (the open's, which maps the table).
+constexpr int kSortsPerChild = 3;
+
+// For each count of processors ("all": all this process may use), the engine's sort of every row
 // by each field, before and after, natively and under Wine, against the radix floor on one
 // thread and on all of them and the single-core SSE2 scan of the table, all taking turns.
 void BenchSorts(const std::string& dir, long rows, int runs, const std::vector<std::string>& counts,
@@ -1258,7 +1261,7 @@ void BenchSorts(const std::string& dir, long rows, int runs, const std::vector<s
   std::printf("\n== sorts of %ld rows, each field, before and after, against the floor ==\n", rows);
   std::printf("  processors allowed: %zu; each child sorts %d times in its process after its "
               "first; medians over %d rounds taking turns\n",
-              allowed.size(), 5, runs);
+              allowed.size(), kSortsPerChild, runs);
   for (const std::string& count : counts) {
     const unsigned want = count == "all" ? 0u : static_cast<unsigned>(std::atoi(count.c_str()));
     const unsigned cores =
@@ -1293,7 +1296,8 @@ void BenchSorts(const std::string& dir, long rows, int runs, const std::vector<s
       for (size_t f = 0; f < 5; ++f) {
         for (size_t j = 0; j < children.size(); ++j) {
           const size_t c = (j + static_cast<size_t>(r)) % children.size();
-          if (!TimeSortChild(children[c], folder, kFields[f], 5, rows, out, &sort_ms[c][f])) {
+          if (!TimeSortChild(children[c], folder, kFields[f], kSortsPerChild, rows, out,
+                             &sort_ms[c][f])) {
             Fail(children[c].who + ": the sort by " + kFields[f] + " failed");
           }
         }

@@ -15,6 +15,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 cd "$root"
+. tools/lib/harness.sh
 host=build/bench-host
 options=()
 rows=()
@@ -40,15 +41,20 @@ tree() { case $1 in i686) echo build/bench-win ;; x64) echo build/bench-win64 ;;
 toolchain() { case $1 in i686) echo mingw-i686.cmake ;; x64) echo mingw-x86_64.cmake ;; esac; }
 label() { case $1 in i686) echo "i686 (32-bit)" ;; x64) echo "x64 (64-bit)" ;; esac; }
 
+# A machine without 32-bit code leaves the i686 build out; a broken 32-bit loader does too,
+# and is a fault (status 1).
 runnable=()
+failed=0
 for arch in "${arches[@]}"; do
   if [ "$arch" = i686 ]; then
     status=0
-    why=$(cmake/wine-run --probe-32 2>&1) || status=$?
-    if [ $status -ne 0 ]; then
-      echo "run.sh: the i686 build is left out: $why"
-      continue
-    fi
+    why=$(wine32_probe 2>&1) || status=$?
+    case $status in
+      0) ;;
+      77) echo "run.sh: the i686 build is left out: $why"; continue ;;
+      *) echo "run.sh: the i686 build is left out, a fault of the set-up: $why" >&2
+         failed=1; continue ;;
+    esac
   fi
   runnable+=("$arch")
 done
@@ -63,23 +69,12 @@ for arch in "${runnable[@]}"; do
 done
 
 # A display of our own, so that nothing else draws over the window being timed.
-fifo=$(mktemp -u); mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" </dev/null >/dev/null 2>&1 &
-xvfb=$!
+unset DISPLAY
+display_start
+for arch in "${runnable[@]}"; do prefix_end_at_exit "$root/$(tree "$arch")/wineprefix"; done
 results=$(mktemp -d)
-cleanup() {
-  for arch in "${runnable[@]}"; do
-    WINEPREFIX="$root/$(tree "$arch")/wineprefix" wineserver -k 2>/dev/null || true
-  done
-  kill "$xvfb" 2>/dev/null || true
-  wait "$xvfb" 2>/dev/null || true
-  rm -rf "$results"
-}
-trap cleanup EXIT
-read -r num < "$fifo"; rm -f "$fifo"
-export DISPLAY=":$num"
+at_exit rm -rf "$results"
 
-failed=0
 for n in "${rows[@]}"; do
   # One set of tables for both builds.
   dir="build/bench-win/bench-tables/$n"

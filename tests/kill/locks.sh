@@ -11,9 +11,11 @@
 # programs refused, a Windows program in a second Wine prefix (another wineserver) refused, and
 # one in the same prefix refused. After each holder is killed, the checker opens the table. Needs
 # build/host and build/TREE (the second prefix is made there on the first run), so it runs
-# outside the default test run. Exits 1 when any program was let in.
+# outside the default test run. Exits 1 when any program was let in. However it ends, the
+# holder is killed and the table's folder removed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/tools/lib/harness.sh"
 tree=${1:-windows}
 cmake --build "$root/build/host" --target kill_writer tarvik_dbfdump >/dev/null
 cmake --build "$root/build/$tree" --target kill_writer >/dev/null
@@ -24,12 +26,8 @@ wine_run="$root/cmake/wine-run"
 prefix_a="$root/build/$tree/wineprefix"
 prefix_b="$root/build/$tree/wineprefix-second"
 dir=$(mktemp -d "${TMPDIR:-/tmp}/tarvik-locks.XXXXXX")
+at_exit rm -rf "$dir"
 holder=""
-cleanup() {
-  [ -z "$holder" ] || kill -KILL "$holder" 2>/dev/null || true
-  rm -rf "$dir"
-}
-trap cleanup EXIT
 wine_dir="Z:${dir//\//\\}"
 status=0
 
@@ -42,20 +40,14 @@ hold() {  # name command...: starts the holder and waits until it writes
   local name=$1
   shift
   rm -f "$dir/ready"
-  "$@" >/dev/null 2>&1 &
-  holder=$!
-  local waited=0
-  until [ -f "$dir/ready" ]; do
-    sleep 0.05
-    waited=$((waited + 1))
-    if [ $waited -gt 1200 ]; then echo "$name: the holder never started" >&2; exit 1; fi
-  done
+  child_start "$@" >/dev/null 2>&1
+  holder=$child
+  wait_for 60 test -f "$dir/ready" || { echo "$name: the holder never started" >&2; exit 1; }
   sleep 0.2
 }
 
 release() {
-  kill -KILL "$holder" 2>/dev/null || true
-  wait "$holder" 2>/dev/null || true
+  child_end "$holder" || true
   holder=""
 }
 
@@ -67,28 +59,26 @@ refused() {  # what command...: the command must fail, saying that the file is i
     status=1
     return
   fi
+  if says_in_use "$said"; then
+    echo "ok: $what refused: the file is in use"
+    return
+  fi
   # The Windows programs speak Windows-1251, the native ones UTF-8.
   printf '%s' "$said" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1 ||
     said=$(printf '%s' "$said" | iconv -f CP1251 -t UTF-8)
-  case $said in
-    *"уже используется"*) echo "ok: $what refused: the file is in use" ;;
-    *) echo "FAIL: $what failed for another reason: $said"; status=1 ;;
-  esac
+  echo "FAIL: $what failed for another reason: $said"
+  status=1
 }
 
 checked() {  # what command...: after the holder's end the table opens whole (a killed Windows
-  local what=$1 said tries=0  # program's locks go once its wineserver has seen it end)
+  local what=$1 said  # program's locks go once its wineserver has seen it end)
   shift
-  until said=$("$@" 2>&1); do
-    tries=$((tries + 1))
-    if [ $tries -gt 50 ]; then
-      echo "FAIL: $what: $said"
-      status=1
-      return
-    fi
-    sleep 0.1
-  done
-  echo "ok: $what: $said"
+  if said=$(retry_in_use 5 "$@"); then
+    echo "ok: $what: $said"
+  else
+    echo "FAIL: $what: $said"
+    status=1
+  fi
 }
 
 "$native" init "$dir"

@@ -6,28 +6,19 @@
 # it; tests/kill/locks.sh does the same with the engine's native programs and a second prefix.
 #
 #   wine_lock_test.sh WINE-RUN KILL_WRITER.EXE
+#
+# However it ends, the programs it started are killed and the table's folder removed.
 set -euo pipefail
+. "$(dirname "$0")/../../tools/lib/harness.sh"
 wine_run=$1
 exe=$2
+# A 32-bit writer is not tried where 32-bit code does not run: the test is then not run (77).
+if [ "$(pe_kind "$exe")" = win32 ]; then wine32_probe || exit $?; fi
 dir=$(mktemp -d "${TMPDIR:-/tmp}/tarvik-wine-lock.XXXXXX")
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
-  rm -rf "$dir"
-}
-trap cleanup EXIT
+at_exit rm -rf "$dir"
 wine_dir="Z:${dir//\//\\}"
-in_use=$(printf '%s' "уже используется" | iconv -f UTF-8 -t CP1251)
 fail() { echo "FAIL: $*"; exit 1; }
-
-wait_for() {  # file: waits up to 60 s for it to appear
-  local waited=0
-  until [ -f "$1" ]; do
-    sleep 0.05
-    waited=$((waited + 1))
-    [ $waited -le 1200 ] || fail "$(basename "$1") never appeared"
-  done
-}
+appears() { wait_for 60 test -f "$1" || fail "$(basename "$1") never appeared"; }
 
 lock() {  # mode (hold|try): takes a write lock on the table natively; hold keeps it until killed
   # (exec: a holder started in the background is the process that holds)
@@ -46,30 +37,21 @@ EOF
 
 "$wine_run" "$exe" init "$wine_dir" || fail "init"
 
-lock hold &
-pids+=($!)
-wait_for "$dir/held"
+child_start lock hold
+appears "$dir/held"
 if said=$("$wine_run" "$exe" check "$wine_dir" 2>&1); then
   fail "the Windows checker opened a table that a native lock holds: $said"
 fi
-[[ $said == *"$in_use"* ]] || fail "the Windows checker failed for another reason: $said"
+says_in_use "$said" || fail "the Windows checker failed for another reason: $said"
 echo "ok: a native record lock keeps the Windows checker out"
-kill -KILL "${pids[0]}"
-wait "${pids[0]}" 2>/dev/null || true
+child_end "$child" || true
 
-"$wine_run" "$exe" write "$wine_dir" 1 >/dev/null 2>&1 &
-pids+=($!)
-wait_for "$dir/ready"
+child_start "$wine_run" "$exe" write "$wine_dir" 1 >/dev/null 2>&1
+appears "$dir/ready"
 if said=$(lock try 2>&1); then fail "a native lock was had on a table the Windows writer holds"; fi
 echo "ok: the Windows writer keeps a native record lock out ($said)"
-kill -KILL "${pids[1]}"
-wait "${pids[1]}" 2>/dev/null || true
+child_end "$child" || true
 
 # Its wineserver lets go of the killed writer's lock once it has seen it end.
-tries=0
-until said=$("$wine_run" "$exe" check "$wine_dir" 2>&1); do
-  tries=$((tries + 1))
-  [[ $said == *"$in_use"* ]] && [ $tries -le 100 ] || fail "after the writer: $said"
-  sleep 0.05
-done
+said=$(retry_in_use 5 "$wine_run" "$exe" check "$wine_dir") || fail "after the writer: $said"
 echo "ok: after the writer: $said"

@@ -31,8 +31,8 @@ step "package"
 "$root/tools/package" --no-build --tree "$tree" --out "$work/dist"
 # The archive is named for the program's kind: win64 for an x64 tarvik.exe (PE32+), win32 else.
 exe="$tree/app/tarvik.exe"
-machine=$(od -An -t x2 -j $(($(od -An -t u4 -j 60 -N 4 "$exe") + 4)) -N 2 "$exe" | tr -d ' ')
-if [ "$machine" = 8664 ]; then kind=win64 bits=64; else kind=win32 bits=32; fi
+kind=$("$root/tools/check-exe" --kind "$exe")
+if [ "$kind" = win64 ]; then bits=64; else bits=32; fi
 # A 32-bit program is not tried where 32-bit code does not run: the test is then not run (77).
 if [ $kind = win32 ]; then "$root/cmake/wine-run" --probe-32 || exit $?; fi
 zip="$work/dist/tarvik-$version-$kind.zip"

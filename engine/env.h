@@ -29,9 +29,12 @@ struct FileId {
     return layer == o.layer && volume == o.volume && index == o.index;
   }
   bool operator!=(const FileId& o) const { return !(*this == o); }
-  // Whether both name the same file as far as their layers can tell.
+  // Whether both name the same file as far as their layers can tell. A
+  // volume serial of 0 is unknown: Wine gives it to a process that asks
+  // while its prefix's server is still starting.
   bool SameFile(const FileId& o) const {
-    return index == o.index && (layer != o.layer || volume == o.volume);
+    return index == o.index &&
+           (layer != o.layer || volume == o.volume || volume == 0 || o.volume == 0);
   }
 };
 
@@ -104,6 +107,10 @@ class Env {
   virtual bool Exists(const std::string& path) = 0;
   // Removes a file that is not open.
   virtual Status RemoveFile(const std::string& path) = 0;
+  // Gives the file at from, which is not open, the name to, in the same
+  // folder; nothing may have the name to. The new name is durable once the
+  // folder is synced (SyncDir); on Windows, once this returns.
+  virtual Status Rename(const std::string& from, const std::string& to) = 0;
 
   // Makes the entries of folder dir durable: the files created in it and
   // removed from it until now stay so after a power cut (a file's own Sync

@@ -83,6 +83,7 @@ extern const char kWhyTooDeep[];
 
 // Transactions, journals and damaged tables (storage_messages.cpp).
 extern const char kRemoveFailed[];
+extern const char kRenameFailed[];
 extern const char kTransactionActive[];
 extern const char kNoTransaction[];
 extern const char kTransactionOneTable[];
@@ -95,6 +96,7 @@ extern const char kWhyMemoVersion[];
 extern const char kWhyJournalMismatch[];
 extern const char kWhyJournalOtherFile[];
 extern const char kWhyJournalOtherTable[];
+extern const char kWhyJournalOtherBytes[];
 extern const char kWhyJournalDamaged[];
 extern const char kWhyJournalFormer[];
 extern const char kWhyJournalBadHeader[];

@@ -2,8 +2,9 @@
 // writes the result sets make, and transactions around them.
 //
 // Every write is journaled: before a transaction first touches the file, the
-// bytes it will replace and the header go to a journal beside the table
-// (JournalPath), synced with its entry in the folder. The writes then change
+// bytes it will replace, the header and what the write puts there go to a
+// journal beside the table (JournalPath), written under a temporary name,
+// synced, renamed and synced with its entry in the folder. The writes then change
 // the file at once (the view shows them). Commit writes the header's date and
 // count, syncs the file, marks the journal committed (synced) and removes
 // it; Rollback, or an open that finds a journal left by a crash, puts the
@@ -85,9 +86,10 @@ class Table {
   // Sets the record's deletion flag.
   Status DeleteRecord(uint32_t index);
 
-  // A transaction: the writes until Commit take effect together, for one
-  // device flush of the journal per few megabytes of rows changed and one of
-  // the file at Commit. A write that fails inside it changes nothing and the
+  // A transaction: the writes until Commit take effect together, for a few
+  // device flushes of the journal (their number grows with the log of the
+  // rows changed, then by one per few megabytes of them) and one of the file
+  // at Commit. A write that fails inside it changes nothing and the
   // transaction goes on. Commit that fails rolls back.
   Status Begin();
   Status Commit();
@@ -107,10 +109,14 @@ class Table {
   // Writes bytes at offset after journaling what they replace; on failure
   // puts the old bytes back.
   Status Put(uint64_t offset, const std::string& bytes);
-  // Makes sure the journal holds, synced, the bytes of [offset, end) that
-  // the file had when the transaction began.
-  Status Protect(uint64_t offset, uint64_t end);
+  // Makes sure the journal holds, synced, the bytes that bytes will replace
+  // at offset as the file had them when the transaction began, and either
+  // bytes themselves or a range open to them.
+  Status Protect(uint64_t offset, const std::string& bytes);
   Status StartJournal();
+  Status OpenJournal();  // the journal's file, opened again after its rename
+  // Appends a record of the kind (see journal.h), not yet synced.
+  Status AddRecord(char kind, uint64_t offset, const char* bytes, size_t len);
   // Writes the count of regions into the seal not written last, and syncs.
   Status Seal();
   // Writes the commit mark, or the open head's own bytes, over the
@@ -123,6 +129,7 @@ class Table {
   Env* env_;
   std::string path_;
   std::string journal_path_;
+  std::string temp_journal_path_;  // the name it has until its head is on disk
   std::unique_ptr<File> file_;
   bool writable_;
   DbfHeader header_;
@@ -135,6 +142,7 @@ class Table {
   bool explicit_ = false;          // between Begin and Commit/Rollback
   std::unique_ptr<File> journal_;  // open from the transaction's first write
   bool journal_live_ = false;      // the journal file exists
+  bool journal_named_ = false;     // under its own name (else the temporary one)
   bool journal_ready_ = false;     // and its head is written: writes may rely on it
   uint64_t journal_end_ = 0;
   bool journal_synced_ = true;
@@ -142,12 +150,16 @@ class Table {
   uint64_t start_size_ = 0;  // the file's size when the journal began
   uint64_t journal_id_ = 0;
   size_t journal_header_ = 0;  // the header bytes its head holds
-  uint32_t regions_ = 0;       // regions written
+  uint32_t regions_ = 0;       // records written
   uint32_t sealed_ = 0;        // and the count the seals hold, synced
   int seal_ = 0;               // the seal written last
   // The ranges of the file [begin, end) whose old bytes the journal holds,
   // sorted, apart.
   std::vector<std::pair<uint64_t, uint64_t>> journaled_;
+  // The ranges the journal holds open to writes, sorted, apart, and the size
+  // of the next window.
+  std::vector<std::pair<uint64_t, uint64_t>> open_;
+  uint64_t window_ = 0;
 };
 
 // The value of a field of a record as text: the stored bytes without their

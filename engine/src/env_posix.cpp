@@ -204,6 +204,11 @@ class PosixEnv : public Env {
     return Status();
   }
 
+  Status Rename(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return OsError(IoOp::kRename, from, errno);
+    return Status();
+  }
+
   Status SyncDir(const std::string& dir) override {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return OsError(IoOp::kFlush, dir, errno);

@@ -292,6 +292,16 @@ class Win32Env : public Env {
     return Status();
   }
 
+  // Write-through: the call returns once the new name is on the disk, as
+  // far as the system can say so. A folder cannot be flushed here (SyncDir),
+  // and without MOVEFILE_REPLACE_EXISTING a file of the new name is kept.
+  Status Rename(const std::string& from, const std::string& to) override {
+    if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      return OsError(IoOp::kRename, from, ::GetLastError());
+    }
+    return Status();
+  }
+
   // SyncDir stays Env's, which does nothing: a folder cannot be flushed
   // here, and FlushFileBuffers stores a file's entry with its bytes.
 

@@ -8,8 +8,8 @@ Status IoError(IoOp op, const std::string& path, long code, const std::string& r
   // In the order of IoOp.
   static const char* const kTemplates[] = {msg::kOpenFailed,  msg::kCreateFailed, msg::kReadFailed,
                                            msg::kWriteFailed, msg::kFlushFailed,  msg::kListFailed,
-                                           msg::kRemoveFailed};
-  static_assert(sizeof kTemplates / sizeof *kTemplates == static_cast<int>(IoOp::kRemove) + 1,
+                                           msg::kRemoveFailed, msg::kRenameFailed};
+  static_assert(sizeof kTemplates / sizeof *kTemplates == static_cast<int>(IoOp::kRename) + 1,
                 "one template per IoOp");
   return Status::Error(code, msg::Format(kTemplates[static_cast<int>(op)], {path, reason}));
 }

@@ -11,7 +11,7 @@
 
 namespace tarvik {
 
-enum class IoOp { kOpen, kCreate, kRead, kWrite, kFlush, kList, kRemove };
+enum class IoOp { kOpen, kCreate, kRead, kWrite, kFlush, kList, kRemove, kRename };
 
 // The error for op on path when the operation failed for reason (a text from
 // messages.h) with the given engine code.

@@ -1,7 +1,9 @@
 #include "engine/src/journal.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "engine/dao_errors.h"
 #include "engine/dbf_format.h"
@@ -12,18 +14,20 @@ namespace tarvik {
 namespace {
 
 // The head's first 8 bytes while the transaction is open, once it is
-// committed, and in the journals of the engine's earlier format.
-const char kOpenMagic[8] = {'T', 'V', 'K', 'J', 'R', 'N', 'L', '2'};
+// committed, and in the journals of the engine's earlier formats.
+const char kOpenMagic[8] = {'T', 'V', 'K', 'J', 'R', 'N', 'L', '3'};
 const char kCommittedMagic[8] = {'T', 'V', 'K', 'J', 'D', 'O', 'N', 'E'};
-const char kFormerMagic[8] = {'T', 'V', 'K', 'J', 'R', 'N', 'L', '1'};
-const char kRegionMagic[4] = {'R', 'G', 'N', '2'};
+const char kFormerMagic[2][8] = {{'T', 'V', 'K', 'J', 'R', 'N', 'L', '1'},
+                                 {'T', 'V', 'K', 'J', 'R', 'N', 'L', '2'}};
+const char kRecordMagic[4] = {'R', 'E', 'C', '3'};
 
 // Head: magic, id, layer, volume, index, table size, header length; header;
 // CRC.
 constexpr size_t kHeadFixed = 8 + 8 + 1 + 8 + 8 + 8 + 4;
 constexpr size_t kSealSize = 8;
-// Region: magic, id, number, offset, length; bytes; CRC.
-constexpr size_t kRegionFixed = 4 + 8 + 4 + 8 + 4;
+// Record: magic, id, number, kind, offset, length; bytes; CRC.
+constexpr size_t kRecordFixed = 4 + 8 + 4 + 1 + 8 + 4;
+constexpr size_t kKindAt = 16, kOffsetAt = 17, kLengthAt = 25;
 
 uint32_t Crc32(const char* data, size_t n, uint32_t c = 0) {
   static const std::array<uint32_t, 256> table = [] {
@@ -55,57 +59,62 @@ uint64_t Get(const char* p, int bytes) {
 // over the magic, keeps it.
 uint32_t HeadCrc(const char* head, size_t len) { return Crc32(head + 8, len - 8); }
 
-uint32_t SealCrc(uint64_t id, int seal, uint32_t regions) {
+uint32_t SealCrc(uint64_t id, int seal, uint32_t records, bool committed) {
   std::string s;
   Put(&s, id, 8);
   Put(&s, static_cast<uint64_t>(seal), 1);
-  Put(&s, regions, 4);
+  Put(&s, records, 4);
+  if (committed) s += 'C';
   return Crc32(s.data(), s.size());
 }
 
-// Whether a whole region starts at r (size bytes available); with id, one
+bool KnownKind(char kind) {
+  return kind == kJournalOld || kind == kJournalNew || kind == kJournalOpen;
+}
+
+// Whether a whole record starts at r (size bytes available); with id, one
 // of that journal only.
-bool WholeRegionAt(const char* r, size_t size, const uint64_t* id, size_t* total) {
-  if (size < kRegionFixed + 4 || std::memcmp(r, kRegionMagic, sizeof kRegionMagic) != 0) {
+bool WholeRecordAt(const char* r, size_t size, const uint64_t* id, size_t* total) {
+  if (size < kRecordFixed + 4 || std::memcmp(r, kRecordMagic, sizeof kRecordMagic) != 0) {
     return false;
   }
   if (id != nullptr && Get(r + 4, 8) != *id) return false;
-  const uint64_t len = Get(r + 24, 4);
-  if (len > size - kRegionFixed - 4) return false;
-  const size_t body = kRegionFixed + static_cast<size_t>(len);
+  if (!KnownKind(r[kKindAt])) return false;
+  const uint64_t len = r[kKindAt] == kJournalOpen ? 0 : Get(r + kLengthAt, 4);
+  if (len > size - kRecordFixed - 4) return false;
+  const size_t body = kRecordFixed + static_cast<size_t>(len);
   if (Get(r + body, 4) != Crc32(r, body)) return false;
   *total = body + 4;
   return true;
 }
 
-// Whether a whole region lies anywhere in [from, size).
-bool AnyWholeRegion(const char* data, size_t size, size_t from, const uint64_t* id) {
-  for (size_t at = from; at + kRegionFixed + 4 <= size; ++at) {
-    const void* hit = std::memchr(data + at, kRegionMagic[0], size - at);
+// Whether a whole record lies anywhere in [from, size).
+bool AnyWholeRecord(const char* data, size_t size, size_t from, const uint64_t* id) {
+  for (size_t at = from; at + kRecordFixed + 4 <= size; ++at) {
+    const void* hit = std::memchr(data + at, kRecordMagic[0], size - at);
     if (hit == nullptr) return false;
     at = static_cast<size_t>(static_cast<const char*>(hit) - data);
     size_t total;
-    if (WholeRegionAt(data + at, size - at, id, &total)) return true;
+    if (WholeRecordAt(data + at, size - at, id, &total)) return true;
   }
   return false;
 }
 
-enum class Magic { kOpen, kCommitted, kTornMark, kPrefix, kZeros, kFormer, kOther };
+enum class Magic { kOpen, kCommitted, kTornMark, kFormer, kOther };
 
 // What the first bytes of a journal say. The commit mark is written over
 // the open magic at once, so a mix of the two is a mark torn by a crash.
 Magic ReadMagic(const char* data, size_t size) {
-  const size_t n = size < 8 ? size : 8;
-  bool open = true, committed = true, either = true, zeros = true;
-  for (size_t i = 0; i < n; ++i) {
+  if (size < 8) return Magic::kOther;
+  bool open = true, committed = true, either = true;
+  for (size_t i = 0; i < 8; ++i) {
     open = open && data[i] == kOpenMagic[i];
     committed = committed && data[i] == kCommittedMagic[i];
     either = either && (data[i] == kOpenMagic[i] || data[i] == kCommittedMagic[i]);
-    zeros = zeros && data[i] == 0;
   }
-  if (n == 8 && std::memcmp(data, kFormerMagic, 8) == 0) return Magic::kFormer;
-  if (n < 8 && open) return Magic::kPrefix;
-  if (zeros) return Magic::kZeros;
+  for (const char* former : kFormerMagic) {
+    if (std::memcmp(data, former, 8) == 0) return Magic::kFormer;
+  }
   if (open) return Magic::kOpen;
   if (committed) return Magic::kCommitted;
   if (either) return Magic::kTornMark;
@@ -117,9 +126,52 @@ Status Refuse(const std::string& table_path, const std::string& journal_path, co
                        msg::Format(msg::kRecoveryFailed, {table_path, journal_path, why}));
 }
 
+// The ranges of the open records, sorted and joined, to look bytes up in.
+class OpenRanges {
+ public:
+  explicit OpenRanges(const std::vector<JournalRegion>& open) {
+    for (const JournalRegion& r : open) ranges_.push_back({r.offset, r.offset + r.len});
+    std::sort(ranges_.begin(), ranges_.end());
+    std::vector<std::pair<uint64_t, uint64_t>> joined;
+    for (const auto& r : ranges_) {
+      if (!joined.empty() && r.first <= joined.back().second) {
+        joined.back().second = std::max(joined.back().second, r.second);
+      } else {
+        joined.push_back(r);
+      }
+    }
+    ranges_.swap(joined);
+  }
+  bool Has(uint64_t at) const {
+    auto next = std::upper_bound(
+        ranges_.begin(), ranges_.end(), at,
+        [](uint64_t v, const std::pair<uint64_t, uint64_t>& r) { return v < r.second; });
+    return next != ranges_.end() && next->first <= at;
+  }
+
+ private:
+  std::vector<std::pair<uint64_t, uint64_t>> ranges_;
+};
+
+enum class Match { kNo, kWritten, kOpen };
+
+// Whether byte b at offset at of the table is one that a write of the
+// journal's transaction may have left there.
+Match WrittenThere(const JournalContents& c, const OpenRanges& open, uint64_t at, char b) {
+  for (const JournalRegion& w : c.written) {
+    if (at >= w.offset && at - w.offset < w.len && w.bytes[at - w.offset] == b) {
+      return Match::kWritten;
+    }
+  }
+  return open.Has(at) ? Match::kOpen : Match::kNo;
+}
+
 }  // namespace
 
 std::string JournalPath(const std::string& table_path) { return table_path + "-journal"; }
+std::string TempJournalPath(const std::string& table_path) {
+  return table_path + "-journal-new";
+}
 
 std::string JournalMark(bool committed) {
   return std::string(committed ? kCommittedMagic : kOpenMagic, 8);
@@ -150,42 +202,42 @@ uint64_t JournalSealOffset(size_t header_len, int seal) {
   return kHeadFixed + header_len + 4 + kSealSize * static_cast<uint64_t>(seal);
 }
 
-std::string EncodeJournalSeal(uint64_t id, int seal, uint32_t regions) {
+std::string EncodeJournalSeal(uint64_t id, int seal, uint32_t records, bool committed) {
   std::string out;
-  Put(&out, regions, 4);
-  Put(&out, SealCrc(id, seal, regions), 4);
+  Put(&out, records, 4);
+  Put(&out, SealCrc(id, seal, records, committed), 4);
   return out;
 }
 
-std::string EncodeJournalRegion(uint64_t id, uint32_t n, uint64_t offset, const char* before,
-                                size_t len) {
-  std::string out(kRegionMagic, sizeof kRegionMagic);
-  out.reserve(len + kRegionFixed + 4);
+std::string EncodeJournalRecord(uint64_t id, uint32_t n, char kind, uint64_t offset,
+                                const char* bytes, size_t len) {
+  const size_t stored = kind == kJournalOpen ? 0 : len;
+  std::string out;
+  out.reserve(stored + kRecordFixed + 4);
+  out.append(kRecordMagic, sizeof kRecordMagic);
   Put(&out, id, 8);
   Put(&out, n, 4);
+  out += kind;
   Put(&out, offset, 8);
   Put(&out, len, 4);
-  out.append(before, len);
+  out.append(bytes == nullptr ? "" : bytes, bytes == nullptr ? 0 : stored);
   Put(&out, Crc32(out.data(), out.size()), 4);
   return out;
 }
 
 JournalState DecodeJournal(const char* data, size_t size, JournalContents* c) {
   c->regions.clear();
+  c->written.clear();
+  c->open.clear();
+  // Under its own name a journal always has a whole head and seals.
   const Magic magic = ReadMagic(data, size);
-  if (magic == Magic::kFormer || magic == Magic::kOther) return JournalState::kDamaged;
-  // A head cut short or lost is the first write torn: nothing was relied on
-  // yet, unless regions follow it.
-  auto torn_head = [&] {
-    return AnyWholeRegion(data, size, 0, nullptr) ? JournalState::kDamaged : JournalState::kEmpty;
-  };
-  if (magic == Magic::kPrefix || magic == Magic::kZeros || size < kHeadFixed + 4) {
-    return torn_head();
+  if (magic == Magic::kFormer || magic == Magic::kOther || size < kHeadFixed + 4) {
+    return JournalState::kDamaged;
   }
   const uint64_t header_len = Get(data + 41, 4);
-  if (header_len > size - kHeadFixed - 4) return torn_head();
+  if (header_len > size - kHeadFixed - 4) return JournalState::kDamaged;
   const size_t head = kHeadFixed + static_cast<size_t>(header_len);
-  if (Get(data + head, 4) != HeadCrc(data, head)) return torn_head();
+  if (Get(data + head, 4) != HeadCrc(data, head)) return JournalState::kDamaged;
   c->id = Get(data + 8, 8);
   c->table.layer = data[16];
   c->table.volume = Get(data + 17, 8);
@@ -193,16 +245,18 @@ JournalState DecodeJournal(const char* data, size_t size, JournalContents* c) {
   c->table_size = Get(data + 33, 8);
   c->header.assign(data + kHeadFixed, static_cast<size_t>(header_len));
   const size_t seals = head + 4;
-  if (size - seals < 2 * kSealSize) return torn_head();  // written with the head
-  if (magic == Magic::kCommitted) return JournalState::kCommitted;
+  if (size - seals < 2 * kSealSize) return JournalState::kDamaged;
 
-  uint32_t stored = 0;  // regions that the writer relied on
-  bool seal_torn = false;
+  uint32_t stored = 0;  // records that the writer relied on
+  bool seal_torn = false, commit_sealed = false;
   for (int seal = 0; seal < 2; ++seal) {
     const char* s = data + seals + kSealSize * static_cast<size_t>(seal);
     const uint32_t count = static_cast<uint32_t>(Get(s, 4));
-    if (Get(s + 4, 4) == SealCrc(c->id, seal, count)) {
+    const bool plain = Get(s + 4, 4) == SealCrc(c->id, seal, count, false);
+    const bool commit = !plain && Get(s + 4, 4) == SealCrc(c->id, seal, count, true);
+    if (plain || commit) {
       if (count > stored) stored = count;
+      commit_sealed = commit_sealed || commit;
     } else if (seal_torn) {
       return JournalState::kDamaged;  // only one is ever being written
     } else {
@@ -210,26 +264,33 @@ JournalState DecodeJournal(const char* data, size_t size, JournalContents* c) {
     }
   }
   size_t at = seals + 2 * kSealSize;
+  uint32_t records = 0;
   while (at < size) {
     size_t total;
     const char* r = data + at;
-    if (!WholeRegionAt(r, size - at, &c->id, &total) ||
-        Get(r + 12, 4) != c->regions.size() + 1) {
+    if (!WholeRecordAt(r, size - at, &c->id, &total) || Get(r + 12, 4) != uint64_t{records} + 1) {
       break;
     }
-    c->regions.push_back({Get(r + 16, 8), r + kRegionFixed, static_cast<size_t>(Get(r + 24, 4))});
+    const JournalRegion rec = {Get(r + kOffsetAt, 8),
+                               r[kKindAt] == kJournalOpen ? nullptr : r + kRecordFixed,
+                               static_cast<size_t>(Get(r + kLengthAt, 4))};
+    if (r[kKindAt] == kJournalOld) c->regions.push_back(rec);
+    if (r[kKindAt] == kJournalNew) c->written.push_back(rec);
+    if (r[kKindAt] == kJournalOpen) c->open.push_back(rec);
+    ++records;
     at += total;
   }
   if (at < size) {
     // A torn tail ends the journal, but only past what was relied on, only
     // when no seal was being written, and only when nothing whole follows.
-    if (c->regions.size() < stored || seal_torn || AnyWholeRegion(data, size, at + 1, &c->id)) {
+    if (records < stored || seal_torn || AnyWholeRecord(data, size, at + 1, &c->id)) {
       return JournalState::kDamaged;
     }
   }
-  // A torn seal was to count more regions than the other holds, all of them
+  // A torn seal was to count more records than the other holds, all of them
   // synced before it was written.
-  if (c->regions.size() < stored + (seal_torn ? 1u : 0u)) return JournalState::kDamaged;
+  if (records < stored + (seal_torn ? 1u : 0u)) return JournalState::kDamaged;
+  if (magic == Magic::kCommitted && commit_sealed) return JournalState::kCommitted;
   return JournalState::kOpen;
 }
 
@@ -248,12 +309,19 @@ Status JournalReader::Open(Env* env, const std::string& table_path,
   }
   if (state_ != JournalState::kOpen) return Status();
   const JournalContents& c = contents_;
-  if (!c.table.SameFile(table->Id())) return Refuse(table_path, journal_path, msg::kWhyJournalOtherFile);
+  // A journal that fails a check below and was written for another file
+  // is said to be that: a copy of the folder, or another table's journal.
+  const bool same_file = c.table.SameFile(table->Id());
+  auto refuse = [&](const char* why) {
+    return Refuse(table_path, journal_path, same_file ? why : msg::kWhyJournalOtherFile);
+  };
   // A transaction only ever adds to a table; what it replaced lies inside
   // the table as it was.
   bool fits = c.table_size <= table->Size() && c.header.size() <= c.table_size;
   for (const JournalRegion& r : c.regions) fits = fits && RangeWithin(r.offset, r.len, c.table_size);
-  if (!fits) return Refuse(table_path, journal_path, msg::kWhyJournalMismatch);
+  for (const JournalRegion& r : c.written) fits = fits && RangeWithin(r.offset, r.len, kMaxFileSize);
+  for (const JournalRegion& r : c.open) fits = fits && RangeWithin(r.offset, r.len, kMaxFileSize);
+  if (!fits) return refuse(msg::kWhyJournalMismatch);
   // The header as the table has it now: only its date and count (bytes 1-7)
   // can have changed since the journal began.
   const char* now;
@@ -262,8 +330,33 @@ Status JournalReader::Open(Env* env, const std::string& table_path,
   const std::string& h = c.header;
   if (h.size() < 8 || now_size < h.size() || now[0] != h[0] ||
       std::memcmp(now + 8, h.data() + 8, h.size() - 8) != 0) {
-    return Refuse(table_path, journal_path, msg::kWhyJournalOtherTable);
+    return refuse(msg::kWhyJournalOtherTable);
   }
+  // Every byte the journal covers holds what the transaction found there or
+  // what it may have written, and so does every byte past the old end.
+  const OpenRanges open(c.open);
+  bool needed_open = false;
+  auto check = [&](uint64_t at, const char* old) {
+    const char b = now[at];
+    if (old != nullptr && b == *old) return true;
+    if (old == nullptr && b == 0) return true;
+    const Match m = WrittenThere(c, open, at, b);
+    needed_open = needed_open || m == Match::kOpen;
+    return m != Match::kNo;
+  };
+  for (const JournalRegion& r : c.regions) {
+    if (std::memcmp(now + r.offset, r.bytes, r.len) == 0) continue;
+    for (size_t i = 0; i < r.len; ++i) {
+      if (!check(r.offset + i, r.bytes + i)) return refuse(msg::kWhyJournalOtherBytes);
+    }
+  }
+  for (size_t i = 0; i < h.size(); ++i) {
+    if ((i < 1 || i > 7) && !check(i, h.data() + i)) return refuse(msg::kWhyJournalOtherBytes);
+  }
+  for (uint64_t at = c.table_size; at < now_size; ++at) {
+    if (!check(at, nullptr)) return refuse(msg::kWhyJournalOtherBytes);
+  }
+  if (!same_file && needed_open) return refuse(msg::kWhyJournalOtherFile);
   // What the restore leaves must open: its header and descriptors are the
   // journal's, over a file of the journal's size.
   DbfHeader restored;
@@ -277,14 +370,45 @@ Status JournalReader::Open(Env* env, const std::string& table_path,
   return Status();
 }
 
+namespace {
+
+// Writes old over the table's bytes at offset where they differ, in runs
+// that skip what is already old.
+Status PutBack(File* table, uint64_t offset, const char* old, size_t len) {
+  size_t i = 0;
+  while (i < len) {
+    const char* now;
+    size_t now_size;
+    TARVIK_RETURN_IF_ERROR(table->View(&now, &now_size));
+    now += offset;
+    while (i < len && now[i] == old[i]) ++i;
+    if (i == len) break;
+    // A run of differing bytes, through short stretches of equal ones.
+    size_t end = i, same = 0;
+    for (size_t k = i; k < len && same < 64; ++k) {
+      if (now[k] == old[k]) {
+        ++same;
+      } else {
+        same = 0;
+        end = k + 1;
+      }
+    }
+    TARVIK_RETURN_IF_ERROR(table->Write(offset + i, old + i, end - i));
+    i = end;
+  }
+  return Status();
+}
+
+}  // namespace
+
 Status JournalReader::Restore(File* table) const {
   const JournalContents& c = contents_;
   // Latest first, so that where regions overlap the oldest bytes win.
   for (size_t i = c.regions.size(); i-- > 0;) {
     const JournalRegion& r = c.regions[i];
-    TARVIK_RETURN_IF_ERROR(table->Write(r.offset, r.bytes, r.len));
+    TARVIK_RETURN_IF_ERROR(PutBack(table, r.offset, r.bytes, r.len));
   }
-  TARVIK_RETURN_IF_ERROR(table->Write(0, c.header.data(), c.header.size()));
+  TARVIK_RETURN_IF_ERROR(PutBack(table, 0, c.header.data(), c.header.size()));
   if (table->Size() > c.table_size) TARVIK_RETURN_IF_ERROR(table->Truncate(c.table_size));
   return table->Sync();
 }

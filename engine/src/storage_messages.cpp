@@ -8,6 +8,7 @@ namespace tarvik {
 namespace msg {
 
 constexpr char kRemoveFailed[] = "Не удается удалить файл '%s': %s.";
+constexpr char kRenameFailed[] = "Не удается переименовать файл '%s': %s.";
 constexpr char kTransactionActive[] =
     "Транзакция уже начата: вложенные транзакции не поддерживаются.";
 constexpr char kTransactionOneTable[] =
@@ -41,6 +42,10 @@ constexpr char kWhyJournalMismatch[] =
 constexpr char kWhyJournalOtherFile[] =
     "журнал не подходит к таблице: он записан для другого файла (так бывает, когда папку "
     "скопировали или восстановили из резервной копии)";
+constexpr char kWhyJournalOtherBytes[] =
+    "журнал не подходит к таблице: в ней есть байты, которых не было ни до незавершенной "
+    "транзакции, ни после ее записей (так бывает, когда таблицу восстановили из резервной копии "
+    "или журнал взят от другого состояния таблицы)";
 constexpr char kWhyJournalOtherTable[] =
     "журнал не подходит к таблице: он записан для таблицы с другим заголовком или другими "
     "полями";

@@ -13,10 +13,39 @@ namespace tarvik {
 
 namespace {
 
-// Inside an explicit transaction a write journals this much of the rows
-// after it too, so that a pass over many rows syncs the journal once per
-// window instead of once per row.
+// Inside an explicit transaction a write that the journal does not hold
+// open journals a window of the rows after it too, open to the writes that
+// follow, so that a pass over many rows syncs the journal once per window
+// instead of once per row: a page at first, sixteen times larger each time
+// the transaction writes past it, up to the most.
+constexpr uint64_t kFirstJournalWindow = 4u << 10;
+constexpr uint64_t kWindowGrowth = 16;
 constexpr uint64_t kJournalWindow = 4u << 20;
+
+// Whether the sorted, separate ranges hold all of [begin, end).
+bool Covers(const std::vector<std::pair<uint64_t, uint64_t>>& ranges, uint64_t begin,
+            uint64_t end) {
+  auto next = std::upper_bound(
+      ranges.begin(), ranges.end(), begin,
+      [](uint64_t v, const std::pair<uint64_t, uint64_t>& r) { return v < r.second; });
+  return next != ranges.end() && next->first <= begin && end <= next->second;
+}
+
+// Adds [begin, end) to the sorted, separate ranges, joining it to those it
+// meets.
+void AddRange(std::vector<std::pair<uint64_t, uint64_t>>* ranges, uint64_t begin, uint64_t end) {
+  auto first = std::lower_bound(
+      ranges->begin(), ranges->end(), begin,
+      [](const std::pair<uint64_t, uint64_t>& r, uint64_t v) { return r.second < v; });
+  auto last = first;
+  while (last != ranges->end() && last->first <= end) {
+    begin = std::min(begin, last->first);
+    end = std::max(end, last->second);
+    ++last;
+  }
+  first = ranges->erase(first, last);
+  ranges->insert(first, {begin, end});
+}
 
 // A table read through a journal that lies beside it, for an open that must
 // not write: its bytes as the journal puts them back, held in memory, over
@@ -89,6 +118,7 @@ Table::Table(Env* env, std::string path, std::unique_ptr<File> file, bool writab
     : env_(env),
       path_(std::move(path)),
       journal_path_(JournalPath(path_)),
+      temp_journal_path_(TempJournalPath(path_)),
       file_(std::move(file)),
       writable_(writable) {}
 
@@ -106,6 +136,10 @@ Status Table::Open(Env* env, const std::string& path, bool writable,
   const bool journaled = env->Exists(journal);
   std::unique_ptr<File> file;
   TARVIK_RETURN_IF_ERROR(env->OpenExisting(path, writable, &file));
+  // A journal still under its temporary name never touched the table: only
+  // that file goes.
+  const std::string temp = TempJournalPath(path);
+  if (writable && env->Exists(temp)) TARVIK_RETURN_IF_ERROR(env->RemoveFile(temp));
   if (journaled) {
     // An open that may not write reads the table as the journal would put it
     // back, and leaves both files as they are: the journal may be a live
@@ -245,7 +279,7 @@ Status Table::Put(uint64_t offset, const std::string& bytes) {
   const uint64_t size = file_->Size();
   const uint64_t end = offset + bytes.size();
   std::string old(base_ + std::min(offset, size), base_ + std::min(end, size));
-  TARVIK_RETURN_IF_ERROR(Protect(offset, end));
+  TARVIK_RETURN_IF_ERROR(Protect(offset, bytes));
   Status s = file_->Write(offset, bytes.data(), bytes.size());
   if (!s.ok()) {
     // The journal holds the old bytes too; putting them back at once, and
@@ -264,16 +298,23 @@ Status Table::StartJournal() {
   // A journal here now is one whose start failed part-way (even by running
   // out of memory inside the file layer): no write relies on it.
   journal_.reset();
-  if (journal_live_ || env_->Exists(journal_path_)) {
+  if (journal_live_ && journal_named_) {
     TARVIK_RETURN_IF_ERROR(env_->RemoveFile(journal_path_));
     journal_live_ = false;
   }
+  if (env_->Exists(temp_journal_path_)) {
+    TARVIK_RETURN_IF_ERROR(env_->RemoveFile(temp_journal_path_));
+    journal_live_ = false;
+  }
   start_size_ = file_->Size();
-  TARVIK_RETURN_IF_ERROR(env_->CreateNew(journal_path_, &journal_));
+  TARVIK_RETURN_IF_ERROR(env_->CreateNew(temp_journal_path_, &journal_));
   journal_live_ = true;
+  journal_named_ = false;
   journal_synced_ = false;
   journal_stored_ = false;
   journaled_.clear();
+  open_.clear();
+  window_ = kFirstJournalWindow;
   // The whole header, descriptors included, which ties the journal to this
   // table and is what a restore must leave.
   const size_t header = static_cast<size_t>(std::min<uint64_t>(header_.data_start, start_size_));
@@ -290,14 +331,43 @@ Status Table::StartJournal() {
   return Status();
 }
 
-Status Table::Protect(uint64_t offset, uint64_t end) {
+Status Table::OpenJournal() {
+  if (journal_ != nullptr) return Status();
+  return env_->OpenExisting(journal_named_ ? journal_path_ : temp_journal_path_, true, &journal_);
+}
+
+Status Table::AddRecord(char kind, uint64_t offset, const char* bytes, size_t len) {
+  std::string record = EncodeJournalRecord(journal_id_, regions_ + 1, kind, offset, bytes, len);
+  TARVIK_RETURN_IF_ERROR(journal_->Write(journal_end_, record.data(), record.size()));
+  journal_end_ += record.size();
+  ++regions_;
+  journal_synced_ = false;
+  return Status();
+}
+
+Status Table::Protect(uint64_t offset, const std::string& bytes) {
+  const uint64_t end = offset + bytes.size();
+  // A write that the journal holds open needs nothing more.
+  if (journal_ready_ && journal_named_ && journal_stored_ && sealed_ == regions_ &&
+      Covers(open_, offset, end)) {
+    return Status();
+  }
   if (!journal_ready_) TARVIK_RETURN_IF_ERROR(StartJournal());
-  // A seal that failed is written again before any new region, so that the
-  // journal never has a torn seal before regions that may be torn too.
+  TARVIK_RETURN_IF_ERROR(OpenJournal());
+  // A seal that failed is written again before any new record, so that the
+  // journal never has a torn seal before records that may be torn too.
   if (sealed_ != regions_) TARVIK_RETURN_IF_ERROR(Seal());
-  end = std::min(end, start_size_);
+  // A write of its own, a transaction's first write and every write that
+  // adds to the table are recorded with their bytes; so the rows a restore
+  // cuts off are only the transaction's own. Inside a transaction the rest of
+  // the window (see kFirstJournalWindow), inside the table as it was, is open.
+  const bool first = regions_ == 0;
+  const bool exact = first || end > start_size_;
+  const uint64_t window_end = explicit_ ? std::max(end, offset + window_) : end;
+  const uint64_t old_end = std::min(window_end, start_size_);
+  const uint64_t open_from = first ? std::min(end, old_end) : offset;
   uint64_t at = offset;
-  while (at < end) {
+  while (at < old_end) {
     // The first range that ends after at.
     auto next = std::upper_bound(
         journaled_.begin(), journaled_.end(), at,
@@ -306,30 +376,28 @@ Status Table::Protect(uint64_t offset, uint64_t end) {
       at = next->second;
       continue;
     }
-    uint64_t stop = next != journaled_.end() ? next->first : start_size_;
-    uint64_t want = explicit_ ? std::max(end, at + kJournalWindow) : end;
-    uint64_t gap_end = std::min(want, stop);
-    std::string region = EncodeJournalRegion(journal_id_, regions_ + 1, at, base_ + at,
-                                             static_cast<size_t>(gap_end - at));
-    TARVIK_RETURN_IF_ERROR(journal_->Write(journal_end_, region.data(), region.size()));
-    journal_end_ += region.size();
-    ++regions_;
-    journal_synced_ = false;
-    // Join the new range to its neighbours.
-    auto pos = journaled_.insert(next, {at, gap_end});
-    if (pos + 1 != journaled_.end() && (pos + 1)->first == pos->second) {
-      pos->second = (pos + 1)->second;
-      pos = journaled_.erase(pos + 1) - 1;
-    }
-    if (pos != journaled_.begin() && (pos - 1)->second == pos->first) {
-      (pos - 1)->second = pos->second;
-      journaled_.erase(pos);
-    }
+    const uint64_t stop = next != journaled_.end() ? next->first : start_size_;
+    const uint64_t gap_end = std::min(old_end, stop);
+    TARVIK_RETURN_IF_ERROR(
+        AddRecord(kJournalOld, at, base_ + at, static_cast<size_t>(gap_end - at)));
+    AddRange(&journaled_, at, gap_end);
     at = gap_end;
   }
-  if (!journal_synced_) {
-    TARVIK_RETURN_IF_ERROR(journal_->Sync());
-    journal_synced_ = true;
+  if (exact) {
+    TARVIK_RETURN_IF_ERROR(AddRecord(kJournalNew, offset, bytes.data(), bytes.size()));
+  }
+  if (open_from < old_end && !Covers(open_, open_from, old_end)) {
+    TARVIK_RETURN_IF_ERROR(
+        AddRecord(kJournalOpen, open_from, nullptr, static_cast<size_t>(old_end - open_from)));
+    AddRange(&open_, open_from, old_end);
+    window_ = std::min(window_ * kWindowGrowth, kJournalWindow);
+  }
+  if (sealed_ != regions_) TARVIK_RETURN_IF_ERROR(Seal());
+  if (!journal_named_) {
+    // Whole, seals and all: now it may have the name that an open reads.
+    journal_.reset();
+    TARVIK_RETURN_IF_ERROR(env_->Rename(temp_journal_path_, journal_path_));
+    journal_named_ = true;
   }
   if (!journal_stored_) {
     // The journal's entry in the folder too: a crash must not lose the
@@ -337,13 +405,13 @@ Status Table::Protect(uint64_t offset, uint64_t end) {
     TARVIK_RETURN_IF_ERROR(env_->SyncDir(FolderOf(journal_path_)));
     journal_stored_ = true;
   }
-  if (sealed_ != regions_) TARVIK_RETURN_IF_ERROR(Seal());
   return Status();
 }
 
 Status Table::Seal() {
-  // Every region the seal counts is on the device first: after a failed sync
-  // the retry's seal must not reach it before the region does.
+  TARVIK_RETURN_IF_ERROR(OpenJournal());
+  // Every record the seal counts is on the device first: after a failed sync
+  // the retry's seal must not reach it before the record does.
   if (!journal_synced_) {
     TARVIK_RETURN_IF_ERROR(journal_->Sync());
     journal_synced_ = true;
@@ -360,25 +428,28 @@ Status Table::Seal() {
 }
 
 Status Table::MarkJournal(bool committed) {
-  std::unique_ptr<File> reopened;
-  File* journal = journal_.get();
-  if (journal == nullptr) {
-    TARVIK_RETURN_IF_ERROR(env_->OpenExisting(journal_path_, true, &reopened));
-    journal = reopened.get();
+  TARVIK_RETURN_IF_ERROR(OpenJournal());
+  if (committed) {
+    // Over the seal written last: the other, counting less, stays whole
+    // while this one is written.
+    const std::string seal = EncodeJournalSeal(journal_id_, seal_, sealed_, true);
+    TARVIK_RETURN_IF_ERROR(
+        journal_->Write(JournalSealOffset(journal_header_, seal_), seal.data(), seal.size()));
   }
   const std::string mark = JournalMark(committed);
-  TARVIK_RETURN_IF_ERROR(journal->Write(0, mark.data(), mark.size()));
-  return journal->Sync();
+  TARVIK_RETURN_IF_ERROR(journal_->Write(0, mark.data(), mark.size()));
+  return journal_->Sync();
 }
 
 Status Table::Finish() {
   if (!journal_live_) return Status();
-  if (!journal_ready_) {
+  if (!journal_named_) {
     // The journal's start failed: no write of the transaction reached the
     // table, and the journal holds nothing to keep.
     journal_.reset();
-    TARVIK_RETURN_IF_ERROR(env_->RemoveFile(journal_path_));
+    TARVIK_RETURN_IF_ERROR(env_->RemoveFile(temp_journal_path_));
     journal_live_ = false;
+    journal_ready_ = false;
     return Status();
   }
   int y, m, d;
@@ -412,6 +483,7 @@ Status Table::Finish() {
   journal_live_ = false;
   journal_ready_ = false;
   journaled_.clear();
+  open_.clear();
   header_.year = static_cast<uint8_t>(y - 1900);
   header_.month = static_cast<uint8_t>(m);
   header_.day = static_cast<uint8_t>(d);
@@ -423,7 +495,10 @@ Status Table::Undo() {
   journal_.reset();
   journal_ready_ = false;
   journaled_.clear();
-  Status s = RestoreFromJournal(env_, path_, journal_path_, file_.get());
+  open_.clear();
+  // Under its temporary name the journal never let a write reach the table.
+  Status s = journal_named_ ? RestoreFromJournal(env_, path_, journal_path_, file_.get())
+                            : env_->RemoveFile(temp_journal_path_);
   if (s.ok()) journal_live_ = false;
   // The header and the view as the file now has them.
   Status l = Load();

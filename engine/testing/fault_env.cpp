@@ -170,6 +170,10 @@ Status FaultEnv::RemoveFile(const std::string& path) {
   return PlainStep(this, kRemoveStep, IoOp::kRemove, path, [&] { return base_->RemoveFile(path); });
 }
 
+Status FaultEnv::Rename(const std::string& from, const std::string& to) {
+  return PlainStep(this, kRenameStep, IoOp::kRename, from, [&] { return base_->Rename(from, to); });
+}
+
 Status FaultEnv::SyncDir(const std::string& dir) {
   return PlainStep(this, kSyncDirStep, IoOp::kFlush, dir, [&] { return base_->SyncDir(dir); });
 }

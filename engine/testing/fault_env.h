@@ -1,8 +1,8 @@
 // An Env wrapper that makes chosen file operations fail, for tests of what a
 // failure at each step of a write leaves behind.
 //
-// Every CreateNew, Write, Sync, Truncate (a Settle counts as one), RemoveFile
-// and SyncDir through this Env is one step, counted from 1 across all files.
+// Every CreateNew, Write, Sync, Truncate (a Settle counts as one), RemoveFile,
+// Rename and SyncDir through this Env is one step, counted from 1 across all files.
 // Arm(k, kind) makes step k fail the given way (a step that is not a Write
 // given a write fault, or a Write given kFailSync, fails plainly); later
 // steps succeed unless the fault is kDiskFull, which stays: from step k on
@@ -36,7 +36,7 @@ class FaultEnv : public Env {
 
   explicit FaultEnv(Env* base);  // base not owned
 
-  enum Step { kCreateStep, kWriteStep, kSyncStep, kTruncateStep, kRemoveStep, kSyncDirStep };
+  enum Step { kCreateStep, kWriteStep, kSyncStep, kTruncateStep, kRemoveStep, kSyncDirStep, kRenameStep };
   struct StepRecord {
     Step kind;
     size_t bytes;  // a Write's length, 0 for the other steps
@@ -68,6 +68,7 @@ class FaultEnv : public Env {
   }
   bool Exists(const std::string& path) override { return base_->Exists(path); }
   Status RemoveFile(const std::string& path) override;
+  Status Rename(const std::string& from, const std::string& to) override;
   Status SyncDir(const std::string& dir) override;
   std::string JoinPath(const std::string& dir, const std::string& name) const override {
     return base_->JoinPath(dir, name);

@@ -151,6 +151,18 @@ Status MemEnv::RemoveFile(const std::string& path) {
   return Status();
 }
 
+Status MemEnv::Rename(const std::string& from, const std::string& to) {
+  auto it = files_.find(from);
+  if (it == files_.end())
+    return IoError(IoOp::kRename, from, dao_error::kFileNotFound, msg::kWhyNotFound);
+  if (it->second->open) return IoError(IoOp::kRename, from, dao_error::kFileInUse, msg::kWhyInUse);
+  if (files_.count(to)) return IoError(IoOp::kRename, from, dao_error::kCannotOpen, msg::kWhyExists);
+  // The new entry first: if it cannot be made, nothing has changed.
+  files_[to] = it->second;
+  files_.erase(it);
+  return Status();
+}
+
 Status MemEnv::SyncDir(const std::string& dir) {
   std::string d = Normal(dir);
   if (d == "/") d.clear();  // the root, which DirOf names ""

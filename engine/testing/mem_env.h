@@ -28,6 +28,7 @@ class MemEnv : public Env {
   Status ListFiles(const std::string& dir, std::vector<std::string>* names) override;
   bool Exists(const std::string& path) override;
   Status RemoveFile(const std::string& path) override;
+  Status Rename(const std::string& from, const std::string& to) override;
   Status SyncDir(const std::string& dir) override;
   void Today(int* year, int* month, int* day) override;
   // The same numbers in the same order in every MemEnv, so that a test's

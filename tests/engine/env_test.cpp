@@ -235,6 +235,43 @@ TEST_F(EnvTest, AFileKeepsItsIdentityAndACopyHasAnother) {
   }
 }
 
+// A rename moves the file, bytes and identity, to its new name; one of a
+// file that is not there says so.
+TEST_F(EnvTest, ARenameKeepsTheFileAndItsIdentity) {
+  MemEnv mem;
+  mem.CreateDir("/m");
+  const struct {
+    const char* name;
+    Env* env;
+    std::string dir;
+  } layers[] = {{"disk", env_, dir_}, {"memory", &mem, "/m"}};
+  for (const auto& layer : layers) {
+    SCOPED_TRACE(layer.name);
+    const std::string a = layer.env->JoinPath(layer.dir, "a.dbf-journal-new");
+    const std::string b = layer.env->JoinPath(layer.dir, "a.dbf-journal");
+    std::unique_ptr<File> f;
+    ASSERT_TRUE(layer.env->CreateNew(a, &f).ok());
+    ASSERT_TRUE(f->Write(0, "head", 4).ok());
+    ASSERT_TRUE(f->Sync().ok());
+    const FileId id = f->Id();
+    f.reset();
+    ASSERT_TRUE(layer.env->Rename(a, b).ok());
+    EXPECT_TRUE(layer.env->SyncDir(layer.dir).ok());
+    EXPECT_FALSE(layer.env->Exists(a));
+    ASSERT_TRUE(layer.env->OpenExisting(b, false, &f).ok());
+    EXPECT_EQ(f->Id(), id);
+    const char* data;
+    size_t size;
+    ASSERT_TRUE(f->View(&data, &size).ok());
+    EXPECT_EQ(std::string(data, size), "head");
+    f.reset();
+    const Status missing = layer.env->Rename(a, b);
+    EXPECT_FALSE(missing.ok());
+    EXPECT_NE(missing.message().find(a), std::string::npos) << missing.message();
+    EXPECT_TRUE(layer.env->RemoveFile(b).ok());
+  }
+}
+
 // Appends one after another, as a transaction makes them: the view follows
 // each, whatever room a layer keeps past the end for them, and the file on
 // disk is exactly the bytes written once settled or closed.

@@ -1,9 +1,11 @@
 // What an open does with a journal beside a table: it puts back a journal
-// that belongs to the table and is whole where it was relied on; it refuses
-// one made for another file or table, one damaged where it was relied on,
-// and one whose restore would leave a table that does not open, leaving
-// both files as they are and naming them. A torn tail is where a journal
-// cut off by a crash ends.
+// that belongs to the table, is whole where it was relied on and finds in
+// the table only bytes the transaction found there or wrote; it refuses one
+// made for another file or table, or for another state of this one, one
+// damaged where it was relied on, and one whose restore would leave a table
+// that does not open, leaving both files as they are and naming them. A torn
+// tail is where a journal cut off by a crash ends; a journal under its
+// temporary name never touched the table.
 
 #include "engine/src/journal.h"
 
@@ -14,6 +16,7 @@
 
 #include "engine/dao_errors.h"
 #include "engine/table.h"
+#include "engine/testing/fault_env.h"
 #include "engine/testing/mem_env.h"
 #include "tests/engine/test_util.h"
 
@@ -65,6 +68,53 @@ Crash CrashedTransaction(MemEnv* mem, const std::string& path, int rows,
   return c;
 }
 
+using StepPick = std::function<bool(const FaultEnv::StepRecord&)>;
+
+// The commit's flush of the table at path: the write has reached it.
+StepPick TableFlush(const std::string& path) {
+  return [path](const FaultEnv::StepRecord& r) {
+    return r.kind == FaultEnv::kSyncStep && r.path == path;
+  };
+}
+
+// A single edit of row (a transaction of its own) whose process died at the
+// first step that stop picks (by default the commit's flush of the table,
+// once the write has reached it).
+Crash CrashedEdit(MemEnv* mem, const std::string& path, int rows, uint32_t row,
+                  const StepPick& stop_at = nullptr) {
+  Crash c;
+  mem->PutFile(path, test::TableBytes({{"PHONES", 8}, {"USERS", 14}}, Rows(rows, "R")));
+  c.before = FileOf(*mem, path);
+  const StepPick pick = stop_at ? stop_at : TableFlush(path);
+  // Writes the edit, stopped at step crash (0: not at all); gives its steps.
+  auto edit = [&](MemEnv* files, int crash) {
+    FaultEnv env(files);
+    std::unique_ptr<Table> t;
+    Status s = Table::Open(&env, path, true, &t);
+    EXPECT_TRUE(s.ok()) << s.message();
+    std::string rec(t->Record(row), t->record_length());
+    rec.replace(1, 3, "NEW");
+    if (crash > 0) {
+      env.ArmCrash(crash, 0);
+    } else {
+      env.Disarm();
+    }
+    EXPECT_EQ(t->WriteRecord(row, rec).ok(), crash == 0);
+    return env.log();
+  };
+  MemEnv probe;
+  probe.PutFile(path, c.before);
+  const std::vector<FaultEnv::StepRecord> steps = edit(&probe, 0);
+  size_t stop = 0;
+  while (stop < steps.size() && !pick(steps[stop])) ++stop;
+  EXPECT_LT(stop, steps.size());
+  edit(mem, static_cast<int>(stop) + 1);
+  c.table = FileOf(*mem, path);
+  c.journal = FileOf(*mem, JournalPath(path));
+  EXPECT_NE(c.table, c.before);
+  return c;
+}
+
 // Opens the table (for writing, and before that read-only) and expects a
 // refusal that names both files and changes neither; why is a part of the
 // text.
@@ -113,6 +163,20 @@ std::string OtherLayer(const std::string& journal, uint64_t shift) {
          journal.substr(head);
 }
 
+// The journal with the volume serial of its head's identity given as 0, as
+// a Windows process under Wine may have been told while the prefix's server
+// was starting.
+std::string UnknownVolume(const std::string& journal) {
+  JournalContents c;
+  EXPECT_EQ(DecodeJournal(journal.data(), journal.size(), &c), JournalState::kOpen);
+  FileId id = c.table;
+  id.volume = 0;
+  const size_t head = static_cast<size_t>(JournalSealOffset(c.header.size(), 0));
+  return EncodeJournalHead(c.id, id, c.table_size, c.header.data(), c.header.size())
+             .substr(0, head) +
+         journal.substr(head);
+}
+
 // Stages a 40-row table that never was in a transaction, with the journal
 // of another table's crash (rows of cols) beside it.
 std::function<std::string(MemEnv*, std::string*)> Foreign(int rows,
@@ -125,6 +189,7 @@ std::function<std::string(MemEnv*, std::string*)> Foreign(int rows,
   };
 }
 const char kOtherTable[] = "для таблицы с другим заголовком";
+const char kOtherBytes[] = "в ней есть байты, которых не было ни до незавершенной транзакции";
 
 // A journal is applied only to the very file it was made for, with the
 // header and fields it was made with.
@@ -146,12 +211,59 @@ TEST(JournalTest, AJournalIsAppliedOnlyToItsOwnTable) {
       {"the journal of a larger table of the same fields", Foreign(60, kTwoCols)},
       {"the journal of a smaller table of the same fields", Foreign(10, kTwoCols)},
       {"the journal of a table with other fields", Foreign(10, test::CityCols())},
+      // A transaction's windows hold bytes that no record names: only this
+      // very file may have them.
       {"a crash's table and journal copied to another folder",
        [](MemEnv* mem, std::string*) {
          Crash c = CrashedTransaction(mem, "/orig/phones.dbf", 40);
          mem->PutFile(kTable, c.table);
          mem->PutFile(JournalPath(kTable), c.journal);
          return kOtherFile;
+       }},
+      {"a single edit's table and journal copied together to another folder",
+       [](MemEnv* mem, std::string* before) {
+         Crash c = CrashedEdit(mem, "/orig/phones.dbf", 40, 7);
+         mem->PutFile(kTable, c.table);
+         mem->PutFile(JournalPath(kTable), c.journal);
+         *before = c.before;
+         return "";
+       }},
+      {"its own journal written while the volume's serial read as 0",
+       [](MemEnv* mem, std::string* before) {
+         Crash c = CrashedTransaction(mem, kTable, 40);
+         mem->PutFile(kTable, c.table);
+         mem->PutFile(JournalPath(kTable), UnknownVolume(c.journal));
+         *before = c.before;
+         return "";
+       }},
+      {"a backup of more rows put back over the file a single edit crashed",
+       [](MemEnv* mem, std::string*) {
+         CrashedEdit(mem, kTable, 40, 7);
+         mem->PutFile(kTable, test::TableBytes(kTwoCols, Rows(60, "R")));
+         return kOtherBytes;
+       }},
+      {"a backup of as many rows, another edit in it, over the file a single edit crashed",
+       [](MemEnv* mem, std::string*) {
+         Crash c = CrashedEdit(mem, kTable, 40, 7);
+         std::string backup = c.before;
+         backup[backup.size() - 40 * 23 + 7 * 23 + 2] = 'Q';
+         mem->PutFile(kTable, backup);
+         return kOtherBytes;
+       }},
+      {"an earlier journal put back after a later commit",
+       [](MemEnv* mem, std::string*) {
+         Crash c = CrashedEdit(mem, kTable, 40, 7);
+         {
+           // The next open puts the table back; a later edit of the row is
+           // committed.
+           std::unique_ptr<Table> t;
+           EXPECT_TRUE(Table::Open(mem, kTable, true, &t).ok());
+           std::string rec(t->Record(7), t->record_length());
+           rec.replace(1, 3, "LAT");
+           EXPECT_TRUE(t->WriteRecord(7, rec).ok());
+         }
+         mem->PutFile(JournalPath(kTable), c.journal);
+         return kOtherBytes;
        }},
       {"its own journal as another file layer wrote it, with the same index",
        [](MemEnv* mem, std::string* before) {
@@ -222,7 +334,10 @@ TEST(JournalTest, ARestoreThatWouldLeaveABadHeaderWritesNothing) {
     c.spoil(&header, &size);
     // The table's own header matches what the journal holds.
     mem.PutFile(kTable, header + crash.table.substr(header.size()));
-    mem.PutFile(JournalPath(kTable), EncodeJournalHead(77, id, size, header.data(), header.size()));
+    // Open to every byte, so that only the header can fail.
+    mem.PutFile(JournalPath(kTable),
+                EncodeJournalHead(77, id, size, header.data(), header.size()) +
+                    EncodeJournalRecord(77, 1, kJournalOpen, 0, nullptr, 1 << 20));
     ExpectRefused(&mem, kTable, "после восстановления заголовок таблицы не был бы принят");
   }
 }
@@ -239,48 +354,88 @@ class CrashJournalTest : public ::testing::Test {
   JournalContents parsed;
 };
 
+// Where each record of a journal starts, in order.
+std::vector<size_t> RecordStarts(const std::string& j, const JournalContents& parsed) {
+  std::vector<size_t> starts;
+  size_t at = static_cast<size_t>(JournalSealOffset(parsed.header.size(), 1)) + 8;
+  while (at + 33 <= j.size()) {
+    starts.push_back(at);
+    const size_t len = j[at + 16] == kJournalOpen
+                           ? 0
+                           : static_cast<unsigned char>(j[at + 25]) |
+                                 static_cast<size_t>(static_cast<unsigned char>(j[at + 26])) << 8;
+    at += 29 + len + 4;
+  }
+  return starts;
+}
+
 // The journal of a crash, damaged in its many ways, and torn the ways a
 // crash tears it.
 TEST_F(CrashJournalTest, AJournalDamagedWhereItWasReliedOnIsRefused) {
-  ASSERT_EQ(parsed.regions.size(), 2u);
   const std::string& j = crash.journal;
-  // Where the regions' bytes lie in the journal, and where the seals are.
-  const size_t first = static_cast<size_t>(parsed.regions[0].bytes - j.data());
-  const size_t second = static_cast<size_t>(parsed.regions[1].bytes - j.data());
+  const std::vector<size_t> starts = RecordStarts(j, parsed);
+  ASSERT_EQ(starts.size(), parsed.regions.size() + parsed.written.size() + parsed.open.size());
+  ASSERT_GE(starts.size(), 3u);
+  const uint32_t next = static_cast<uint32_t>(starts.size()) + 1;
   const size_t seal0 = static_cast<size_t>(JournalSealOffset(parsed.header.size(), 0));
   const size_t seal1 = static_cast<size_t>(JournalSealOffset(parsed.header.size(), 1));
   auto flip = [](std::string s, size_t at) {
     s[at] = static_cast<char>(s[at] ^ 0x10);
     return s;
   };
-  const std::string region3 = EncodeJournalRegion(parsed.id, 3, 0, crash.before.data() + 100, 40);
-  const std::string region4 = EncodeJournalRegion(parsed.id, 4, 0, crash.before.data() + 200, 40);
+  // Records past the seals' count that change nothing the restore does.
+  const std::string extra1 =
+      EncodeJournalRecord(parsed.id, next, kJournalNew, 0, crash.before.data() + 100, 40);
+  const std::string extra2 =
+      EncodeJournalRecord(parsed.id, next + 1, kJournalNew, 0, crash.before.data() + 200, 40);
+  // The seal written last counts every record; the other one fewer.
+  auto count = [&](size_t at) { return static_cast<unsigned char>(j[at]); };
+  ASSERT_NE(count(seal0), count(seal1));
+  const size_t last_seal = count(seal0) > count(seal1) ? seal0 : seal1;
+  const size_t older_seal = last_seal == seal0 ? seal1 : seal0;
+  {
+    JournalContents probe;
+    ASSERT_EQ(DecodeJournal(j.data(), j.size(), &probe), JournalState::kOpen);
+    const std::string torn = flip(j, older_seal + 1);
+    ASSERT_EQ(DecodeJournal(torn.data(), torn.size(), &probe), JournalState::kDamaged)
+        << "the seal written last is the one at " << last_seal;
+  }
   const char* kDamaged = "журнал поврежден";
+  const char* kFormer = "журнал записан в более раннем формате журнала";
   const struct {
     const char* name;
     std::string journal;
     const char* why;  // nullptr: restored
   } cases[] = {
       {"whole", j, nullptr},
-      {"the first region's bytes, a whole one after it", flip(j, first + 3), kDamaged},
-      {"the first region's offset", flip(j, first - 9), kDamaged},
-      {"the last region's bytes, which the seals count", flip(j, second + 5), kDamaged},
-      {"cut inside the last region", j.substr(0, second + 5), kDamaged},
-      {"cut before the last region", j.substr(0, second - 28), kDamaged},
+      {"the first record's bytes, a whole one after it", flip(j, starts[0] + 29 + 3), kDamaged},
+      {"the first record's offset", flip(j, starts[0] + 17), kDamaged},
+      {"the last record, which the seals count", flip(j, starts.back() + 20), kDamaged},
+      {"cut inside the last record", j.substr(0, starts.back() + 10), kDamaged},
+      {"cut before the last record", j.substr(0, starts.back() - 3), kDamaged},
       {"cut after the seals", j.substr(0, seal1 + 8), kDamaged},
       {"both seals", flip(flip(j, seal0 + 1), seal1 + 1), kDamaged},
-      // The last seal written (it counts both regions) torn while being
-      // written: the other counts one.
-      {"the last seal, torn while being written", flip(j, seal0 + 1), nullptr},
-      {"the older seal, which the last one followed", flip(j, seal1 + 1), kDamaged},
-      {"one seal, and the tail torn too", flip(j, seal0 + 1).substr(0, j.size() - 3), kDamaged},
-      {"a torn region past the seals' count", j + region3.substr(0, 30), nullptr},
-      {"an unsealed region, whole", j + region3, nullptr},
-      {"a torn region with a whole one after it", j + region3.substr(0, 30) + region4, kDamaged},
+      // The last seal written torn while being written: the other counts
+      // fewer records, all of which are there.
+      {"the last seal, torn while being written", flip(j, last_seal + 1), nullptr},
+      {"the older seal, which the last one followed", flip(j, older_seal + 1), kDamaged},
+      {"one seal, and the tail torn too", flip(j, last_seal + 1).substr(0, j.size() - 3),
+       kDamaged},
+      {"a torn record past the seals' count", j + extra1.substr(0, 30), nullptr},
+      {"an unsealed record, whole", j + extra1, nullptr},
+      {"a torn record with a whole one after it", j + extra1.substr(0, 30) + extra2, kDamaged},
       {"the head's bytes", flip(j, 50), kDamaged},
+      // Under its own name a journal always has a whole head and seals.
+      {"empty", "", kDamaged},
+      {"cut inside the magic", j.substr(0, 5), kDamaged},
+      {"cut inside the head", j.substr(0, 60), kDamaged},
+      {"cut inside the seals", j.substr(0, seal0 + 4), kDamaged},
+      {"zeros where the head was", std::string(j.size(), '\0'), kDamaged},
       {"a commit mark torn while being written", j.substr(0, 4) + "DO" + j.substr(6), nullptr},
-      {"a journal of the engine's former format", "TVKJRNL1" + j.substr(8),
-       "журнал записан в более раннем формате журнала"},
+      // The mark counts only with the commit's seal.
+      {"a commit mark written over it", "TVKJDONE" + j.substr(8), nullptr},
+      {"a journal of the engine's first format", "TVKJRNL1" + j.substr(8), kFormer},
+      {"a journal of the engine's second format", "TVKJRNL2" + j.substr(8), kFormer},
       {"not a journal", std::string(300, 'x'), kDamaged},
   };
   for (const auto& c : cases) {
@@ -298,11 +453,13 @@ TEST_F(CrashJournalTest, AJournalDamagedWhereItWasReliedOnIsRefused) {
   }
 }
 
-// A region that names bytes outside the table as it was is refused, however
+// A record that names bytes outside the table as it was is refused, however
 // its offset and length would add up: near 2^64 the sum wraps, near 2^32 it
 // would in 32 bits.
 TEST_F(CrashJournalTest, ARegionOutsideTheOldTableIsRefusedWhereverItsSumWraps) {
   const uint64_t size = crash.before.size();
+  const uint32_t next =
+      static_cast<uint32_t>(parsed.regions.size() + parsed.written.size() + parsed.open.size()) + 1;
   const struct {
     uint64_t offset;
     size_t len;
@@ -317,42 +474,79 @@ TEST_F(CrashJournalTest, ARegionOutsideTheOldTableIsRefusedWhereverItsSumWraps) 
     MemEnv mem;
     CrashedTransaction(&mem, kTable, 40);
     mem.PutFile(kTable, crash.table);
-    // A whole third region, past the seals' count.
+    // A whole record more, past the seals' count.
     mem.PutFile(JournalPath(kTable),
-                crash.journal + EncodeJournalRegion(parsed.id, 3, c.offset, bytes.data(), c.len));
+                crash.journal + EncodeJournalRegion(parsed.id, next, c.offset, bytes.data(), c.len));
     ExpectRefused(&mem, kTable, "в нем есть байты за ее прежним концом");
   }
 }
 
-// A journal that holds nothing to put back is only removed: its head torn
-// by the crash that began it (nothing was relied on), or the commit mark.
+// A journal that holds nothing to put back is only removed, and so is one
+// under its temporary name, which never touched the table: nothing else
+// changes.
 TEST(JournalTest, AJournalWithNothingToPutBackIsRemoved) {
   MemEnv probe;
   const Crash crash = CrashedTransaction(&probe, kTable, 40);
-  const std::string committed = "TVKJDONE" + crash.journal.substr(8);
+  MemEnv committed_probe;
+  // The process died after the commit, before the journal's removal.
+  const Crash committed = CrashedEdit(&committed_probe, kTable, 40, 7,
+                                      [](const FaultEnv::StepRecord& r) {
+                                        return r.kind == FaultEnv::kRemoveStep;
+                                      });
   const struct {
     const char* name;
+    std::string path;
     std::string journal;
+    std::string table;
   } cases[] = {
-      {"empty", ""},
-      {"cut inside the magic", crash.journal.substr(0, 5)},
-      {"cut inside the head", crash.journal.substr(0, 60)},
-      {"zeros where the head was", std::string(120, '\0')},
-      {"committed", committed},
+      {"committed", JournalPath(kTable), committed.journal, committed.table},
+      {"temporary, empty", TempJournalPath(kTable), "", crash.before},
+      {"temporary, cut inside the head", TempJournalPath(kTable), crash.journal.substr(0, 60),
+       crash.before},
+      {"temporary, whole", TempJournalPath(kTable), crash.journal, crash.before},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MemEnv mem;
-    // The table as a head torn at the start left it: untouched.
-    mem.PutFile(kTable, crash.before);
-    mem.PutFile(JournalPath(kTable), c.journal);
+    mem.PutFile(kTable, c.table);
+    mem.PutFile(c.path, c.journal);
     {
       std::unique_ptr<Table> t;
       Status s = Table::Open(&mem, kTable, false, &t);
       ASSERT_TRUE(s.ok()) << s.message();
-      EXPECT_TRUE(mem.Exists(JournalPath(kTable))) << "a read-only open removes nothing";
+      EXPECT_TRUE(mem.Exists(c.path)) << "a read-only open removes nothing";
     }
-    ExpectRestored(&mem, kTable, crash.before);
+    ExpectRestored(&mem, kTable, c.table);
+    EXPECT_FALSE(mem.Exists(c.path));
+  }
+}
+
+// A transaction journals what its writes change: a single edit a page of a
+// table of megabytes, and many rows about what they hold.
+TEST(JournalTest, AJournalHoldsWhatTheWritesChange) {
+  MemEnv mem;
+  mem.PutFile(kTable, test::TableBytes({{"PHONES", 8}, {"USERS", 14}}, Rows(200000, "R")));
+  std::unique_ptr<Table> t;
+  ASSERT_TRUE(Table::Open(&mem, kTable, true, &t).ok());
+  ASSERT_GT(FileOf(mem, kTable).size(), 4u << 20);
+  const size_t row = t->record_length();
+  for (int rows : {1, 1000}) {
+    SCOPED_TRACE(rows);
+    ASSERT_TRUE(t->Begin().ok());
+    for (int i = 0; i < rows; ++i) {
+      std::string rec(t->Record(1000 + i), row);
+      rec.replace(1, 3, "NEW");
+      ASSERT_TRUE(t->WriteRecord(1000 + i, rec).ok());
+    }
+    const size_t journal = FileOf(mem, JournalPath(kTable)).size();
+    const size_t header = t->header().data_start;
+    if (rows == 1) {
+      EXPECT_LT(journal, header + 4096 + 2 * row + 200);
+    } else {
+      // The rows, and at most the last window's rows past them.
+      EXPECT_LT(journal, 17 * rows * row + header + 4096);
+    }
+    ASSERT_TRUE(t->Rollback().ok());
   }
 }
 

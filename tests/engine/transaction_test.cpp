@@ -22,6 +22,7 @@ using Rows = std::vector<std::vector<std::string>>;
 
 const char kTable[] = "/db/phones.dbf";
 const char kJournal[] = "/db/phones.dbf-journal";
+const char kTempJournal[] = "/db/phones.dbf-journal-new";
 
 // The bytes the table must hold with these rows, dated as MemEnv's today.
 std::string Expected(const Rows& rows, int year, int month, int day) {
@@ -203,9 +204,13 @@ TEST_F(TransactionTest, CloseRollsBackATableOpenedInTheTransaction) {
   EXPECT_FALSE(mem_.Exists(kJournal));
 }
 
-// A transaction costs a fixed number of flushes, however many rows it
-// writes; outside one each Update pays for itself.
-TEST_F(TransactionTest, FlushesPerTransactionNotPerRow) {
+// A transaction's flushes grow with the log of the rows it writes, not with
+// the rows; outside one each Update pays for itself. Each time the journal
+// takes new rows it flushes them and then its seal; the first time also the
+// folder (for the journal's entry); the commit flushes the table and the
+// journal's commit mark. The first write takes a page of rows, the next
+// outside it sixteen times as many.
+TEST_F(TransactionTest, FlushesGrowWithTheLogOfTheRowsNotWithTheRows) {
   Rows many;
   for (int i = 0; i < 1000; ++i) many.push_back({std::to_string(i), "N", "STREET"});
   mem_.PutFile(kTable, test::TableBytes(test::CityCols(), many));
@@ -214,27 +219,36 @@ TEST_F(TransactionTest, FlushesPerTransactionNotPerRow) {
     return std::count_if(env.log().begin(), env.log().end(),
                          [kind](const FaultEnv::StepRecord& r) { return r.kind == kind; });
   };
-  // A transaction flushes the journal, the folder (for the journal's entry),
-  // the journal's seal, the table, and the journal's commit mark.
   auto flushes = [&] {
     return std::make_pair(count(FaultEnv::kSyncStep), count(FaultEnv::kSyncDirStep));
   };
-  const std::pair<std::ptrdiff_t, std::ptrdiff_t> per_transaction = {4, 1};
   Session session(&env);
   CDaoDatabase& db = session.db;
   CDaoRecordset& set = session.set;
-  for (int rows : {1, 10, 1000}) {
+  const uint64_t row = test::TableBytes(test::CityCols(), {{"1"}}).size() -
+                       test::TableBytes(test::CityCols(), {}).size();
+  // 1 and 10 rows: one page holds them. 1000 rows: a page and 64 KB.
+  ASSERT_LT(row * 10, 4096u);
+  ASSERT_GT(row * 1000, 4096u);
+  ASSERT_LT(row * 1000, 4096u + 65536u - 2 * row);
+  const struct {
+    int rows;
+    std::ptrdiff_t syncs;
+  } cases[] = {{1, 4}, {10, 4}, {1000, 6}};
+  for (const auto& c : cases) {
     env.Disarm();
     db.BeginTrans();
     set.MoveFirst();
-    for (int i = 0; i < rows; ++i, set.MoveNext()) session.EditRow({"x" + std::to_string(rows)});
+    for (int i = 0; i < c.rows; ++i, set.MoveNext()) {
+      session.EditRow({"x" + std::to_string(c.rows)});
+    }
     db.CommitTrans();
-    EXPECT_EQ(flushes(), per_transaction) << rows << " rows";
+    EXPECT_EQ(flushes(), std::make_pair(c.syncs, std::ptrdiff_t{1})) << c.rows << " rows";
   }
   env.Disarm();
   set.MoveFirst();
   for (int i = 0; i < 5; ++i, set.MoveNext()) session.EditRow({"y"});
-  EXPECT_EQ(flushes(), std::make_pair(5 * per_transaction.first, 5 * per_transaction.second));
+  EXPECT_EQ(flushes(), std::make_pair(std::ptrdiff_t{5 * 4}, std::ptrdiff_t{5}));
 }
 
 // The header carries the date of the last write of any kind.
@@ -308,12 +322,17 @@ TEST_F(TransactionTest, TheOpenAfterACrashPutsTheTableBack) {
     EXPECT_FALSE(mem_.Exists(kJournal));
     EXPECT_EQ(FileOf(mem_, kTable), before) << "read-only " << read_only;
   }
-  // A journal cut inside its head: the table was never touched.
-  for (size_t cut : {size_t{0}, size_t{7}, size_t{40}}) {
+  // A journal cut inside its head under its temporary name: the table was
+  // never touched, and only that file goes.
+  for (size_t cut : {size_t{0}, size_t{7}, size_t{40}, journal.size()}) {
     mem_.PutFile(kTable, before);
-    mem_.PutFile(kJournal, journal.substr(0, cut));
+    mem_.PutFile(kTempJournal, journal.substr(0, cut));
     std::unique_ptr<Table> t;
+    ASSERT_TRUE(Table::Open(&mem_, kTable, false, &t).ok()) << cut;
+    t.reset();
+    EXPECT_TRUE(mem_.Exists(kTempJournal)) << "a read-only open removes nothing";
     ASSERT_TRUE(Table::Open(&mem_, kTable, true, &t).ok()) << cut;
+    EXPECT_FALSE(mem_.Exists(kTempJournal));
     EXPECT_FALSE(mem_.Exists(kJournal));
     t.reset();
     EXPECT_EQ(FileOf(mem_, kTable), before);

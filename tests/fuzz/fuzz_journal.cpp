@@ -7,17 +7,20 @@
 // tests checks every journal as the crash left it; here a journal made to
 // read as committed, beside a table half-way, could only be a forgery.)
 //
-// Input: a byte that picks the transaction, a byte that picks the step it
-// stops at, then any number of edits of the journal: flags (bit 0 cut the
-// journal after the edit, bit 1 insert instead of overwrite, bit 2 xor
-// instead of overwrite), the offset (2 bytes, from the journal's end when
-// bit 3 is set), a length n and n bytes.
+// Input: a byte that picks the transaction (its value modulo their number)
+// and what lies beside what (its value divided by 16: see Scenario), a byte
+// that picks the step it stops at, then any number of edits of the journal:
+// flags (bit 0 cut the journal after the edit, bit 1 insert instead of
+// overwrite, bit 2 xor instead of overwrite), the offset (2 bytes, from the
+// journal's end when bit 3 is set), a length n and n bytes.
 //
 // An open that may write then either refuses, leaving the table and the
 // journal exactly as they were, or succeeds with the journal gone and the
-// table exactly as it was before the transaction or as it was after it; a
-// read-only open writes nothing, and what it reads is one of the two too.
-// Anything else aborts.
+// table exactly as it was before the transaction or as it was after it (or,
+// beside a table put back from elsewhere, as that table was: a journal that
+// finds nothing of its own to undo); a read-only open writes nothing, and
+// what it reads is one of those too. A journal under its temporary name goes
+// and changes nothing. Anything else aborts.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +44,7 @@ using tarvik::Table;
 
 const char kPath[] = "/db/phones.dbf";
 const char kJournal[] = "/db/phones.dbf-journal";
+const char kTempJournal[] = "/db/phones.dbf-journal-new";
 
 void Check(bool ok, const char* what) {
   if (!ok) {
@@ -55,8 +59,9 @@ std::string FileOf(const MemEnv& mem, const char* path) {
   return bytes;
 }
 
-// The table every transaction starts from: 24 rows of two fields.
-std::string Initial() {
+// The table every transaction starts from: 24 rows (or rows) of two
+// fields, their values counted from first.
+std::string Initial(int first, int rows = 24) {
   MemEnv mem;
   mem.CreateDir("/db");
   std::vector<tarvik::FieldDesc> fields(2);
@@ -67,8 +72,8 @@ std::string Initial() {
   std::unique_ptr<Table> t;
   Check(Table::Create(&mem, kPath, fields, &t).ok(), "create");
   Check(t->Begin().ok(), "begin");
-  for (int i = 0; i < 24; ++i) {
-    std::string rec = " " + std::to_string(1000 + i);
+  for (int i = 0; i < rows; ++i) {
+    std::string rec = " " + std::to_string(first + i);
     rec.resize(t->record_length(), static_cast<char>('a' + i));
     uint32_t index;
     Check(t->AppendRecord(rec, &index).ok(), "append");
@@ -78,7 +83,12 @@ std::string Initial() {
   return FileOf(mem, kPath);
 }
 
-std::string Row(const Table& t, char c) { return " " + std::string(t.record_length() - 1, c); }
+// What the transactions write: rows of one letter, in capitals, or in small
+// letters over the other table (another table's edits write other values).
+bool g_small_letters = false;
+std::string Row(const Table& t, char c) {
+  return " " + std::string(t.record_length() - 1, g_small_letters ? static_cast<char>(c + 32) : c);
+}
 
 // The transactions: writes, then Commit.
 const std::function<void(Table*)> kTransactions[] = {
@@ -112,8 +122,19 @@ struct Fixture {
   std::vector<std::pair<std::string, std::string>> crashes;
 };
 
+// What lies beside what.
+enum Scenario {
+  kOwn,           // the crash's journal beside the crash's table
+  kBackup,        // a table put back from a backup over the crashed file
+  kOlderJournal,  // another crash's journal of the same file put back
+  kOtherTable,    // the journal of another table's crash
+  kForgedMark,    // the commit mark written over the crash's journal
+  kTemporary,     // the journal still under its temporary name
+  kScenarios
+};
+
 void Run(MemEnv* mem, const std::string& initial, size_t which, int crash_step) {
-  mem->PutFile(kPath, initial);  // the first file of its MemEnv: always the same identity
+  mem->PutFile(kPath, initial);  // the same identity in every MemEnv alike
   FaultEnv env(mem);
   std::unique_ptr<Table> t;
   Check(Table::Open(&env, kPath, true, &t).ok(), "open the initial table");
@@ -127,15 +148,18 @@ void Run(MemEnv* mem, const std::string& initial, size_t which, int crash_step) 
   t.reset();
 }
 
-const std::vector<Fixture>& Fixtures() {
-  static const std::vector<Fixture> fixtures = [] {
-    const std::string initial = Initial();
+// The fixtures of every transaction over the table Initial(first).
+std::vector<Fixture> MakeFixtures(int first) {
+  {
+    const std::string initial = Initial(first);
     std::vector<Fixture> out;
     for (size_t which = 0; which < kTransactionCount; ++which) {
       Fixture f;
       f.before = initial;
       MemEnv clean;
       clean.CreateDir("/db");
+      // Another table is another file: another identity.
+      if (first != 1000) clean.PutFile("/db/first", "");
       FaultEnv counter(&clean);
       {
         clean.PutFile(kPath, initial);
@@ -150,6 +174,7 @@ const std::vector<Fixture>& Fixtures() {
       for (int step = 1; step <= steps; ++step) {
         MemEnv mem;
         mem.CreateDir("/db");
+        if (first != 1000) mem.PutFile("/db/first", "");
         Run(&mem, initial, which, step);
         if (!mem.Exists(kJournal)) continue;
         const std::string table = FileOf(mem, kPath);
@@ -159,6 +184,21 @@ const std::vector<Fixture>& Fixtures() {
       Check(!f.crashes.empty(), "some crash leaves a journal");
       out.push_back(f);
     }
+    return out;
+  }
+}
+
+const std::vector<Fixture>& Fixtures() {
+  static const std::vector<Fixture> fixtures = MakeFixtures(1000);
+  return fixtures;
+}
+
+// The same transactions' crashes over another table of the same fields.
+const std::vector<Fixture>& OtherTableFixtures() {
+  static const std::vector<Fixture> fixtures = [] {
+    g_small_letters = true;
+    std::vector<Fixture> out = MakeFixtures(5000);
+    g_small_letters = false;
     return out;
   }();
   return fixtures;
@@ -205,43 +245,77 @@ std::string VisiblePrefix(const std::string& bytes, const Table& t) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const std::vector<Fixture>& fixtures = Fixtures();
-  const Fixture& f = fixtures[data[0] % fixtures.size()];
+  const size_t which = data[0] % fixtures.size();
+  const Fixture& f = fixtures[which];
   const auto& crash = f.crashes[data[1] % f.crashes.size()];
+  const Scenario scenario = static_cast<Scenario>((data[0] / 16) % kScenarios);
+  std::string table = crash.first;
   std::string journal = crash.second;
+  // Another state of the table for kBackup: another transaction's end, or
+  // the table with rows added.
+  switch (scenario) {
+    case kBackup: {
+      const Fixture& other = fixtures[(which + 1 + data[1] / 64) % fixtures.size()];
+      static const std::string larger = Initial(1000, 30);
+      table = data[1] & 32 ? other.after : larger;
+      break;
+    }
+    case kOlderJournal: {
+      const Fixture& other = fixtures[(which + 1 + data[1] / 64) % fixtures.size()];
+      journal = other.crashes[data[1] % other.crashes.size()].second;
+      break;
+    }
+    case kOtherTable: {
+      const std::vector<Fixture>& others = OtherTableFixtures();
+      const Fixture& other = others[(which + data[1] / 64) % others.size()];
+      journal = other.crashes[data[1] % other.crashes.size()].second;
+      break;
+    }
+    default:
+      break;
+  }
   Damage(data + 2, size - 2, &journal);
+  if (scenario == kForgedMark && journal.size() >= 8) journal.replace(0, 8, "TVKJDONE");
+  const char* journal_path = scenario == kTemporary ? kTempJournal : kJournal;
+  if (scenario == kTemporary) table = f.before;  // such a journal never touched it
 
   MemEnv mem;
   mem.CreateDir("/db");
-  mem.PutFile(kPath, crash.first);
-  mem.PutFile(kJournal, journal);
+  mem.PutFile(kPath, table);  // the first file: the crashed file's identity
+  mem.PutFile(journal_path, journal);
+  auto fits = [&](const std::string& seen, const Table& t) {
+    return seen == VisiblePrefix(f.before, t) || seen == VisiblePrefix(f.after, t) ||
+           (scenario == kBackup && seen == VisiblePrefix(table, t));
+  };
 
   {
-    // Read-only: nothing written, and what it reads is before or after.
+    // Read-only: nothing written, and what it reads is one of the ends.
     std::unique_ptr<Table> t;
     Status s = Table::Open(&mem, kPath, false, &t);
-    if (s.ok()) {
-      const std::string seen = Visible(*t);
-      Check(seen == VisiblePrefix(f.before, *t) || seen == VisiblePrefix(f.after, *t),
-            "a read-only open reads neither the table before nor after");
-    }
+    if (s.ok()) Check(fits(Visible(*t), *t), "a read-only open reads neither end");
     t.reset();
-    Check(FileOf(mem, kPath) == crash.first, "a read-only open changed the table");
-    Check(mem.Exists(kJournal) && FileOf(mem, kJournal) == journal,
+    Check(FileOf(mem, kPath) == table, "a read-only open changed the table");
+    Check(mem.Exists(journal_path) && FileOf(mem, journal_path) == journal,
           "a read-only open changed the journal");
   }
 
   std::unique_ptr<Table> t;
   Status s = Table::Open(&mem, kPath, true, &t);
   t.reset();
-  const std::string table = FileOf(mem, kPath);
+  const std::string now = FileOf(mem, kPath);
+  if (scenario == kTemporary) {
+    Check(s.ok() && !mem.Exists(journal_path) && now == table,
+          "a journal under its temporary name was not only removed");
+    return 0;
+  }
   if (s.ok()) {
     Check(!mem.Exists(kJournal), "an open that succeeded left the journal");
-    Check(table == f.before || table == f.after,
+    Check(now == f.before || now == f.after || (scenario == kBackup && now == table),
           "a restore left the table neither as it was before nor as it was after");
   } else {
     Check(mem.Exists(kJournal), "an open deleted the journal and then refused the table");
     Check(FileOf(mem, kJournal) == journal, "a refused open changed the journal");
-    Check(table == crash.first, "a refused open changed the table");
+    Check(now == table, "a refused open changed the table");
   }
   return 0;
 }

@@ -630,6 +630,9 @@ class OutOfMemoryEnv : public tarvik::Env {
   tarvik::Status RemoveFile(const std::string& path) override {
     return Default()->RemoveFile(path);
   }
+  tarvik::Status Rename(const std::string& from, const std::string& to) override {
+    return Default()->Rename(from, to);
+  }
 
  private:
   void Step() {

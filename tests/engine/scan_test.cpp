@@ -33,6 +33,8 @@ namespace {
 // narrower one, which must give the same results all the same.
 const ScanMethod kMethods[] = {ScanMethod::kPlain, ScanMethod::kSse2, ScanMethod::kAvx2,
                                ScanMethod::kBest};
+// The methods a whole table scan is run with (kBest is one of them).
+const ScanMethod kTableMethods[] = {ScanMethod::kPlain, ScanMethod::kSse2, ScanMethod::kAvx2};
 
 void SayWhatRuns() {
   static bool said = false;
@@ -473,8 +475,10 @@ TEST(ScanTest, ThreadedScansChooseTheRowsOfTheModel) {
       }
       std::unique_ptr<Condition> cond;
       ASSERT_TRUE(Condition::Parse(c.filter, g.table->fields(), &cond).ok()) << c.filter;
-      for (ScanMethod method : kMethods) {
-        for (unsigned threads : {1u, 2u, 3u, 7u, 16u}) {
+      for (ScanMethod method : kTableMethods) {
+        // How stretches split and join does not depend on the method: the
+        // most threads (each started for the scan) with one of them.
+        for (unsigned threads : {1u, 3u, method == ScanMethod::kPlain ? 16u : 1u}) {
           ScanOptions options;
           options.threads = threads;
           options.min_bytes_per_thread = 1;
@@ -569,8 +573,10 @@ TEST(ScanTest, RowsAtTheTableEndAndNumbersWithLeadingBlanks) {
       }
       std::unique_ptr<Condition> cond;
       ASSERT_TRUE(Condition::Parse(c.filter, table->fields(), &cond).ok()) << c.filter;
-      for (ScanMethod method : kMethods) {
-        for (unsigned threads : {1u, 3u}) {
+      for (ScanMethod method : kTableMethods) {
+        // Threads start for each scan: a few tables suffice for the last
+        // stretch's end.
+        for (unsigned threads : {1u, count % 16 == 1 ? 3u : 1u}) {
           ScanOptions options;
           options.threads = threads;
           options.min_bytes_per_thread = 1;

@@ -43,13 +43,18 @@ run() {  # name folder writer-command...
   rm -rf "$dir" && mkdir -p "$dir"
   at_exit rm -rf "$dir"
   "$checker" init "$dir"
-  local bad=0 journals=0 i pid
+  local bad=0 journals=0 i pid ended
   for ((i = 1; i <= kills; i++)); do
     rm -f "$dir/ready"
     child_start "$@" write "$(native_or_wine_path "$dir")" "$i" >/dev/null 2>&1
     pid=$child
-    if ! wait_for -s 0.01 60 writing || [ ! -f "$dir/ready" ]; then
-      echo "$name: the writer never started" >&2
+    if ! wait_for -s 0.01 60 writing; then
+      echo "$name kill $i: the writer did not start writing within a minute" >&2
+      exit 1
+    elif [ ! -f "$dir/ready" ]; then
+      ended=0
+      child_end "$pid" || ended=$?
+      echo "$name kill $i: the writer ended (status $ended) before it wrote" >&2
       exit 1
     fi
     # A random moment in the next quarter second.

@@ -3,15 +3,16 @@
 //
 // Every write is journaled: before a transaction first touches the file, the
 // bytes it will replace, the header and what the write puts there go to a
-// journal beside the table (JournalPath), written under a temporary name,
-// synced, renamed and synced with its entry in the folder. The writes then change
-// the file at once (the view shows them). Commit writes the header's date and
-// count, syncs the file, marks the journal committed (synced) and removes
-// it; Rollback, or an open that finds a journal left by a crash, puts the
-// old bytes back. So after a failure or a crash at any step
-// the file holds every row as it was before the transaction or as it is
-// after it, never a torn row; a committed table is a plain DBF file.
-// Outside Begin and Commit each write is a transaction of its own.
+// journal beside the table (JournalPath). The journal is written under a
+// temporary name, synced, renamed, and synced with its entry in the folder;
+// only then does the write change the file (the view shows it at once).
+// Commit writes the header's date and count, syncs the file, marks the
+// journal committed (synced) and removes it; Rollback, or an open that finds
+// a journal left by a crash, puts the old bytes back. So after a failure or a
+// crash at any step the file holds every row as it was before the
+// transaction or as it is after it, never a torn row; a committed table is a
+// plain DBF file. Outside Begin and Commit each write is a transaction of its
+// own.
 
 #ifndef TARVIK_ENGINE_TABLE_H_
 #define TARVIK_ENGINE_TABLE_H_
@@ -96,12 +97,37 @@ class Table {
   Status Rollback();
   bool in_transaction() const { return explicit_; }
 
+  // Where the journal of the transaction under way stands. Each state names
+  // what is on the disk and what may rely on it; MoveAllowed says which
+  // moves between them the table makes, and a debug build asserts every
+  // move against it.
+  enum class JournalState {
+    kNone,         // no journal of this table's (none, or one left to the next open)
+    kTemporary,    // under its temporary name, its head not whole: nothing relies on it
+    kHeadWritten,  // under its temporary name, its head whole: records may be added
+    kNamed,        // renamed to its own name, its entry in the folder not yet synced
+    kStored,       // its entry synced too: the file may change under it
+    kUnrestored,   // under its own name, a restore from it not done (it failed)
+  };
+  // The moves: kNone to kTemporary (created); kTemporary to kHeadWritten
+  // (its head written) or kNone (removed); kHeadWritten to kNamed (renamed),
+  // kNone (removed) or kTemporary (its removal failed); kNamed to kStored
+  // (its folder synced); kNamed and kStored to kNone (committed and removed,
+  // restored, or left to the next open after a failed commit) or kUnrestored
+  // (a restore failed); kUnrestored to kNone (restored, or removed by a new
+  // journal's start). No state moves to itself.
+  static bool MoveAllowed(JournalState from, JournalState to);
+  JournalState journal_state() const { return journal_state_; }
+
  private:
   Table(Env* env, std::string path, std::unique_ptr<File> file, bool writable);
-  // Views the file and reads its header (after a rollback, into a table
-  // whose caller marks it failed if this fails).
+  // Views the file and reads its header. After a rollback a failure here
+  // leaves a table its caller marks failed.
   Status Load();
+  // Views the file again after a write; a failure marks the table failed.
   Status Refresh();
+  // Marks the table failed for `why` (the first failure stays) and gives
+  // back failure().
   Status Fail(const Status& why);
   // One write of the transaction under way (a transaction of its own
   // outside Begin and Commit).
@@ -122,6 +148,13 @@ class Table {
   // Writes the commit mark, or the open head's own bytes, over the
   // journal's first bytes and syncs it.
   Status MarkJournal(bool committed);
+  // Moves the journal's state to `to`, a move MoveAllowed allows.
+  void MoveJournal(JournalState to);
+  // A journal is on the disk (any state but kNone); it is under its own name;
+  // its head is whole and records may be added to it.
+  bool JournalLive() const { return journal_state_ != JournalState::kNone; }
+  bool JournalNamed() const;
+  bool JournalReady() const;
   Status Finish();  // commits the transaction under way
   Status Undo();    // rolls it back from the journal
   void Abandon();   // Undo after a failed write, marking the table failed if that fails
@@ -141,16 +174,13 @@ class Table {
 
   bool explicit_ = false;          // between Begin and Commit/Rollback
   std::unique_ptr<File> journal_;  // open from the transaction's first write
-  bool journal_live_ = false;      // the journal file exists
-  bool journal_named_ = false;     // under its own name (else the temporary one)
-  bool journal_ready_ = false;     // and its head is written: writes may rely on it
+  JournalState journal_state_ = JournalState::kNone;
   uint64_t journal_end_ = 0;
-  bool journal_synced_ = true;
-  bool journal_stored_ = false;  // its entry in the folder synced
   uint64_t start_size_ = 0;  // the file's size when the journal began
   uint64_t journal_id_ = 0;
   size_t journal_header_ = 0;  // the header bytes its head holds
   uint32_t regions_ = 0;       // records written
+  uint32_t synced_ = 0;        // of them on the device (the journal synced after them)
   uint32_t sealed_ = 0;        // and the count the seals hold, synced
   int seal_ = 0;               // the seal written last
   // The ranges of the file [begin, end) whose old bytes the journal holds,
@@ -163,9 +193,8 @@ class Table {
 };
 
 // The value of a field of a record as text: the stored bytes without their
-// trailing blanks (for N, F and M fields, which hold numbers, also without leading
-// blanks). Sets
-// *len to 0 for an all-blank field, which is Null.
+// trailing blanks (for N, F and M fields, which hold numbers, also without
+// their leading blanks). *len is 0 for an all-blank field, which is Null.
 const char* FieldText(const char* record, const FieldDesc& field, size_t* len);
 
 }  // namespace tarvik

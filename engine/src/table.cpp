@@ -1,6 +1,7 @@
 #include "engine/table.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -124,7 +125,7 @@ Table::Table(Env* env, std::string path, std::unique_ptr<File> file, bool writab
 
 Table::~Table() {
   try {
-    if (journal_live_) Undo();
+    if (JournalLive()) Undo();
   } catch (...) {
     // Out of memory: the journal stays, and the next open applies it.
   }
@@ -264,7 +265,7 @@ Status Table::Change(uint64_t offset, const std::string& bytes) {
 }
 
 void Table::Abandon() {
-  if (!journal_live_) return;
+  if (!JournalLive()) return;
   try {
     Status u = Undo();
     if (!u.ok()) Fail(u);
@@ -298,20 +299,17 @@ Status Table::StartJournal() {
   // A journal here now is one whose start failed part-way (even by running
   // out of memory inside the file layer): no write relies on it.
   journal_.reset();
-  if (journal_live_ && journal_named_) {
+  if (JournalNamed()) {
     TARVIK_RETURN_IF_ERROR(env_->RemoveFile(journal_path_));
-    journal_live_ = false;
+    MoveJournal(JournalState::kNone);
   }
   if (env_->Exists(temp_journal_path_)) {
     TARVIK_RETURN_IF_ERROR(env_->RemoveFile(temp_journal_path_));
-    journal_live_ = false;
+    if (JournalLive()) MoveJournal(JournalState::kNone);
   }
   start_size_ = file_->Size();
   TARVIK_RETURN_IF_ERROR(env_->CreateNew(temp_journal_path_, &journal_));
-  journal_live_ = true;
-  journal_named_ = false;
-  journal_synced_ = false;
-  journal_stored_ = false;
+  MoveJournal(JournalState::kTemporary);
   journaled_.clear();
   open_.clear();
   window_ = kFirstJournalWindow;
@@ -320,20 +318,20 @@ Status Table::StartJournal() {
   const size_t header = static_cast<size_t>(std::min<uint64_t>(header_.data_start, start_size_));
   journal_id_ = env_->RandomId();
   journal_header_ = header;
-  regions_ = sealed_ = 0;
+  regions_ = synced_ = sealed_ = 0;
   seal_ = 0;
   std::string head = EncodeJournalHead(journal_id_, file_->Id(), start_size_, base_, header);
   journaled_.reserve(16);
   TARVIK_RETURN_IF_ERROR(journal_->Write(0, head.data(), head.size()));
   journal_end_ = head.size();
   journaled_.push_back({0, header});
-  journal_ready_ = true;
+  MoveJournal(JournalState::kHeadWritten);
   return Status();
 }
 
 Status Table::OpenJournal() {
   if (journal_ != nullptr) return Status();
-  return env_->OpenExisting(journal_named_ ? journal_path_ : temp_journal_path_, true, &journal_);
+  return env_->OpenExisting(JournalNamed() ? journal_path_ : temp_journal_path_, true, &journal_);
 }
 
 Status Table::AddRecord(char kind, uint64_t offset, const char* bytes, size_t len) {
@@ -341,18 +339,17 @@ Status Table::AddRecord(char kind, uint64_t offset, const char* bytes, size_t le
   TARVIK_RETURN_IF_ERROR(journal_->Write(journal_end_, record.data(), record.size()));
   journal_end_ += record.size();
   ++regions_;
-  journal_synced_ = false;
   return Status();
 }
 
 Status Table::Protect(uint64_t offset, const std::string& bytes) {
   const uint64_t end = offset + bytes.size();
   // A write that the journal holds open needs nothing more.
-  if (journal_ready_ && journal_named_ && journal_stored_ && sealed_ == regions_ &&
+  if (journal_state_ == JournalState::kStored && sealed_ == regions_ &&
       Covers(open_, offset, end)) {
     return Status();
   }
-  if (!journal_ready_) TARVIK_RETURN_IF_ERROR(StartJournal());
+  if (!JournalReady()) TARVIK_RETURN_IF_ERROR(StartJournal());
   TARVIK_RETURN_IF_ERROR(OpenJournal());
   // A seal that failed is written again before any new record, so that the
   // journal never has a torn seal before records that may be torn too.
@@ -393,17 +390,17 @@ Status Table::Protect(uint64_t offset, const std::string& bytes) {
     window_ = std::min(window_ * kWindowGrowth, kJournalWindow);
   }
   if (sealed_ != regions_) TARVIK_RETURN_IF_ERROR(Seal());
-  if (!journal_named_) {
+  if (journal_state_ == JournalState::kHeadWritten) {
     // Whole, seals and all: now it may have the name that an open reads.
     journal_.reset();
     TARVIK_RETURN_IF_ERROR(env_->Rename(temp_journal_path_, journal_path_));
-    journal_named_ = true;
+    MoveJournal(JournalState::kNamed);
   }
-  if (!journal_stored_) {
+  if (journal_state_ == JournalState::kNamed) {
     // The journal's entry in the folder too: a crash must not lose the
     // journal once the table has changed.
     TARVIK_RETURN_IF_ERROR(env_->SyncDir(FolderOf(journal_path_)));
-    journal_stored_ = true;
+    MoveJournal(JournalState::kStored);
   }
   return Status();
 }
@@ -412,9 +409,9 @@ Status Table::Seal() {
   TARVIK_RETURN_IF_ERROR(OpenJournal());
   // Every record the seal counts is on the device first: after a failed sync
   // the retry's seal must not reach it before the record does.
-  if (!journal_synced_) {
+  if (synced_ != regions_) {
     TARVIK_RETURN_IF_ERROR(journal_->Sync());
-    journal_synced_ = true;
+    synced_ = regions_;
   }
   // The seal not written last, so that the other stays whole meanwhile.
   const int seal = seal_ ^ 1;
@@ -441,15 +438,48 @@ Status Table::MarkJournal(bool committed) {
   return journal_->Sync();
 }
 
+bool Table::MoveAllowed(JournalState from, JournalState to) {
+  using S = JournalState;
+  switch (from) {
+    case S::kNone:
+      return to == S::kTemporary;
+    case S::kTemporary:
+      return to == S::kHeadWritten || to == S::kNone;
+    case S::kHeadWritten:
+      return to == S::kNamed || to == S::kNone || to == S::kTemporary;
+    case S::kNamed:
+      return to == S::kStored || to == S::kNone || to == S::kUnrestored;
+    case S::kStored:
+      return to == S::kNone || to == S::kUnrestored;
+    case S::kUnrestored:
+      return to == S::kNone;
+  }
+  return false;
+}
+
+void Table::MoveJournal(JournalState to) {
+  assert(MoveAllowed(journal_state_, to));
+  journal_state_ = to;
+}
+
+bool Table::JournalNamed() const {
+  return journal_state_ == JournalState::kNamed || journal_state_ == JournalState::kStored ||
+         journal_state_ == JournalState::kUnrestored;
+}
+
+bool Table::JournalReady() const {
+  return journal_state_ == JournalState::kHeadWritten || journal_state_ == JournalState::kNamed ||
+         journal_state_ == JournalState::kStored;
+}
+
 Status Table::Finish() {
-  if (!journal_live_) return Status();
-  if (!journal_named_) {
+  if (!JournalLive()) return Status();
+  if (!JournalNamed()) {
     // The journal's start failed: no write of the transaction reached the
     // table, and the journal holds nothing to keep.
     journal_.reset();
     TARVIK_RETURN_IF_ERROR(env_->RemoveFile(temp_journal_path_));
-    journal_live_ = false;
-    journal_ready_ = false;
+    MoveJournal(JournalState::kNone);
     return Status();
   }
   int y, m, d;
@@ -475,13 +505,12 @@ Status Table::Finish() {
     // of the two the disk holds; until then the table must not be used.
     if (!MarkJournal(false).ok()) {
       journal_.reset();
-      journal_live_ = false;
+      MoveJournal(JournalState::kNone);
       Fail(s);
     }
     return s;
   }
-  journal_live_ = false;
-  journal_ready_ = false;
+  MoveJournal(JournalState::kNone);
   journaled_.clear();
   open_.clear();
   header_.year = static_cast<uint8_t>(y - 1900);
@@ -493,13 +522,19 @@ Status Table::Finish() {
 
 Status Table::Undo() {
   journal_.reset();
-  journal_ready_ = false;
   journaled_.clear();
   open_.clear();
   // Under its temporary name the journal never let a write reach the table.
-  Status s = journal_named_ ? RestoreFromJournal(env_, path_, journal_path_, file_.get())
-                            : env_->RemoveFile(temp_journal_path_);
-  if (s.ok()) journal_live_ = false;
+  const bool named = JournalNamed();
+  Status s = named ? RestoreFromJournal(env_, path_, journal_path_, file_.get())
+                   : env_->RemoveFile(temp_journal_path_);
+  if (s.ok()) {
+    MoveJournal(JournalState::kNone);
+  } else if (named) {
+    if (journal_state_ != JournalState::kUnrestored) MoveJournal(JournalState::kUnrestored);
+  } else if (journal_state_ == JournalState::kHeadWritten) {
+    MoveJournal(JournalState::kTemporary);
+  }
   // The header and the view as the file now has them.
   Status l = Load();
   if (!s.ok()) return s;

@@ -5,13 +5,18 @@
 # Enter to painted hits of each search side by side. It runs on a display of its own and ends
 # that display and the prefixes' Wine servers when it is done, whatever happens.
 #
-#   tools/bench/ui/run.sh [--no-whole-table] [--arch i686|x64]... [ROWS...]
-#                                                        default: both builds, 1000000 5000000
+#   tools/bench/ui/run.sh [--no-whole-table] [--arch i686|x64]... [--repeats N]
+#                         [--before EXE] [ROWS...]       default: both builds, 1000000 5000000
 #
 # --no-whole-table leaves out the whole-table commands. --arch picks a build (give it twice
 # for both). Where this machine runs no 32-bit program, the i686 build is left out with a line
 # saying why. A table a build cannot open (too large for a 32-bit address space) is reported
 # and the run goes on; the status is then 1.
+#
+# --repeats gives each figure's number of runs (the benchmark's own default: 3); the figures are
+# their medians. --before names a window_bench.exe built elsewhere (an earlier commit's x64
+# build): it is run on the same tables in the same prefix, in turn with the x64 build, and shown
+# beside it as "before" at the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 cd "$root"
@@ -20,6 +25,8 @@ host=build/bench-host
 options=()
 rows=()
 arches=()
+repeats=()
+before=
 while [ $# -gt 0 ]; do
   case $1 in
     --no-whole-table) options+=("$1") ;;
@@ -28,18 +35,29 @@ while [ $# -gt 0 ]; do
         i686 | x64) arches+=("$2"); shift ;;
         *) echo "run.sh: --arch takes i686 or x64" >&2; exit 2 ;;
       esac ;;
-    *[!0-9]* | "") echo "usage: run.sh [--no-whole-table] [--arch i686|x64]... [ROWS...]" >&2; exit 2 ;;
+    --repeats)
+      case ${2:-} in
+        "" | *[!0-9]*) echo "run.sh: --repeats takes a number" >&2; exit 2 ;;
+        *) repeats=("$2"); shift ;;
+      esac ;;
+    --before)
+      [ -f "${2:-}" ] || { echo "run.sh: --before takes a window_bench.exe" >&2; exit 2; }
+      before=$(cd "$(dirname "$2")" && pwd)/$(basename "$2"); shift ;;
+    *[!0-9]* | "")
+      echo "usage: run.sh [--no-whole-table] [--arch i686|x64]... [--repeats N] [--before EXE] [ROWS...]" >&2
+      exit 2 ;;
     *) rows+=("$1") ;;
   esac
   shift
 done
 [ ${#rows[@]} -gt 0 ] || rows=(1000000 5000000)
 [ ${#arches[@]} -gt 0 ] || arches=(i686 x64)
+[ -z "$before" ] || [[ " ${arches[*]} " == *" x64 "* ]] || arches+=(x64)
 
 # The build tree and toolchain of each build.
 tree() { case $1 in i686) echo build/bench-win ;; x64) echo build/bench-win64 ;; esac; }
 toolchain() { case $1 in i686) echo mingw-i686.cmake ;; x64) echo mingw-x86_64.cmake ;; esac; }
-label() { case $1 in i686) echo "i686 (32-bit)" ;; x64) echo "x64 (64-bit)" ;; esac; }
+label() { case $1 in i686) echo "i686 (32-bit)" ;; x64) echo "x64 (64-bit)" ;; before) echo "x64 before" ;; esac; }
 
 # A machine without 32-bit code leaves the i686 build out; a broken 32-bit loader does too,
 # and is a fault (status 1).
@@ -82,19 +100,31 @@ for n in "${rows[@]}"; do
     mkdir -p "$dir"
     "$host/tools/gencity/gencity" --rows "$n" --seed 2007 --out "$dir" >/dev/null
   fi
+  runs=()
   for arch in "${runnable[@]}"; do
-    echo "== $(label "$arch"), $n rows"
+    runs+=("$arch")
+    # The earlier build right after the x64 one, so that the two see the machine alike.
+    [ "$arch" != x64 ] || [ -z "$before" ] || runs+=(before)
+  done
+  for run in "${runs[@]}"; do
+    if [ "$run" = before ]; then
+      exe=$before what="before: $before" prefix="$root/$(tree x64)/wineprefix"
+    else
+      exe=$(tree "$run")/tools/bench/ui/window_bench.exe what=$(label "$run")
+      prefix="$root/$(tree "$run")/wineprefix"
+    fi
+    echo "== $what, $n rows"
     status=0
-    TARVIK_WINEPREFIX="$root/$(tree "$arch")/wineprefix" \
-      cmake/wine-run "$(tree "$arch")/tools/bench/ui/window_bench.exe" \
-      "Z:$(cd "$dir" && pwd | tr / '\\\\')" ${options[@]+"${options[@]}"} \
-      2>&1 | tee "$results/$n.$arch" || status=$?
+    TARVIK_WINEPREFIX="$prefix" cmake/wine-run "$exe" \
+      "Z:$(cd "$dir" && pwd | tr / '\\\\')" ${repeats[@]+"${repeats[@]}"} ${options[@]+"${options[@]}"} \
+      2>&1 | tee "$results/$n.$run" || status=$?
     if [ $status -ne 0 ]; then
-      echo "run.sh: the $(label "$arch") benchmark on $n rows ended with status $status"
+      echo "run.sh: the $what benchmark on $n rows ended with status $status"
       failed=1
     fi
   done
 done
+[ -z "$before" ] || runnable+=(before)
 
 # Enter to the painted first page of hits, each search, the builds side by side.
 echo
@@ -113,6 +143,17 @@ for n in "${rows[@]}"; do
       printf ' %15s' "${ms:-did not open}"
     done
     echo
+  done
+done
+
+# The steps of each search, each build's lines one under the other.
+echo
+echo "== The steps of a search (ms, medians), each build"
+for n in "${rows[@]}"; do
+  for run in "${runnable[@]}"; do
+    [ -f "$results/$n.$run" ] || continue
+    echo "-- $n rows, $(label "$run")"
+    grep -E '^(steps|step) ' "$results/$n.$run" || echo "(no steps)"
   done
 done
 exit $failed

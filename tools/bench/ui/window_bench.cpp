@@ -3,7 +3,9 @@
 // - Enter in a search field to the first painted page of hits, side by side with the same search
 //   made straight on the engine: its re-run alone (the part of the window's time that is the
 //   engine's; the rest is the window's own), and the least a window needs (re-run, count, one
-//   page of cells); after each search the first hit must be selected and focused. While the
+//   page of cells); after each search the first hit must be selected and focused. Each search
+//   is then taken apart: the window's steps made one by one from here, in their order, each
+//   timed alone, down to the paint that follows them. While the
 //   largest search runs, a second thread takes pictures of the animation control and counts
 //   the frames it saw;
 // - a click on a column header to the painted sorted page;
@@ -38,6 +40,7 @@
 #include "framework/msgbox.h"
 #include "res/resource.h"
 #include "tests/framework/win_test_util.h"
+#include "ui/main_window/directory_texts.h"
 
 namespace {
 
@@ -120,6 +123,55 @@ double TimeWindowSearch(CDirectoryDlg& dlg, const directory::SearchTexts& typed)
   PostMessageA(phone, WM_KEYUP, VK_RETURN, 0xC01C0001);
   PumpUntilIdle(dlg.m_hWnd);
   return Now() - start;
+}
+
+// The result set the city view shows.
+CDaoRecordset& CitySet(CDirectoryDlg& dlg) { return *dlg.ViewOf(kCityView).Table().ResultSet(); }
+
+// The steps of a search, each timed alone, made one after the other from outside on the real
+// window as its search makes them, in the same order; the last is the paint that follows.
+const char* const kStepNames[] = {"button", "clip",  "title", "query", "count",
+                                  "items",  "total", "enable", "title", "stop",
+                                  "focus",  "invalidate", "paint"};
+constexpr int kSteps = sizeof(kStepNames) / sizeof(kStepNames[0]);
+
+void TimeSteps(CDirectoryDlg& dlg, const directory::SearchTexts& typed, double* seconds) {
+  HWND window = dlg.m_hWnd;
+  HWND button = GetDlgItem(window, IDC_SEARCH);
+  HWND animation = GetDlgItem(window, IDC_ANIMATE);
+  HWND phone = GetDlgItem(window, IDC_PHONE);
+  CDaoRecordset& set = CitySet(dlg);
+  CDirectoryListCtrl& list = dlg.ViewOf(kCityView).List();
+  for (int i = 0; i < directory::kCityFields.count; ++i) {
+    SetDlgItemTextA(window, directory::kCityFields[i].control, typed[i].c_str());
+  }
+  if (dlg.ViewOf(kCityView).Count() > 5) list.SelectRow(5);
+  SetFocus(phone);
+  PumpUntilIdle(window);
+  long rows = 0;
+  int step = 0;
+  auto timed = [&](auto&& work) {
+    double start = Now();
+    work();
+    seconds[step++] = Now() - start;
+  };
+  timed([&] { EnableWindow(button, FALSE); });
+  timed([&] { SendMessageA(animation, ACM_PLAY, static_cast<WPARAM>(-1), MAKELPARAM(0, 0xFFFF)); });
+  timed([&] { SetWindowTextA(window, window_text::kTitleSearching); });
+  timed([&] {
+    directory::SearchTexts remembered;
+    set.m_strFilter = directory::BuildSearchFilter(directory::kCityFields, typed, &remembered);
+    set.Requery();
+  });
+  timed([&] { rows = set.GetRecordCount(); });
+  timed([&] { list.StartOver(static_cast<int>(rows)); });
+  timed([&] { SetDlgItemTextA(window, IDC_TOTAL, std::to_string(rows).c_str()); });
+  timed([&] { EnableWindow(button, TRUE); });
+  timed([&] { SetWindowTextA(window, window_text::kTitleDirectory); });
+  timed([&] { SendMessageA(animation, ACM_STOP, 0, 0); });
+  timed([&] { SetFocus(phone); });
+  timed([&] { InvalidateRect(window, nullptr, TRUE); });
+  timed([&] { PumpUntilIdle(window); });
 }
 
 // The engine's part of a search: the filter and the re-run; seconds.
@@ -282,8 +334,8 @@ int main(int argc, char** argv) {
         firstHitShown = firstHitShown && FocusedRow(list) == expected &&
                         SelectedRow(list) == expected &&
                         SendMessageA(list, LVM_GETTOPINDEX, 0, 0) == 0;
-        requery.push_back(TimeRequery(*dlg.ViewOf(kCityView).Table().ResultSet(), s.typed));
-        engine.push_back(TimeEngineSearch(*dlg.ViewOf(kCityView).Table().ResultSet(), s.typed, page, &rows));
+        requery.push_back(TimeRequery(CitySet(dlg), s.typed));
+        engine.push_back(TimeEngineSearch(CitySet(dlg), s.typed, page, &rows));
       }
       double w = Median(window) * 1000, q = Median(requery) * 1000, e = Median(engine) * 1000;
       std::printf("%-10s %10d %12.1f %12.1f %12.1f %12.1f %7.2f%s\n", s.what, hits, w, q, w - q, e,
@@ -293,6 +345,27 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: the window counted %d, the engine %ld\n", s.what, hits, rows);
         status = 1;
       }
+    }
+
+    // Each search's steps, as the window makes them, one by one; medians.
+    std::printf("steps (ms):%-4s", "");
+    for (const char* name : kStepNames) std::printf(" %6s", name);
+    std::printf(" %6s\n", "sum");
+    for (const Search& s : searches) {
+      std::vector<std::vector<double>> taken(kSteps);
+      for (int r = 0; r < repeats; ++r) {
+        double seconds[kSteps];
+        TimeSteps(dlg, s.typed, seconds);
+        for (int i = 0; i < kSteps; ++i) taken[i].push_back(seconds[i]);
+      }
+      double sum = 0;
+      std::printf("step %-10s", s.what);
+      for (int i = 0; i < kSteps; ++i) {
+        double ms = Median(taken[i]) * 1000;
+        sum += ms;
+        std::printf(" %6.2f", ms);
+      }
+      std::printf(" %6.2f\n", sum);
     }
 
     // The animation while the longest search (the name, most hits) runs.

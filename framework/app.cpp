@@ -88,6 +88,12 @@ std::string CWinApp::GetProfileString(const char* section, const char* entry,
   return ReadProfileString(Place(), section, entry, defaultValue);
 }
 
+std::string CWinApp::GetProfileStringOrMachineDefault(const char* section,
+                                                      const char* entry) const {
+  std::string value = ReadProfileString(Place(), section, entry, "");
+  return value.empty() ? ReadMachineProfileString(Place(), section, entry) : value;
+}
+
 BOOL CWinApp::WriteProfileString(const char* section, const char* entry, const char* value) {
   return ::WriteProfileString(Place(), section, entry, value);
 }

@@ -11,7 +11,8 @@
 // Profile strings (profile.h): after SetRegistryKey(company) they live under
 // HKEY_CURRENT_USER\Software\<company>\<application>, where <application> is the application
 // name (the executable's base name unless the constructor was given a name); before, in the
-// <application>.INI file of the Windows folder. Texts are cp1251 bytes.
+// <application>.INI file of the Windows folder. Texts are cp1251 bytes. A value may also have
+// a machine-wide default under HKEY_LOCAL_MACHINE (GetProfileStringOrMachineDefault).
 #pragma once
 
 #include <string>
@@ -52,6 +53,9 @@ class CWinApp : public CCmdTarget {
   std::string GetProfileString(const char* section, const char* entry,
                                const char* defaultValue = nullptr) const;
   BOOL WriteProfileString(const char* section, const char* entry, const char* value);
+  // The user's profile value; where the user has none (missing or empty), the machine-wide
+  // default of profile.h's ReadMachineProfileString; empty when neither has one.
+  std::string GetProfileStringOrMachineDefault(const char* section, const char* entry) const;
 
   // Registers the common-control window classes the program uses (list view, header, animation)
   // on current systems; nothing else is needed for the three-dimensional look.

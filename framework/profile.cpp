@@ -47,6 +47,40 @@ LONG DeleteSection(const ProfilePlace& place, const char* section) {
   return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
 }
 
+// The text value `entry` of an open key into *value, with its type; false when it is missing
+// or not text.
+bool ReadTextValue(HKEY key, const char* entry, std::string* value, DWORD* type) {
+  DWORD size = 0;
+  if (::RegQueryValueExA(key, entry, nullptr, type, nullptr, &size) != ERROR_SUCCESS ||
+      (*type != REG_SZ && *type != REG_EXPAND_SZ)) {
+    return false;
+  }
+  std::vector<char> data(static_cast<size_t>(size) + 1, '\0');
+  DWORD got = size;
+  if (::RegQueryValueExA(key, entry, nullptr, type, reinterpret_cast<BYTE*>(data.data()), &got) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  // Stored text need not end with its terminator.
+  size_t length = 0;
+  while (length < got && data[length] != '\0') ++length;
+  value->assign(data.data(), length);
+  return true;
+}
+
+std::string ExpandEnvironment(const std::string& text) {
+  DWORD need = ::ExpandEnvironmentStringsA(text.c_str(), nullptr, 0);
+  while (need != 0) {
+    std::vector<char> out(need);
+    DWORD got = ::ExpandEnvironmentStringsA(text.c_str(), out.data(), need);
+    if (got == 0) break;
+    if (got <= need) return std::string(out.data());
+    need = got;
+  }
+  // Nothing to expand with: the text as it is stored.
+  return text;
+}
+
 }  // namespace
 
 std::string ReadProfileString(const ProfilePlace& place, const char* section, const char* entry,
@@ -56,23 +90,26 @@ std::string ReadProfileString(const ProfilePlace& place, const char* section, co
   if (place.company.empty()) return ReadIni(place, section, entry, fallback);
   HKEY key = OpenSection(place, section, KEY_READ, false);
   if (!key) return fallback;
-  std::string value = fallback;
+  std::string value;
   DWORD type = 0;
-  DWORD size = 0;
-  if (::RegQueryValueExA(key, entry, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
-      (type == REG_SZ || type == REG_EXPAND_SZ)) {
-    std::vector<char> data(static_cast<size_t>(size) + 1, '\0');
-    DWORD got = size;
-    if (::RegQueryValueExA(key, entry, nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
-                           &got) == ERROR_SUCCESS) {
-      // Stored text need not end with its terminator.
-      size_t length = 0;
-      while (length < got && data[length] != '\0') ++length;
-      value.assign(data.data(), length);
-    }
-  }
+  if (!ReadTextValue(key, entry, &value, &type)) value = fallback;
   ::RegCloseKey(key);
   return value;
+}
+
+std::string ReadMachineProfileString(const ProfilePlace& place, const char* section,
+                                     const char* entry) {
+  if (!section || !entry || place.company.empty()) return std::string();
+  const std::string path = AppKeyPath(place) + "\\" + section;
+  HKEY key = nullptr;
+  if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    return std::string();
+  }
+  std::string value;
+  DWORD type = 0;
+  if (!ReadTextValue(key, entry, &value, &type)) value.clear();
+  ::RegCloseKey(key);
+  return type == REG_EXPAND_SZ ? ExpandEnvironment(value) : value;
 }
 
 BOOL WriteProfileString(const ProfilePlace& place, const char* section, const char* entry,

@@ -11,6 +11,9 @@ want=(
   # Wine's 32-bit loader (runs where the kernel runs 32-bit code) and its 64-bit one.
   wine wine32:i386 wine64 fonts-wine
   xvfb xauth x11-utils xdotool imagemagick
+  # The release's Windows Installer packages: wixl builds them, msibuild and msiinfo finish and
+  # read them.
+  wixl msitools
   locales python3 ca-certificates
   # The fuzz targets (clang, libFuzzer).
   clang libclang-rt-14-dev

@@ -1,6 +1,6 @@
 // Profile strings: written and read back under HKCU\Software\<company>\<exe name>\<section>,
 // exactly where another program (or a later start) finds them; missing values read as the
-// default.
+// default; the machine-wide default under HKLM fills in where the user has no value.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -109,6 +109,98 @@ TEST_F(ProfileTest, ValueOfAnotherTypeReadsAsTheDefault) {
             ERROR_SUCCESS);
   ::RegCloseKey(key);
   EXPECT_EQ(app.GetProfileString(kSection, "PhonesPath", "text wanted"), "text wanted");
+}
+
+// The machine-wide default under HKEY_LOCAL_MACHINE, as an installer writes it for every user:
+// taken where the user has no value of their own, never over one.
+class MachineDefaultTest : public ProfileTest {
+ protected:
+  void SetUp() override {
+    ProfileTest::SetUp();
+    ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, (AppKeyPath() + "\\" + kSection).c_str());
+  }
+  void TearDown() override {
+    ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, (AppKeyPath() + "\\" + kSection).c_str());
+    ::SetEnvironmentVariableA("TARVIK_TEST_HOME", nullptr);
+    ProfileTest::TearDown();
+  }
+  static void SetMachine(const char* entry, DWORD type, const std::string& text) {
+    HKEY key = nullptr;
+    const std::string path = AppKeyPath() + "\\" + kSection;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                                &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(::RegSetValueExA(key, entry, 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
+                               static_cast<DWORD>(text.size() + 1)),
+              ERROR_SUCCESS);
+    ::RegCloseKey(key);
+  }
+};
+
+TEST_F(MachineDefaultTest, TheUsersOwnValueWinsAndTheMachinesFillsIn) {
+  ::SetEnvironmentVariableA("TARVIK_TEST_HOME", kCyrillicPath.c_str());
+  struct Case {
+    const char* what;
+    const char* user;   // null: no value of the user's
+    DWORD machineType;  // 0: no machine-wide value
+    std::string machine;
+    std::string read;
+  };
+  const Case cases[] = {
+      {"neither", nullptr, 0, "", ""},
+      {"the user's only", "D:\\own", 0, "", "D:\\own"},
+      {"the machine's only", nullptr, REG_SZ, "\\\\server\\share\\tarvik",
+       "\\\\server\\share\\tarvik"},
+      {"the user's over the machine's", "D:\\own", REG_SZ, "\\\\server\\share", "D:\\own"},
+      // An empty value names no folder: the machine's is taken.
+      {"an empty value of the user's", "", REG_SZ, "\\\\server\\share", "\\\\server\\share"},
+      {"expanded for the user", nullptr, REG_EXPAND_SZ, "%TARVIK_TEST_HOME%\\Tarvik",
+       kCyrillicPath + "\\Tarvik"},
+      {"plain text is not expanded", nullptr, REG_SZ, "%TARVIK_TEST_HOME%\\Tarvik",
+       "%TARVIK_TEST_HOME%\\Tarvik"},
+      {"an unknown name stays", nullptr, REG_EXPAND_SZ, "C:\\%TARVIK_NO_SUCH%\\x",
+       "C:\\%TARVIK_NO_SUCH%\\x"},
+      {"a machine's number is no folder", nullptr, REG_DWORD, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, (AppKeyPath() + "\\" + kSection).c_str());
+    ASSERT_TRUE(app.WriteProfileString(kSection, "PhonesPath", c.user));
+    if (c.machineType == REG_DWORD) {
+      HKEY key = nullptr;
+      const std::string path = AppKeyPath() + "\\" + kSection;
+      ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE,
+                                  nullptr, &key, nullptr),
+                ERROR_SUCCESS);
+      const DWORD number = 7;
+      ::RegSetValueExA(key, "PhonesPath", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                       sizeof(number));
+      ::RegCloseKey(key);
+    } else if (c.machineType != 0) {
+      SetMachine("PhonesPath", c.machineType, c.machine);
+    }
+    EXPECT_EQ(app.GetProfileStringOrMachineDefault(kSection, "PhonesPath"), c.read);
+    // The user's own value is never changed by reading: the machine's is not copied into it.
+    std::string raw;
+    EXPECT_EQ(ReadRaw(kSection, "PhonesPath", &raw), c.user != nullptr);
+    if (c.user) {
+      EXPECT_EQ(raw, c.user);
+    }
+  }
+}
+
+TEST_F(MachineDefaultTest, OneValuesDefaultIsNotAnothers) {
+  SetMachine("PhonesPath", REG_SZ, "\\\\server\\city");
+  EXPECT_EQ(app.GetProfileStringOrMachineDefault(kSection, "FavoritPath"), "");
+  EXPECT_EQ(app.GetProfileStringOrMachineDefault(kSection, "PhonesPath"), "\\\\server\\city");
+}
+
+TEST_F(MachineDefaultTest, AProfileInAnIniFileHasNoMachineDefault) {
+  SetMachine("PhonesPath", REG_SZ, "\\\\server\\city");
+  app.SetRegistryKey("");
+  EXPECT_EQ(app.GetProfileStringOrMachineDefault(kSection, "PhonesPath"), "");
+  app.SetRegistryKey(kCompany);
+  EXPECT_EQ(app.GetProfileStringOrMachineDefault(kSection, "PhonesPath"), "\\\\server\\city");
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ for f in tarvik.exe tarvik-passwd.exe tarvik-dbfdump.exe ПРОЧТИ.txt LICENS
   [ -f "$app/$f" ] || { echo "archive_test: the archive lacks tarvik/$f" >&2; exit 1; }
 done
 # The guide is Windows-1251 text with Windows line ends, says where the tables go, which
-# archive to choose, for which Windows this one is, and the oldest Windows it runs on.
+# file to choose (an archive or an installer), how to install silently, for which Windows this
+# one is, and the oldest Windows it runs on.
 python3 - "$app/ПРОЧТИ.txt" "$version" "$bits" <<'PY'
 import sys
 path, version, bits = sys.argv[1:]
@@ -64,6 +65,8 @@ assert '\r\n' in text and '\n' not in text.replace('\r\n', ''), 'ПРОЧТИ.tx
 for word in ('phones.dbf', 'users.dbf', 'tarvik-passwd.exe', 'tarvik.admin', 'Первый запуск',
              'tarvik-dbfdump.exe --set-journal-aside',
              'tarvik-%s-win64.zip' % version, 'tarvik-%s-win32.zip' % version, 'Windows 7 SP1',
+             'tarvik-%s-win64.msi' % version, 'tarvik-%s-win32.msi' % version, 'CITYFOLDER',
+             'FAVORITESFOLDER', 'msiexec /i tarvik-%s-win%s.msi /qn' % (version, bits),
              '(%s-разрядная' % bits, 'из архива для %s-разрядной' % bits):
     assert word in text, 'ПРОЧТИ.txt does not mention ' + word
 assert '@' not in text, 'ПРОЧТИ.txt keeps a placeholder'

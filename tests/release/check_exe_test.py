@@ -1,9 +1,10 @@
 """tools/check-exe against damaged copies of a good program: each damage is found and named.
 
-    python3 check_exe_test.py CHECK_EXE GOOD.exe NO_VERSION.exe
+    python3 check_exe_test.py CHECK_EXE GOOD.exe NO_VERSION.exe CONSOLE.exe
 
 GOOD.exe is the tree's own program, 32-bit (PE32) or 64-bit (PE32+); the damages that apply to
-the other kind only are shown not to be faults in this one.
+the other kind only are shown not to be faults in this one. CONSOLE.exe is a good console
+program (tarvik-passwd.exe): its manifest is checked as well, its resolution is not.
 """
 import os
 import shutil
@@ -13,7 +14,7 @@ import sys
 import tempfile
 import unittest
 
-CHECK_EXE, GOOD, NO_VERSION = sys.argv[1:4]
+CHECK_EXE, GOOD, NO_VERSION, CONSOLE = sys.argv[1:5]
 
 
 def run(*args):
@@ -78,9 +79,39 @@ def import_foreign_dll(data):
 
 def misspell(name, wrong):
     """Misspells an element of the manifest in place: it stays well-formed and as long."""
+    assert len(name) == len(wrong), (name, wrong)
+
     def damage(data):
         assert bytes(data).find(name) >= 0, 'the good program should have %s' % name
         data[:] = bytes(data).replace(name, wrong)
+    return damage
+
+
+def retype_resources(kind, other):
+    """The resource directory's entry of type id kind names type id other: the file then has
+    none of that kind."""
+    def damage(data):
+        pe = pe_offset(data)
+        magic, = struct.unpack_from('<H', data, pe + 24)
+        sections, = struct.unpack_from('<H', data, pe + 6)
+        optional_size, = struct.unpack_from('<H', data, pe + 20)
+        dirs = pe + 24 + (96 if magic == 0x10B else 112)
+        rva, _ = struct.unpack_from('<II', data, dirs + 8 * 2)
+        table = pe + 24 + optional_size
+        for i in range(sections):
+            _, vsize, va, rsize, raw = struct.unpack_from('<8sIIII', data, table + 40 * i)
+            if va <= rva < va + max(vsize, rsize):
+                root = raw + rva - va
+                break
+        else:
+            raise AssertionError('the good program should have resources')
+        named, ids = struct.unpack_from('<HH', data, root + 12)
+        for entry in range(named, named + ids):
+            at = root + 16 + 8 * entry
+            if struct.unpack_from('<I', data, at)[0] == kind:
+                struct.pack_into('<I', data, at, other)
+                return
+        raise AssertionError('the good program should have a resource of type %d' % kind)
     return damage
 
 
@@ -93,16 +124,17 @@ class CheckExeTest(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.dir)
 
-    def damaged(self, damage):
-        data = bytearray(self.good)
+    def damaged(self, damage, good=None):
+        data = bytearray(self.good if good is None else good)
         damage(data)
         path = os.path.join(self.dir, 'damaged.exe')
         with open(path, 'wb') as f:
             f.write(data)
         return path
 
-    def test_the_good_program_passes(self):
+    def test_the_good_programs_pass(self):
         self.assertEqual(run(GOOD), (0, ''))
+        self.assertEqual(run(CONSOLE), (0, ''))
 
     def test_each_damage_is_found_and_named(self):
         wide = is_wide(self.good)
@@ -137,9 +169,52 @@ class CheckExeTest(unittest.TestCase):
             ('an ARM64 program', set_machine(0xAA64),
              'is neither a 32-bit x86 (PE32) nor a 64-bit x64 (PE32+) program'),
         ]
+        self.assert_each_found(self.good, cases + self.manifest_cases(windowed=True))
+
+    def test_each_damage_of_a_console_program_s_manifest_is_found(self):
+        with open(CONSOLE, 'rb') as f:
+            console = f.read()
+        self.assert_each_found(console, self.manifest_cases(windowed=False) + [
+            # A console program draws nothing: its resolution is none of the check's business.
+            ('no awareness of the resolution', lambda data: None, None),
+        ])
+
+    @staticmethod
+    def manifest_cases(windowed):
+        no_manifest = 'is a program without an application manifest: it asks for no execution ' \
+                      'level'
+        return [
+            ('no manifest', retype_resources(24, 0x7FF0), no_manifest),
+            ('virtualised', misspell(b'requestedExecutionLevel', b'requestedExecutionLeveX'),
+             'has an application manifest without a trustInfo requestedExecutionLevel, so a '
+             '32-bit program runs virtualised'),
+            ('trustInfo outside its name space',
+             misspell(b'<trustInfo xmlns="urn:schemas-microsoft-com:asm.v3"',
+                      b'<trustInfo xmlns="urn:schemas-microsoft-com:asm.vX"'),
+             'has an application manifest without a trustInfo requestedExecutionLevel'),
+            ('another execution level', misspell(b'"asInvoker"', b'"asInvokeX"'),
+             'asks for the execution level asInvokeX, not asInvoker'),
+            ('access to other programs\' windows', misspell(b'uiAccess="false"',
+                                                          b'uiAccess="true" '),
+             'asks for uiAccess true, not false'),
+            ('not for Windows 10 and 11', misspell(b'8e0f7a12-', b'8e0f7a13-'),
+             'compatibility names no supportedOS of Windows 10 and 11'),
+            ('not for Windows 7 nor 8.1', lambda data: (
+                misspell(b'35138b9a-', b'35138b9b-')(data),
+                misspell(b'1f676c76-', b'1f676c77-')(data)),
+             'compatibility names no supportedOS of Windows 7, Windows 8.1'),
+            ('no compatibility at all', misspell(b'compatibility.v1', b'compatibility.vX'),
+             'compatibility names no supportedOS of Windows 7, Windows 8, Windows 8.1, '
+             'Windows 10 and 11'),
+        ] + ([
+            ('no manifest, windowed', retype_resources(24, 0x7FF0),
+             'nor its awareness of the display\'s resolution'),
+        ] if windowed else [])
+
+    def assert_each_found(self, good, cases):
         for what, damage, message in cases:
             with self.subTest(what):
-                status, said = run(self.damaged(damage))
+                status, said = run(self.damaged(damage, good))
                 if message is None:
                     self.assertEqual((status, said), (0, ''))
                     continue

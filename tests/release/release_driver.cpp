@@ -1,5 +1,5 @@
-// The Windows half of the release archive's test (archive_test.sh): it runs in the same Wine
-// prefix and display as the unpacked program and does what a user would.
+// The Windows half of the release's tests (archive_test.sh, msi_test.sh): it runs in the same
+// Wine prefix and display as the installed program and does what a user would.
 //
 //   release_driver version FILE A.B.C.D   the file version of FILE's version resource is A.B.C.D
 //   release_driver tables FOLDER           writes phones.dbf and users.dbf into FOLDER
@@ -9,6 +9,13 @@
 //                                          PASSWORD, which a box confirms (one row); then the
 //                                          program is closed
 //   release_driver check FOLDER            users.dbf in FOLDER was converted exactly once
+//   release_driver opened CITY FAVOURITES  the running program's main window comes up with no
+//                                          box beside it, its count field saying CITY rows; its
+//                                          favourites view says FAVOURITES rows; the city view
+//                                          is shown again, and the program is left running
+//   release_driver close                   the running program's main window is closed
+//   release_driver box TEXT                a box saying TEXT comes up (of any program); it is
+//                                          closed with its OK, and what it said is printed
 //
 // Passwords are given in UTF-8 and typed as the prompt hands them over, in Windows-1251.
 // Status 0 when all is as expected; otherwise 1 with the reason on standard error.
@@ -200,14 +207,67 @@ void DecryptFavorites(HWND settings, const std::string& password) {
   WaitIdle(settings, 60);
 }
 
-int Drive(const std::string& password, const std::string& wrong) {
+std::string CountShown(HWND main) {
+  char text[32] = {};
+  GetDlgItemTextA(main, IDC_TOTAL, text, sizeof text);
+  return text;
+}
+
+// The main window, once start-up is over and nothing else is on the screen.
+HWND MainWindowAlone() {
   HWND main = WaitForWindowWith(IDC_SETTINGS, "the main window", 90);
-  // Start-up is over once the main window answers; anything else on screen is a box.
   WaitIdle(main, 60);
   Sleep(1000);
   for (HWND hwnd : TopWindows()) {
     if (hwnd != main) Fail("a window beside the main one: " + Describe(hwnd));
   }
+  return main;
+}
+
+int Opened(const std::string& city, const std::string& favourites) {
+  HWND main = MainWindowAlone();
+  if (CountShown(main) != city) {
+    Fail("the city view counts \"" + CountShown(main) + "\" rows, not " + city + ": " +
+         Describe(main));
+  }
+  Press(main, IDC_SHOW_FAVORITES);
+  WaitIdle(main, 20);
+  if (CountShown(main) != favourites) {
+    Fail("the favourites view counts \"" + CountShown(main) + "\" rows, not " + favourites);
+  }
+  Press(main, IDC_SHOW_CITY);
+  WaitIdle(main, 20);
+  std::printf("the program opened %s city rows and %s favourites\n", city.c_str(),
+              favourites.c_str());
+  return 0;
+}
+
+int Box(const std::string& text) {
+  for (int i = 0; i < 1200; ++i) {
+    for (HWND hwnd : TopWindows()) {
+      const std::string said = Describe(hwnd);
+      if (said.find(text) == std::string::npos) continue;
+      std::printf("a box said: %s\n", said.c_str());
+      PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      WaitGone(hwnd, "the box", 20);
+      return 0;
+    }
+    Sleep(100);
+  }
+  std::string seen;
+  for (HWND hwnd : TopWindows()) seen += " " + Describe(hwnd);
+  Fail("no box said \"" + text + "\" within 120 s; visible:" + (seen.empty() ? " nothing" : seen));
+}
+
+int Close() {
+  HWND main = WaitForWindowWith(IDC_SETTINGS, "the main window", 30);
+  Press(main, IDCANCEL);
+  WaitGone(main, "the main window", 30);
+  return 0;
+}
+
+int Drive(const std::string& password, const std::string& wrong) {
+  HWND main = MainWindowAlone();
   Press(main, IDC_SETTINGS);
   HWND settings = WaitForWindowWith(IDC_DECRYPT_FAVORITES, "the settings dialog", 20);
   DecryptFavorites(settings, wrong);
@@ -282,11 +342,14 @@ int main() {
     if (args.size() == 3 && args[1] == "tables") return Tables(args[2]);
     if (args.size() == 4 && args[1] == "drive") return Drive(args[2], args[3]);
     if (args.size() == 3 && args[1] == "check") return Check(args[2]);
+    if (args.size() == 4 && args[1] == "opened") return Opened(args[2], args[3]);
+    if (args.size() == 2 && args[1] == "close") return Close();
+    if (args.size() == 3 && args[1] == "box") return Box(args[2]);
   } catch (const CDaoException& e) {
     Fail("engine: " + Utf8(e.m_strDescription));
   }
   std::fprintf(stderr,
                "usage: release_driver version FILE A.B.C.D | tables FOLDER | drive PASSWORD WRONG"
-               " | check FOLDER\n");
+               " | check FOLDER | opened CITY FAVOURITES | close | box TEXT\n");
   return 2;
 }

@@ -31,9 +31,10 @@ class CComScope {
   bool m_ok;
 };
 
+// The folder the program takes: the user's own choice, else the administrator's for the machine.
 std::string ReadProfile(const char* entry) {
   CWinApp* app = AfxGetApp();
-  return app ? app->GetProfileString(kSettingsSection, entry, "") : std::string();
+  return app ? app->GetProfileStringOrMachineDefault(kSettingsSection, entry) : std::string();
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // CSettingsDlg: the settings dialog (template 133), run modally by the main window.
 //
 // It shows the folders of the two tables and lets the user choose either with the shell's
-// browser (files are listed too; a chosen file gives its own full path). A choice is written to
+// browser (files are listed too; a chosen file gives its own full path). A folder the user has
+// not chosen shows the machine-wide default that the program takes in its place (an
+// administrator's, under HKEY_LOCAL_MACHINE), or nothing. A choice is written to
 // the registry at once, through the application's profile, as the text value PhonesPath or
 // FavoritPath of section SysOptions; closing the dialog (Enter, Escape, the close box) writes
 // nothing more. The folder fields take no typed input. A stored folder is used from the next

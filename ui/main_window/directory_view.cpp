@@ -47,13 +47,11 @@ bool DirectoryView::IsShown() const { return (m_list.GetStyle() & WS_VISIBLE) !=
 
 void DirectoryView::ChooseFolder() {
   const char* entry = Description().profileEntry;
-  m_path = directory::ChooseTableFolder(AfxGetModulePath(), Description().file, OpensUnshared,
-                                        [entry] {
-                                          CWinApp* app = AfxGetApp();
-                                          return app ? app->GetProfileString(kSettingsSection,
-                                                                             entry, "")
-                                                     : std::string();
-                                        });
+  m_path =
+      directory::ChooseTableFolder(AfxGetModulePath(), Description().file, OpensUnshared, [entry] {
+        CWinApp* app = AfxGetApp();
+        return app ? app->GetProfileStringOrMachineDefault(kSettingsSection, entry) : std::string();
+      });
 }
 
 void DirectoryView::SetUpList() {

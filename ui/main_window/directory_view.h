@@ -62,7 +62,8 @@ class DirectoryView {
 
   // The folder rule: the program's own folder (trailing backslash) when the table's file there
   // opens for reading with no sharing, else the table's profile value of section SysOptions as
-  // stored (empty when missing). Sets Path().
+  // stored, else (no value, or an empty one) the machine-wide default of the same value under
+  // HKEY_LOCAL_MACHINE (empty when neither has one). Sets Path().
   void ChooseFolder();
   // The list's styles and columns from the table's fields, its background, its header and its
   // type-ahead.

@@ -79,6 +79,15 @@ class File {
   // again afterwards.
   virtual Status Truncate(uint64_t size) = 0;
 
+  // Not ok once the file's storage failed under its view: a page of it that
+  // the system could not read or write (a network share gone, a disk error,
+  // the file cut short by another program). Such an access does not crash:
+  // the view holds zeros from then on, and every later call on the file
+  // fails with this status (dao_error::kIoError), so that nothing read
+  // after the failure is written anywhere. A caller that read through the
+  // view asks this before trusting what it read.
+  virtual Status Failure() const { return Status(); }
+
   // Makes the file on disk exactly Size() bytes long: a layer may keep room
   // past the end while the file grows (Windows, whose views cannot reach
   // past a file's end), which this cuts off, as does closing the file. View

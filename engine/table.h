@@ -60,10 +60,12 @@ class Table {
   Status CheckWritable() const;
 
   // Not ok once the table can no longer be read safely: its view could not
-  // be renewed after a write, or a failed write could not be undone. Every
-  // later use must fail with this status; the file's committed rows are safe
-  // (a journal left behind is applied by the next open).
-  const Status& failure() const { return failure_; }
+  // be renewed after a write, a failed write could not be undone, or its
+  // file failed under the view (File::Failure). Every later use must fail
+  // with this status, and what was read since must not be trusted; the
+  // file's committed rows are safe (a journal left behind is applied by the
+  // next open).
+  const Status& failure() const;
 
   // The working memory its sorts keep from one to the next (made by the first), freed with the
   // table.
@@ -169,7 +171,7 @@ class Table {
   Status foreign_type_;  // not ok when the table must not be written (WriteRefusal)
   const char* base_ = nullptr;
   const char* records_ = nullptr;
-  Status failure_;
+  mutable Status failure_;  // failure() notes a file's failure
   mutable std::shared_ptr<SortMemory> sort_memory_;
 
   bool explicit_ = false;          // between Begin and Commit/Rollback

@@ -41,6 +41,12 @@ void NeedOpen(const Impl& impl) {
   if (!impl.table->failure().ok()) Throw(impl.table->failure());
 }
 
+// After a read through the table's view: what was read holds only if the
+// file did not fail under it meanwhile.
+void NeedSound(const Impl& impl) {
+  if (!impl.table->failure().ok()) Throw(impl.table->failure());
+}
+
 void NeedWritable(const Impl& impl) {
   tarvik::Status s = impl.table->CheckWritable();
   if (!s.ok()) Throw(s);
@@ -102,6 +108,7 @@ void Query(Impl* impl, const std::string& filter, const std::string& sort) {
     tarvik::SelectRows(*impl->table, *condition, &rows);
   }
   tarvik::SortRows(*impl->table, keys, &rows);
+  NeedSound(*impl);
   impl->rows.Swap(rows);
   // The rows before are the room of the next scan.
   if (rows.capacity() > kept.spare_rows().capacity()) kept.spare_rows().Swap(rows);
@@ -256,8 +263,9 @@ COleVariant CDaoRecordset::GetFieldValue(const char* field) try {
   }
   size_t len;
   const char* text = tarvik::FieldText(record, Field(*impl_, field), &len);
-  if (len == 0) return COleVariant::Null();
-  return COleVariant::Text(std::string(text, len));
+  COleVariant value = len == 0 ? COleVariant::Null() : COleVariant::Text(std::string(text, len));
+  NeedSound(*impl_);
+  return value;
 } catch (const std::bad_alloc&) {
   tarvik::ThrowNoMemory();
 }
@@ -310,6 +318,7 @@ void CDaoRecordset::Edit() try {
   uint32_t rec = CurrentRecord(*impl_);
   NeedWritable(*impl_);
   impl_->buffer.assign(impl_->table->Record(rec), impl_->table->record_length());
+  NeedSound(*impl_);
   impl_->pending = Impl::kEditing;
 } catch (const std::bad_alloc&) {
   tarvik::ThrowNoMemory();

@@ -2,7 +2,9 @@
 // one process as well as between processes) and a record lock over the whole
 // file beside it, which is what other programs' byte-range locks meet (Wine
 // turns the Windows build's LockFileEx into one); a shared read-only mapping
-// for reads, pwrite for writes and fdatasync for flushes.
+// for reads, pwrite for writes and fdatasync for flushes. A page of a view
+// that the system cannot serve (the file cut short, its storage gone) is a
+// SIGBUS, which the view guard turns into a failure of the file.
 
 #include <dirent.h>
 #include <errno.h>
@@ -12,8 +14,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 
 #include "engine/dao_errors.h"
 #include "engine/env.h"
@@ -49,6 +55,76 @@ Status OsError(IoOp op, const std::string& path, unsigned long os_code) {
 }
 
 namespace {
+
+// The views that a bus error may hit, in a fixed table that the signal
+// handler reads without locks or allocation. A view that finds no free slot
+// is not guarded (a bus error in it ends the process, as it would anyway).
+struct GuardedView {
+  std::atomic<uintptr_t> begin{0};
+  std::atomic<size_t> size{0};
+  std::atomic<std::atomic<bool>*> failed{nullptr};
+};
+constexpr int kGuardedViews = 256;
+GuardedView g_views[kGuardedViews];
+struct sigaction g_previous_bus_action;
+
+void OnBusError(int signal, siginfo_t* info, void* context) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(info->si_addr);
+  for (GuardedView& v : g_views) {
+    const uintptr_t begin = v.begin.load();
+    const size_t size = v.size.load();
+    if (begin == 0 || at < begin || at - begin >= size) continue;
+    if (std::atomic<bool>* failed = v.failed.load()) failed->store(true);
+    // Zeros in place of the whole view, at the same addresses: the access is
+    // made again and reads them, and the file says that it failed.
+    if (::mmap(reinterpret_cast<void*>(begin), size, PROT_READ | PROT_WRITE,
+               MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+      return;
+    }
+    break;
+  }
+  // Not a view of ours: as it would have been without us.
+  const struct sigaction& previous = g_previous_bus_action;
+  if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
+    previous.sa_sigaction(signal, info, context);
+  } else if (previous.sa_handler != SIG_IGN && previous.sa_handler != SIG_DFL &&
+             previous.sa_handler != nullptr) {
+    previous.sa_handler(signal);
+  } else {
+    ::signal(SIGBUS, SIG_DFL);  // the access is made again and ends the process
+  }
+}
+
+// Guards [begin, begin + size) for failed, from now until Unguard; gives the
+// slot, or -1 when none is free.
+int Guard(const void* begin, size_t size, std::atomic<bool>* failed) {
+  static std::once_flag installed;
+  std::call_once(installed, [] {
+    struct sigaction action = {};
+    action.sa_sigaction = &OnBusError;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, &g_previous_bus_action);
+  });
+  for (int i = 0; i < kGuardedViews; ++i) {
+    uintptr_t free_slot = 0;
+    if (g_views[i].begin.load() != 0) continue;
+    g_views[i].size.store(0);
+    if (!g_views[i].begin.compare_exchange_strong(free_slot, reinterpret_cast<uintptr_t>(begin)))
+      continue;
+    g_views[i].failed.store(failed);
+    g_views[i].size.store(size);
+    return i;
+  }
+  return -1;
+}
+
+void Unguard(int slot) {
+  if (slot < 0) return;
+  g_views[slot].size.store(0);
+  g_views[slot].failed.store(nullptr);
+  g_views[slot].begin.store(0);
+}
 
 // Locks the whole file, however far it grows, with a lock of the open file
 // description (Linux's OFD locks): unlike the process's own record locks it
@@ -89,7 +165,13 @@ class PosixFile : public File {
   uint64_t Size() const override { return size_; }
   FileId Id() const override { return id_; }
 
+  Status Failure() const override {
+    if (!failed_.load()) return Status();
+    return IoError(IoOp::kRead, path_, dao_error::kIoError, msg::kWhyVolumeFailed);
+  }
+
   Status View(const char** data, size_t* size) override {
+    TARVIK_RETURN_IF_ERROR(Failure());
     if (size_ > SIZE_MAX)
       return IoError(IoOp::kRead, path_, dao_error::kResourceExceeded, msg::kWhyTooLarge);
     if (map_ == nullptr || size_ > map_capacity_) {
@@ -103,6 +185,7 @@ class PosixFile : public File {
       Unmap();
       map_ = static_cast<const char*>(p);
       map_capacity_ = capacity;
+      guard_ = Guard(map_, map_capacity_, &failed_);
     }
     *data = map_;
     *size = static_cast<size_t>(size_);
@@ -113,12 +196,14 @@ class PosixFile : public File {
     // Bytes inside the file and the view are copied into the shared view:
     // the same page cache as pwrite, without a system call per row, which
     // costs more than the copy when a transaction rewrites many rows.
+    TARVIK_RETURN_IF_ERROR(Failure());
     if (!RangeWithin(offset, n, kMaxFileSize)) {
       return IoError(IoOp::kWrite, path_, dao_error::kIoError, msg::kWhyTooLarge);
     }
     if (map_ != nullptr && writable_ && RangeWithin(offset, n, size_) && size_ <= map_capacity_) {
       std::memcpy(const_cast<char*>(map_) + offset, data, n);
-      return Status();
+      // A copy that failed part-way went into the zeros.
+      return Failure();
     }
     while (n > 0) {
       ssize_t done = ::pwrite(fd_, data, n, static_cast<off_t>(offset));
@@ -136,11 +221,13 @@ class PosixFile : public File {
   }
 
   Status Sync() override {
+    TARVIK_RETURN_IF_ERROR(Failure());
     if (::fdatasync(fd_) != 0) return OsError(IoOp::kFlush, path_, errno);
     return Status();
   }
 
   Status Truncate(uint64_t size) override {
+    TARVIK_RETURN_IF_ERROR(Failure());
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return OsError(IoOp::kWrite, path_, errno);
     size_ = size;
     return Status();
@@ -148,6 +235,8 @@ class PosixFile : public File {
 
  private:
   void Unmap() {
+    Unguard(guard_);
+    guard_ = -1;
     if (map_ != nullptr) ::munmap(const_cast<char*>(map_), map_capacity_);
     map_ = nullptr;
     map_capacity_ = 0;
@@ -160,6 +249,8 @@ class PosixFile : public File {
   FileId id_;
   const char* map_ = nullptr;
   size_t map_capacity_ = 0;
+  int guard_ = -1;                    // the view's slot in the guard's table
+  std::atomic<bool> failed_{false};   // set by the guard
 };
 
 class PosixEnv : public Env {

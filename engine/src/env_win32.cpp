@@ -10,6 +10,7 @@
 // It also gives the engine the process's thread pool (at the end).
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include <windows.h>
@@ -54,6 +55,85 @@ Status OsError(IoOp op, const std::string& path, unsigned long os_code) {
 
 namespace {
 
+// The views that an in-page error may hit. The handler replaces a failed
+// view by zeroed memory at the same addresses and lets the access be made
+// again; the file then says that it failed. A view that finds no free slot
+// is not guarded (a fault in it ends the process, as it would anyway).
+struct GuardedView {
+  const char* begin = nullptr;
+  size_t size = 0;
+  std::atomic<bool>* failed = nullptr;
+  bool replaced = false;  // the view is gone, zeroed memory stands in its place
+};
+constexpr int kGuardedViews = 256;
+GuardedView g_views[kGuardedViews];
+SRWLOCK g_views_lock = SRWLOCK_INIT;
+
+LONG CALLBACK OnViewFault(EXCEPTION_POINTERS* fault) {
+  const EXCEPTION_RECORD* record = fault->ExceptionRecord;
+  // Wine reports a page that its system cannot give as an access violation.
+  if ((record->ExceptionCode != EXCEPTION_IN_PAGE_ERROR &&
+       record->ExceptionCode != EXCEPTION_ACCESS_VIOLATION) ||
+      record->NumberParameters < 2) {
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+  const char* at = reinterpret_cast<const char*>(record->ExceptionInformation[1]);
+  LONG answer = EXCEPTION_CONTINUE_SEARCH;
+  ::AcquireSRWLockExclusive(&g_views_lock);
+  for (GuardedView& v : g_views) {
+    if (v.begin == nullptr || at < v.begin || static_cast<size_t>(at - v.begin) >= v.size) continue;
+    if (!v.replaced) {
+      v.failed->store(true);
+      void* begin = const_cast<char*>(v.begin);
+      ::UnmapViewOfFile(begin);
+      // Another thread that meets the gap waits on the lock and then finds
+      // the zeros.
+      v.replaced = ::VirtualAlloc(begin, v.size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE) != nullptr;
+    }
+    if (v.replaced) answer = EXCEPTION_CONTINUE_EXECUTION;
+    break;
+  }
+  ::ReleaseSRWLockExclusive(&g_views_lock);
+  return answer;
+}
+
+BOOL CALLBACK InstallViewGuard(INIT_ONCE*, void*, void**) {
+  return ::AddVectoredExceptionHandler(1, &OnViewFault) != nullptr;
+}
+
+// Guards [begin, begin + size) for failed until UnguardAndUnmap; gives the
+// slot, or -1 when none is free.
+int Guard(const char* begin, size_t size, std::atomic<bool>* failed) {
+  static INIT_ONCE installed = INIT_ONCE_STATIC_INIT;
+  ::InitOnceExecuteOnce(&installed, &InstallViewGuard, nullptr, nullptr);
+  int slot = -1;
+  ::AcquireSRWLockExclusive(&g_views_lock);
+  for (int i = 0; i < kGuardedViews && slot < 0; ++i) {
+    if (g_views[i].begin != nullptr) continue;
+    g_views[i] = {begin, size, failed, false};
+    slot = i;
+  }
+  ::ReleaseSRWLockExclusive(&g_views_lock);
+  return slot;
+}
+
+// Ends the guard and the view: the file's view, or the memory that stands
+// in its place.
+void UnguardAndUnmap(int slot, const char* view) {
+  bool replaced = false;
+  if (slot >= 0) {
+    ::AcquireSRWLockExclusive(&g_views_lock);
+    replaced = g_views[slot].replaced;
+    g_views[slot] = GuardedView();
+    ::ReleaseSRWLockExclusive(&g_views_lock);
+  }
+  if (replaced) {
+    ::VirtualFree(const_cast<char*>(view), 0, MEM_RELEASE);
+  } else {
+    ::UnmapViewOfFile(view);
+  }
+}
+
 class Win32File : public File {
  public:
   Win32File(std::string path, HANDLE file, uint64_t size, bool writable, FileId id)
@@ -75,7 +155,13 @@ class Win32File : public File {
   uint64_t Size() const override { return size_; }
   FileId Id() const override { return id_; }
 
+  Status Failure() const override {
+    if (!failed_.load()) return Status();
+    return IoError(IoOp::kRead, path_, dao_error::kIoError, msg::kWhyVolumeFailed);
+  }
+
   Status View(const char** data, size_t* size) override {
+    TARVIK_RETURN_IF_ERROR(Failure());
     if (size_ > SIZE_MAX)
       return IoError(IoOp::kRead, path_, dao_error::kResourceExceeded, msg::kWhyTooLarge);
     if (size_ == 0) {
@@ -98,11 +184,14 @@ class Win32File : public File {
     // A copy into the view costs no call into the system per row, which
     // matters when a transaction rewrites many rows or appends them into
     // the room past the end.
+    TARVIK_RETURN_IF_ERROR(Failure());
     if (!RangeWithin(offset, n, kMaxFileSize)) {
       return IoError(IoOp::kWrite, path_, dao_error::kIoError, msg::kWhyTooLarge);
     }
     if (view_ != nullptr && writable_ && RangeWithin(offset, n, mapped_size_)) {
       std::memcpy(const_cast<char*>(view_) + offset, data, n);
+      // A copy that failed part-way went into the zeros.
+      TARVIK_RETURN_IF_ERROR(Failure());
       size_ = std::max(size_, offset + n);
       return Status();
     }
@@ -126,6 +215,7 @@ class Win32File : public File {
   }
 
   Status Sync() override {
+    TARVIK_RETURN_IF_ERROR(Failure());
     if (view_ != nullptr && writable_ && !::FlushViewOfFile(view_, 0)) {
       return OsError(IoOp::kFlush, path_, ::GetLastError());
     }
@@ -134,6 +224,7 @@ class Win32File : public File {
   }
 
   Status Truncate(uint64_t size) override {
+    TARVIK_RETURN_IF_ERROR(Failure());
     // The system refuses to cut a file that has a view.
     Unmap();
     TARVIK_RETURN_IF_ERROR(SetDiskSize(size));
@@ -143,6 +234,8 @@ class Win32File : public File {
   }
 
   Status Settle() override {
+    // Only the handle is used: even after a failure of the view, the room is
+    // cut off if the file can still be reached.
     grown_ = false;
     if (disk_size_ == size_) return Status();
     Unmap();
@@ -188,6 +281,7 @@ class Win32File : public File {
     mapping_ = mapping;
     view_ = view;
     mapped_size_ = disk_size_;
+    guard_ = Guard(view_, static_cast<size_t>(mapped_size_), &failed_);
     return Status();
   }
 
@@ -227,7 +321,8 @@ class Win32File : public File {
   }
 
   void Unmap() {
-    if (view_ != nullptr) ::UnmapViewOfFile(view_);
+    if (view_ != nullptr) UnguardAndUnmap(guard_, view_);
+    guard_ = -1;
     if (mapping_ != nullptr) ::CloseHandle(mapping_);
     view_ = nullptr;
     mapping_ = nullptr;
@@ -244,6 +339,8 @@ class Win32File : public File {
   bool writable_;
   FileId id_;
   bool grown_ = false;  // the view was renewed for growth since the last Settle
+  int guard_ = -1;                   // the view's slot in the guard's table
+  std::atomic<bool> failed_{false};  // set by the guard
 };
 
 class Win32Env : public Env {

@@ -212,6 +212,17 @@ Status Table::Refresh() {
   return Status();
 }
 
+const Status& Table::failure() const {
+  if (failure_.ok()) {
+    const Status failed = file_->Failure();
+    if (!failed.ok()) {
+      failure_ = Status::Error(failed.code(),
+                               msg::Format(msg::kTableFailed, {path_, failed.message()}));
+    }
+  }
+  return failure_;
+}
+
 Status Table::Fail(const Status& why) {
   if (failure_.ok()) {
     failure_ = Status::Error(why.code(), msg::Format(msg::kTableFailed, {path_, why.message()}));
@@ -321,6 +332,7 @@ Status Table::StartJournal() {
   regions_ = synced_ = sealed_ = 0;
   seal_ = 0;
   std::string head = EncodeJournalHead(journal_id_, file_->Id(), start_size_, base_, header);
+  TARVIK_RETURN_IF_ERROR(file_->Failure());
   journaled_.reserve(16);
   TARVIK_RETURN_IF_ERROR(journal_->Write(0, head.data(), head.size()));
   journal_end_ = head.size();
@@ -336,6 +348,8 @@ Status Table::OpenJournal() {
 
 Status Table::AddRecord(char kind, uint64_t offset, const char* bytes, size_t len) {
   std::string record = EncodeJournalRecord(journal_id_, regions_ + 1, kind, offset, bytes, len);
+  // Bytes read from a view whose file has failed are zeros: never journaled.
+  TARVIK_RETURN_IF_ERROR(file_->Failure());
   TARVIK_RETURN_IF_ERROR(journal_->Write(journal_end_, record.data(), record.size()));
   journal_end_ += record.size();
   ++regions_;
@@ -524,6 +538,9 @@ Status Table::Undo() {
   journal_.reset();
   journaled_.clear();
   open_.clear();
+  // A file that failed under its view is not read again: the next open
+  // applies the journal.
+  TARVIK_RETURN_IF_ERROR(file_->Failure());
   // Under its temporary name the journal never let a write reach the table.
   const bool named = JournalNamed();
   Status s = named ? RestoreFromJournal(env_, path_, journal_path_, file_.get())

@@ -72,6 +72,8 @@ class FaultFile : public File {
                      [&] { return base_->Settle(); });
   }
 
+  Status Failure() const override { return base_->Failure(); }
+
  private:
   FaultEnv* env_;
   std::unique_ptr<File> base_;

@@ -28,29 +28,8 @@ namespace {
 
 class EnvTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-#ifdef _WIN32
-    if (tmp == nullptr) tmp = std::getenv("TEMP");
-#endif
-    std::random_device rd;
-    dir_ = env_->JoinPath(tmp ? tmp : "/tmp", "tarvik-env-" + std::to_string(rd()));
-#ifdef _WIN32
-    ASSERT_EQ(_mkdir(dir_.c_str()), 0);
-#else
-    ASSERT_EQ(mkdir(dir_.c_str(), 0700), 0);
-#endif
-  }
-  void TearDown() override {
-    std::vector<std::string> names;
-    env_->ListFiles(dir_, &names);
-    for (const std::string& n : names) std::remove(env_->JoinPath(dir_, n).c_str());
-#ifdef _WIN32
-    _rmdir(dir_.c_str());
-#else
-    rmdir(dir_.c_str());
-#endif
-  }
+  void SetUp() override { dir_ = test::MakeTempFolder(env_, "tarvik-env-"); }
+  void TearDown() override { test::RemoveTempFolder(env_, dir_); }
 
   std::string Put(const std::string& name, const std::string& bytes) {
     std::string path = env_->JoinPath(dir_, name);

@@ -1,9 +1,20 @@
 #include "tests/engine/test_util.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <stdexcept>
 
+#ifdef _WIN32
+#include <direct.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "engine/dao.h"
+#include "engine/env.h"
 #include "tools/cp1251/cp1251.h"
 
 namespace tarvik {
@@ -71,6 +82,33 @@ std::vector<std::vector<std::string>> CityRows(Env* env) {
     rows.push_back(row);
   }
   return rows;
+}
+
+std::string MakeTempFolder(Env* env, const std::string& prefix) {
+  const char* tmp = std::getenv("TMPDIR");
+#ifdef _WIN32
+  if (tmp == nullptr) tmp = std::getenv("TEMP");
+#endif
+  std::random_device rd;
+  const std::string folder = env->JoinPath(tmp ? tmp : "/tmp", prefix + std::to_string(rd()));
+#ifdef _WIN32
+  const bool made = _mkdir(folder.c_str()) == 0;
+#else
+  const bool made = mkdir(folder.c_str(), 0700) == 0;
+#endif
+  if (!made) throw std::runtime_error("cannot make the folder " + folder);
+  return folder;
+}
+
+void RemoveTempFolder(Env* env, const std::string& folder) {
+  std::vector<std::string> names;
+  env->ListFiles(folder, &names);
+  for (const std::string& n : names) std::remove(env->JoinPath(folder, n).c_str());
+#ifdef _WIN32
+  _rmdir(folder.c_str());
+#else
+  rmdir(folder.c_str());
+#endif
 }
 
 }  // namespace test

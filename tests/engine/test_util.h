@@ -38,6 +38,12 @@ std::vector<Col> CityCols();
 // facade: the five values of each, in file order.
 std::vector<std::vector<std::string>> CityRows(Env* env);
 
+// A new empty folder for a test's files on disk, under TMPDIR (or TEMP on
+// Windows, else /tmp), named prefix and a random number; and its removal
+// with the files in it.
+std::string MakeTempFolder(Env* env, const std::string& prefix);
+void RemoveTempFolder(Env* env, const std::string& folder);
+
 }  // namespace test
 }  // namespace tarvik
 

@@ -79,8 +79,15 @@ void CDirectoryListCtrl::SetRowCount(int rows) {
 
 void CDirectoryListCtrl::StartOver(int rows) {
   ChangeUndrawn([&] {
-    DropSelection();
-    if (m_focused >= 0) SetItemState(m_focused, 0, LVIS_FOCUSED);
+    // One row mostly holds both the selection and the focus (after a search, a click or a key):
+    // both are taken from it in one change, each change being a round of the control's
+    // notifications.
+    if (m_selected >= 0 && m_selected == m_focused) {
+      SetItemState(m_selected, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    } else {
+      DropSelection();
+      if (m_focused >= 0) SetItemState(m_focused, 0, LVIS_FOCUSED);
+    }
     SetItemCountEx(rows, LVSICF_NOINVALIDATEALL);
     if (rows > 0) {
       SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);

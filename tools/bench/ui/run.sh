@@ -153,7 +153,7 @@ for n in "${rows[@]}"; do
   for run in "${runnable[@]}"; do
     [ -f "$results/$n.$run" ] || continue
     echo "-- $n rows, $(label "$run")"
-    grep -E '^(steps|step) ' "$results/$n.$run" || echo "(no steps)"
+    grep -E '^(steps|step|trace|paint) ' "$results/$n.$run" || echo "(no steps)"
   done
 done
 exit $failed

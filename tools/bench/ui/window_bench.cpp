@@ -4,8 +4,9 @@
 //   made straight on the engine: its re-run alone (the part of the window's time that is the
 //   engine's; the rest is the window's own), and the least a window needs (re-run, count, one
 //   page of cells); after each search the first hit must be selected and focused. Each search
-//   is then taken apart: the window's steps made one by one from here, in their order, each
-//   timed alone, down to the paint that follows them. While the
+//   is then taken apart twice: the window's steps made one by one from here, in their order,
+//   each timed alone, down to the paint that follows them; and the real Enter traced where its
+//   messages cross the windows' procedures (TraceWindowSearch), the paint by window. While the
 //   largest search runs, a second thread takes pictures of the animation control and counts
 //   the frames it saw;
 // - a click on a column header to the painted sorted page;
@@ -14,7 +15,9 @@
 // - a whole-table command (the telephones and names turned to plain form and back) to the box
 //   that closes it.
 //
-//   window_bench <folder holding phones.dbf> [repeats] [--no-whole-table]
+//   window_bench <folder holding phones.dbf> [repeats] [--no-whole-table] [--crossings]
+//
+// --crossings prints every message crossing of one traced street search instead, and ends.
 //
 // The folder is handed to the window as the PhonesPath profile value, so no phones.dbf may lie
 // beside this program. The whole-table commands rewrite the table and leave it as it was.
@@ -174,6 +177,346 @@ void TimeSteps(CDirectoryDlg& dlg, const directory::SearchTexts& typed, double* 
   timed([&] { PumpUntilIdle(window); });
 }
 
+// One search through the real window, taken apart where its messages cross the windows'
+// procedures: for the search's length a procedure of the bench's own lies over the main window
+// and every child of it, noting the moment each message of interest goes in and comes back.
+// Enter in the telephone field, as TimeWindowSearch gives it, then every stretch from one
+// moment to the next, so that the stretches add up to the whole:
+//   wait      the posted key to the moment the loop takes it from the queue
+//   key       the dialog manager's Enter (IsDialogMessage) to the window's WM_COMMAND
+//   route     the command's way to the search, to the button's WM_ENABLE
+//   button    disabling the search button, to the clip's ACM_PLAY
+//   clip      starting the clip, to the title's WM_SETTEXT
+//   title     the title set (the system paints the caption in it)
+//   fields    the five fields read (WM_GETTEXT), from the title's return to the last read's
+//   query     the filter, the re-run and the count, to the list's first message
+//   items     the list started over (its messages), to the count field's WM_SETTEXT
+//   total     the count field, to the button's WM_ENABLE
+//   enable    enabling the button, to the title's WM_SETTEXT
+//   title     the title set back
+//   stop      stopping the clip (ACM_STOP), to its return
+//   focus     the window invalidated and the caret put back, to the command's return
+//   return    the command's return through the dialog manager to the loop
+//   paint     the loop from there until nothing is left to do: the key's release and the paint
+// The paint is then taken apart by window: the time of each WM_NCPAINT, WM_ERASEBKGND and
+// WM_PAINT, less that of the paint messages inside it, goes to its window's group (below), and
+// what lies outside all of them is the loop's own (the system's work between messages).
+const char* const kTraceNames[] = {"wait",  "key",   "route", "button", "clip",  "title",
+                                   "fields", "query", "items", "total",  "enable", "title",
+                                   "stop",  "focus", "return", "paint"};
+constexpr int kTraceSteps = sizeof(kTraceNames) / sizeof(kTraceNames[0]);
+// The paint's groups: the main window's own frame and background; the city list's frame (its
+// border and scroll bar, WM_NCPAINT) and its rows (the rest of its paint), less the window's
+// answers to the list's notifications while it paints (the cells, the colours); the list's header;
+// the search fields and the count field; the labels and the information text; the four
+// buttons; the animation; any other window; the loop.
+enum PaintGroupId { kFrame, kListBar, kListRows, kAnswers, kHeader, kEdits, kLabels, kButtons,
+                    kClip, kOther, kLoop };
+const char* const kPaintGroups[] = {"frame",  "listbar", "rows", "answers", "header", "edits",
+                                    "labels", "buttons", "clip", "other",   "loop"};
+constexpr int kGroups = sizeof(kPaintGroups) / sizeof(kPaintGroups[0]);
+
+// --crossings: every message crossing of one traced search is printed (the mouse's aside).
+bool g_everyCrossing = false;
+
+struct Crossing {
+  double at;
+  HWND window;
+  UINT message;
+  WPARAM wParam;
+  bool back;  // false: going in; true: coming back
+};
+
+class CrossingTrace {
+ public:
+  explicit CrossingTrace(HWND dialog) {
+    s_trace = this;
+    m_crossings.reserve(1 << 16);
+    Cover(dialog);
+    EnumChildWindows(dialog, CoverChild, reinterpret_cast<LPARAM>(this));
+  }
+  ~CrossingTrace() {
+    for (const Covered& c : m_covered) {
+      if (GetWindowLongPtrA(c.window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(Proc)) {
+        SetWindowLongPtrA(c.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(c.previous));
+      }
+    }
+    s_trace = nullptr;
+  }
+  CrossingTrace(const CrossingTrace&) = delete;
+  CrossingTrace& operator=(const CrossingTrace&) = delete;
+
+  void Note(HWND window, UINT message, WPARAM wParam, bool back) {
+    m_crossings.push_back({Now(), window, message, wParam, back});
+  }
+  const std::vector<Crossing>& Crossings() const { return m_crossings; }
+
+ private:
+  struct Covered {
+    HWND window;
+    WNDPROC previous;
+  };
+
+  static bool Kept(UINT message) {
+    if (g_everyCrossing) {
+      return message != WM_NCHITTEST && message != WM_SETCURSOR && message != WM_MOUSEMOVE;
+    }
+    switch (message) {
+      case WM_COMMAND:
+      case WM_NOTIFY:
+      case WM_ENABLE:
+      case WM_SETTEXT:
+      case WM_GETTEXT:
+      case WM_GETTEXTLENGTH:
+      case WM_NCPAINT:
+      case WM_ERASEBKGND:
+      case WM_PAINT:
+      case ACM_PLAY:
+      case ACM_STOP:
+        return true;
+      default:
+        return message >= LVM_FIRST && message < LVM_FIRST + 0x100;
+    }
+  }
+
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    CrossingTrace* trace = s_trace;
+    WNDPROC previous = nullptr;
+    for (const Covered& c : trace->m_covered) {
+      if (c.window == window) previous = c.previous;
+    }
+    const bool kept = Kept(message);
+    if (kept) trace->Note(window, message, wParam, false);
+    LRESULT result = CallWindowProcA(previous, window, message, wParam, lParam);
+    if (kept) trace->Note(window, message, wParam, true);
+    return result;
+  }
+
+  static BOOL CALLBACK CoverChild(HWND child, LPARAM self) {
+    reinterpret_cast<CrossingTrace*>(self)->Cover(child);
+    return TRUE;
+  }
+
+  void Cover(HWND window) {
+    // A Unicode procedure under an ANSI one would see its messages translated.
+    if (IsWindowUnicode(window)) return;
+    auto previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc)));
+    if (previous) m_covered.push_back({window, previous});
+  }
+
+  static CrossingTrace* s_trace;
+  std::vector<Covered> m_covered;
+  std::vector<Crossing> m_crossings;
+};
+CrossingTrace* CrossingTrace::s_trace = nullptr;
+
+// The paint group of one of the main window's windows, for message `message`.
+int PaintGroup(HWND dialog, HWND window, UINT message) {
+  if (window == dialog) return kFrame;
+  switch (GetDlgCtrlID(window)) {
+    case IDC_CITY_LIST:
+    case IDC_FAVORITES_LIST:
+      if (GetParent(window) != dialog) return kOther;
+      return message == WM_NCPAINT ? kListBar : kListRows;
+    case IDC_PHONE:
+    case IDC_NAME:
+    case IDC_STREET:
+    case IDC_HOUSE:
+    case IDC_ROOM:
+    case IDC_TOTAL:
+      return kEdits;
+    case IDC_LABEL_PHONE:
+    case IDC_LABEL_NAME:
+    case IDC_LABEL_STREET:
+    case IDC_LABEL_HOUSE:
+    case IDC_LABEL_ROOM:
+    case IDC_LABEL_TOTAL:
+    case IDC_INFO:
+      return kLabels;
+    case IDC_SEARCH:
+    case IDC_SETTINGS:
+    case IDC_SHOW_CITY:
+    case IDC_SHOW_FAVORITES:
+      return kButtons;
+    case IDC_ANIMATE:
+      return kClip;
+    default: {
+      char name[32] = {};
+      GetClassNameA(window, name, sizeof name);
+      return lstrcmpiA(name, WC_HEADERA) == 0 ? kHeader : kOther;
+    }
+  }
+}
+
+// Enter in the telephone field, traced; `steps` gets the stretches and `paint` the paint's
+// groups, seconds; false when a moment the stretches need was not seen.
+bool TraceWindowSearch(CDirectoryDlg& dlg, const directory::SearchTexts& typed, double* steps,
+                       double* paint) {
+  HWND window = dlg.m_hWnd;
+  HWND button = GetDlgItem(window, IDC_SEARCH);
+  HWND animation = GetDlgItem(window, IDC_ANIMATE);
+  HWND total = GetDlgItem(window, IDC_TOTAL);
+  HWND list = dlg.ViewOf(kCityView).List().m_hWnd;
+  HWND phone = GetDlgItem(window, IDC_PHONE);
+  for (int i = 0; i < directory::kCityFields.count; ++i) {
+    SetDlgItemTextA(window, directory::kCityFields[i].control, typed[i].c_str());
+  }
+  SetFocus(phone);
+  PumpUntilIdle(window);
+  std::vector<Crossing> crossings;
+  double start = 0, taken = 0, dealt = 0, idle = 0;
+  {
+    CrossingTrace trace(window);
+    start = Now();
+    PostMessageA(phone, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    PostMessageA(phone, WM_KEYUP, VK_RETURN, 0xC01C0001);
+    // PumpUntilIdle, with the moments the Enter key is taken and dealt with.
+    for (;;) {
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        const bool enter = msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN;
+        if (enter) taken = Now();
+        if (!IsDialogMessageA(window, &msg)) {
+          TranslateMessage(&msg);
+          DispatchMessageA(&msg);
+        }
+        if (enter) dealt = Now();
+      }
+      if (GetQueueStatus(QS_ALLINPUT) == 0) break;
+    }
+    idle = Now();
+    crossings = trace.Crossings();
+  }
+  if (g_everyCrossing) {
+    // Milliseconds from the posted key, nested by depth: > in, < back; the message, its wParam,
+    // the window's class and control id.
+    std::printf("crossings: key taken %.3f, dealt with %.3f, idle %.3f ms\n",
+                (taken - start) * 1000, (dealt - start) * 1000, (idle - start) * 1000);
+    int depth = 0;
+    for (const Crossing& c : crossings) {
+      if (c.back && depth > 0) --depth;
+      char name[32] = {};
+      GetClassNameA(c.window, name, sizeof name);
+      std::printf("%9.3f %*s%c %04x %llx %s#%d\n", (c.at - start) * 1000, depth * 2, "",
+                  c.back ? '<' : '>', c.message, static_cast<unsigned long long>(c.wParam), name,
+                  GetDlgCtrlID(c.window));
+      if (!c.back) ++depth;
+    }
+  }
+  // The moments, in the search's order; each is the first crossing after the one before.
+  const double kUnseen = -1;
+  double at[kTraceSteps + 1];
+  std::fill(at, at + kTraceSteps + 1, kUnseen);
+  at[0] = start;
+  at[1] = taken;
+  size_t i = 0;
+  auto find = [&](HWND w, UINT m, bool back, auto&& also) {
+    for (; i < crossings.size(); ++i) {
+      const Crossing& c = crossings[i];
+      if (c.window == w && c.message == m && c.back == back && also(c)) return c.at;
+    }
+    return kUnseen;
+  };
+  auto any = [](const Crossing&) { return true; };
+  auto ok = [](const Crossing& c) { return LOWORD(c.wParam) == IDOK; };
+  at[2] = find(window, WM_COMMAND, false, ok);
+  const size_t command = i;
+  at[3] = find(button, WM_ENABLE, false, [](const Crossing& c) { return c.wParam == FALSE; });
+  at[4] = find(animation, ACM_PLAY, false, any);
+  at[5] = find(window, WM_SETTEXT, false, any);
+  at[6] = find(window, WM_SETTEXT, true, any);
+  // The last read of a field before the list's first message.
+  const size_t afterTitle = i;
+  size_t firstList = crossings.size();
+  for (size_t k = afterTitle; k < crossings.size(); ++k) {
+    const Crossing& c = crossings[k];
+    if (c.window == list && c.message >= LVM_FIRST && c.message < LVM_FIRST + 0x100 && !c.back) {
+      firstList = k;
+      break;
+    }
+  }
+  double lastRead = kUnseen;
+  for (size_t k = afterTitle; k < firstList; ++k) {
+    const Crossing& c = crossings[k];
+    if ((c.message == WM_GETTEXT || c.message == WM_GETTEXTLENGTH) && c.back &&
+        GetParent(c.window) == window) {
+      lastRead = c.at;
+    }
+  }
+  at[7] = lastRead;
+  at[8] = firstList < crossings.size() ? crossings[firstList].at : kUnseen;
+  i = firstList;
+  at[9] = find(total, WM_SETTEXT, false, any);
+  at[10] = find(button, WM_ENABLE, false, [](const Crossing& c) { return c.wParam == TRUE; });
+  at[11] = find(window, WM_SETTEXT, false, any);
+  at[12] = find(animation, ACM_STOP, false, any);
+  at[13] = find(animation, ACM_STOP, true, any);
+  // The command's own return: the WM_COMMAND coming back at the depth it went in.
+  at[14] = kUnseen;
+  {
+    int depth = 0;
+    for (size_t k = command; k < crossings.size(); ++k) {
+      const Crossing& c = crossings[k];
+      if (c.window != window || c.message != WM_COMMAND) continue;
+      depth += c.back ? -1 : 1;
+      if (depth == 0) {
+        at[14] = c.at;
+        break;
+      }
+    }
+  }
+  at[15] = dealt;
+  at[16] = idle;
+  for (int s = 0; s <= kTraceSteps; ++s) {
+    if (at[s] == kUnseen || (s > 0 && at[s] < at[s - 1])) return false;
+  }
+  for (int s = 0; s < kTraceSteps; ++s) steps[s] = at[s + 1] - at[s];
+
+  // The paint, from the loop's return from Enter until idle, by window: each paint message's
+  // time less that of the paint messages and answers inside it (a list's frame is painted from
+  // inside its WM_PAINT).
+  std::fill(paint, paint + kGroups, 0.0);
+  struct Open {
+    HWND window;
+    UINT message;
+    int group;
+    double start;
+    double inner;
+  };
+  std::vector<Open> open;
+  double inside = 0;
+  for (const Crossing& c : crossings) {
+    if (c.at < dealt) continue;
+    int group = -1;
+    if (c.message == WM_NCPAINT || c.message == WM_ERASEBKGND || c.message == WM_PAINT) {
+      group = PaintGroup(window, c.window, c.message);
+    } else if (c.message == WM_NOTIFY && c.window == window && !open.empty() &&
+               (open.back().group == kListRows || open.back().group == kListBar ||
+                open.back().group == kAnswers)) {
+      group = kAnswers;
+    } else {
+      continue;
+    }
+    if (!c.back) {
+      open.push_back({c.window, c.message, group, c.at, 0});
+    } else if (!open.empty() && open.back().window == c.window &&
+               open.back().message == c.message) {
+      const Open done = open.back();
+      open.pop_back();
+      const double whole = c.at - done.start;
+      paint[done.group] += whole - done.inner;
+      if (open.empty()) {
+        inside += whole;
+      } else {
+        open.back().inner += whole;
+      }
+    }
+  }
+  paint[kLoop] = (idle - dealt) - inside;
+  return true;
+}
+
 // The engine's part of a search: the filter and the re-run; seconds.
 double TimeRequery(CDaoRecordset& set, const directory::SearchTexts& typed) {
   double start = Now();
@@ -269,20 +612,36 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// Prints the median of each list of seconds, in milliseconds; returns their sum.
+double PrintMedians(const std::vector<std::vector<double>>& lists) {
+  double sum = 0;
+  for (const std::vector<double>& seconds : lists) {
+    const double ms = Median(seconds) * 1000;
+    sum += ms;
+    std::printf(" %6.2f", ms);
+  }
+  return sum;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: window_bench <folder holding phones.dbf> [repeats] [--no-whole-table]\n");
+    std::fprintf(stderr,
+                 "usage: window_bench <folder holding phones.dbf> [repeats] [--no-whole-table]"
+                 " [--crossings]\n");
     return 2;
   }
   std::string folder = argv[1];
   if (folder.back() != '\\') folder += '\\';
   int repeats = 3;
   bool wholeTable = true;
+  bool crossingsOnly = false;
   for (int i = 2; i < argc; ++i) {
     if (std::string(argv[i]) == "--no-whole-table") {
       wholeTable = false;
+    } else if (std::string(argv[i]) == "--crossings") {
+      crossingsOnly = true;
     } else {
       repeats = std::max(1, std::atoi(argv[i]));
     }
@@ -314,6 +673,16 @@ int main(int argc, char** argv) {
     int page = dlg.ViewOf(kCityView).List().GetCountPerPage();
     std::printf("table %s: %d rows, open %.3f s, %d rows a page\n", folder.c_str(),
                 dlg.ViewOf(kCityView).Count(), openSeconds, page);
+    if (crossingsOnly) {
+      // One street search first, so that the one shown finds everything as a user's would.
+      double steps[kTraceSteps], paint[kGroups];
+      TraceWindowSearch(dlg, searches[0].typed, steps, paint);
+      g_everyCrossing = true;
+      if (!TraceWindowSearch(dlg, searches[0].typed, steps, paint)) status = 1;
+      g_everyCrossing = false;
+      dlg.EndDialog(IDCANCEL);
+      return;
+    }
     // requery: the engine's re-run alone; rest: the window's own time, window less requery;
     // engine: re-run, count and one page of cells, the least a window can do.
     std::printf("%-10s %10s %12s %12s %12s %12s %7s\n", "search", "hits", "window (ms)",
@@ -358,14 +727,46 @@ int main(int argc, char** argv) {
         TimeSteps(dlg, s.typed, seconds);
         for (int i = 0; i < kSteps; ++i) taken[i].push_back(seconds[i]);
       }
-      double sum = 0;
       std::printf("step %-10s", s.what);
-      for (int i = 0; i < kSteps; ++i) {
-        double ms = Median(taken[i]) * 1000;
-        sum += ms;
-        std::printf(" %6.2f", ms);
+      std::printf(" %6.2f\n", PrintMedians(taken));
+    }
+
+    // Each search through the real window traced, in turn with the same search untraced (the
+    // trace's own cost is the difference of their totals); medians.
+    std::printf("trace (ms):%-4s", "");
+    for (const char* name : kTraceNames) std::printf(" %6s", name);
+    std::printf(" %6s %6s %6s\n", "sum", "traced", "window");
+    std::printf("paint (ms):%-4s", "");
+    for (const char* name : kPaintGroups) std::printf(" %7s", name);
+    std::printf("\n");
+    for (const Search& s : searches) {
+      std::vector<std::vector<double>> stretches(kTraceSteps), groups(kGroups);
+      std::vector<double> traced, untraced;
+      for (int r = 0; r < repeats; ++r) {
+        if (dlg.ViewOf(kCityView).Count() > 5) dlg.ViewOf(kCityView).List().SelectRow(5);
+        untraced.push_back(TimeWindowSearch(dlg, s.typed));
+        if (dlg.ViewOf(kCityView).Count() > 5) dlg.ViewOf(kCityView).List().SelectRow(5);
+        double steps[kTraceSteps], paint[kGroups];
+        if (!TraceWindowSearch(dlg, s.typed, steps, paint)) {
+          std::fprintf(stderr, "%s: the traced search missed one of its moments\n", s.what);
+          status = 1;
+          continue;
+        }
+        double whole = 0;
+        for (int k = 0; k < kTraceSteps; ++k) {
+          stretches[k].push_back(steps[k]);
+          whole += steps[k];
+        }
+        traced.push_back(whole);
+        for (int k = 0; k < kGroups; ++k) groups[k].push_back(paint[k]);
       }
-      std::printf(" %6.2f\n", sum);
+      if (traced.empty()) continue;
+      std::printf("trace %-9s", s.what);
+      const double sum = PrintMedians(stretches);
+      std::printf(" %6.2f %6.2f %6.2f\n", sum, Median(traced) * 1000, Median(untraced) * 1000);
+      std::printf("paint %-9s", s.what);
+      for (int k = 0; k < kGroups; ++k) std::printf(" %7.2f", Median(groups[k]) * 1000);
+      std::printf("\n");
     }
 
     // The animation while the longest search (the name, most hits) runs.

@@ -320,6 +320,110 @@ TEST_F(MainWindowTest, AFailedQueryIsShownAndTheWindowComesBackToRest) {
   });
 }
 
+// What the search's windows are told, in order, while a search runs: the command that starts
+// it, the search button switched off and on, the animation's play and stop, the title, each
+// search field read, the list's item count, the no-records box and the count field.
+struct SearchWatch {
+  HWND dialog = nullptr;
+  HWND button = nullptr;
+  HWND animation = nullptr;
+  HWND list = nullptr;
+  HWND total = nullptr;
+  std::vector<std::string> events;
+};
+SearchWatch* g_watch = nullptr;
+HHOOK g_watchHook = nullptr;
+
+LRESULT CALLBACK WatchSearch(int code, WPARAM wParam, LPARAM lParam) {
+  auto* call = reinterpret_cast<CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && g_watch) {
+    SearchWatch& w = *g_watch;
+    const HWND h = call->hwnd;
+    const auto text = [&] { return std::string(reinterpret_cast<const char*>(call->lParam)); };
+    if (h == w.dialog && call->message == WM_COMMAND) {
+      if (LOWORD(call->wParam) == IDOK) w.events.push_back("IDOK");
+      if (LOWORD(call->wParam) == IDC_SEARCH && HIWORD(call->wParam) == BN_CLICKED) {
+        w.events.push_back("search clicked");
+      }
+    } else if (h == w.button && call->message == WM_ENABLE) {
+      w.events.push_back(call->wParam ? "button on" : "button off");
+    } else if (h == w.animation && call->message == ACM_PLAY) {
+      w.events.push_back("play");
+    } else if (h == w.animation && call->message == ACM_STOP) {
+      w.events.push_back("stop");
+    } else if (h == w.dialog && call->message == WM_SETTEXT) {
+      w.events.push_back(text() == kSearching ? "title searching"
+                         : text() == kTitle   ? "title back"
+                                              : "title " + text());
+    } else if (call->message == WM_GETTEXT && ::GetParent(h) == w.dialog) {
+      const int id = ::GetDlgCtrlID(h);
+      if (id >= IDC_PHONE && id <= IDC_ROOM) w.events.push_back("read " + std::to_string(id));
+    } else if (h == w.list && call->message == LVM_SETITEMCOUNT) {
+      w.events.push_back("items " + std::to_string(call->wParam));
+    } else if (h == w.total && call->message == WM_SETTEXT) {
+      w.events.push_back("total " + text());
+    }
+  }
+  return CallNextHookEx(g_watchHook, code, wParam, lParam);
+}
+
+// A search makes its steps in this order, whether it comes by Enter in a field (through OnOK)
+// or by the Search button, with hits and without: the button off, the animation, the title, the
+// five fields read in field order, the query, the list's count, the box when there is no hit,
+// the count field, the button on, the title back and the animation stopped.
+TEST_F(MainWindowTest, ASearchMakesItsStepsInOrder) {
+  CMessageBoxRecorder boxes;
+  SearchWatch watch;
+  boxes.OnShow([&](const CMessageBoxRecorder::Box&) { watch.events.push_back("box"); });
+  RunMainWindow([&](CDirectoryDlg& dlg) {
+    watch.dialog = dlg.m_hWnd;
+    watch.button = ::GetDlgItem(dlg.m_hWnd, IDC_SEARCH);
+    watch.animation = ::GetDlgItem(dlg.m_hWnd, IDC_ANIMATE);
+    watch.list = dlg.ViewOf(kCityView).List().m_hWnd;
+    watch.total = ::GetDlgItem(dlg.m_hWnd, IDC_TOTAL);
+    const struct {
+      const char* what;
+      std::vector<std::string> typed;
+      bool byEnter;
+    } cases[] = {
+        {"hits by Enter", {"25", "", "", "", ""}, true},
+        {"hits by the button", {"25", "", "", "", ""}, false},
+        {"no hits by Enter", {"", "", "NOWHERE", "", ""}, true},
+        {"no hits by the button", {"", "", "NOWHERE", "", ""}, false},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      TypeSearchFields(dlg, c.typed);
+      const std::string hits = std::to_string(ModelHits(City(), c.typed).size());
+      std::vector<std::string> expected = {c.byEnter ? "IDOK" : "search clicked",
+                                           "button off",
+                                           "play",
+                                           "title searching",
+                                           "read 1002",
+                                           "read 1003",
+                                           "read 1004",
+                                           "read 1005",
+                                           "read 1006",
+                                           "items " + hits};
+      if (hits == "0") expected.push_back("box");
+      for (const char* last : {"button on", "title back", "stop"}) expected.push_back(last);
+      expected.insert(expected.end() - 3, "total " + hits);
+      watch.events.clear();
+      g_watch = &watch;
+      g_watchHook = SetWindowsHookExA(WH_CALLWNDPROC, WatchSearch, nullptr, GetCurrentThreadId());
+      if (c.byEnter) {
+        PressKey(dlg, IDC_STREET, VK_RETURN);
+      } else {
+        Click(dlg, IDC_SEARCH);
+      }
+      UnhookWindowsHookEx(g_watchHook);
+      g_watch = nullptr;
+      EXPECT_EQ(expected, watch.events);
+      EXPECT_EQ(0, dlg.GetResult()) << "Enter never closes the window";
+    }
+  });
+}
+
 // Clicks the header item of column `column` where it is on the screen now.
 void ClickHeader(CDirectoryDlg& dlg, int column) {
   ClickHeader(dlg.m_hWnd, dlg.ViewOf(kCityView).List().m_hWnd, column);

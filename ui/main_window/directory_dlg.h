@@ -87,6 +87,11 @@ class CDirectoryDlg : public CDialog {
   void OnPaint();
   HCURSOR OnQueryDragIcon();
   void OnSearch();
+  // The dialog manager's question for the default button, asked at every Enter: none. The
+  // window has neither a default push button nor a control 1, so Enter comes to OnOK as the
+  // IDOK command with no control either way; the platform's own answer (IDOK) has the dialog
+  // manager look for control 1 through every window of the dialog first, one by one.
+  LRESULT OnGetDefId(WPARAM wParam, LPARAM lParam);
   void OnSettings();
   void OnDestroy();
   void OnContextMenu(CWnd* pWnd, CPoint point);

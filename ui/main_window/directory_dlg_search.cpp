@@ -44,6 +44,8 @@ bool CDirectoryDlg::OnCommand(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   return CDialog::OnCommand(wParam, lParam, result);
 }
 
+LRESULT CDirectoryDlg::OnGetDefId(WPARAM, LPARAM) { return 0; }
+
 void CDirectoryDlg::PlayBusyClip() { m_animate.Play(0, kWholeClip, kForever); }
 
 void CDirectoryDlg::BeginSearchLook() {

@@ -1,21 +1,63 @@
 #include "engine/src/keyset.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace tarvik {
 
-Keyset::~Keyset() { ::operator delete(rows_); }
+#ifdef MADV_HUGEPAGE
+namespace {
+
+// A huge page, and the size from which a block is laid out for them: below it the edges
+// that no huge page covers would be most of the block.
+constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kHugeFrom = size_t{8} << 20;
+
+}  // namespace
+#endif
+
+Block::~Block() { ::operator delete(base_); }
+
+void Block::Reset(size_t bytes) {
+  void* base = nullptr;
+  void* data = nullptr;
+#ifdef MADV_HUGEPAGE
+  if (bytes >= kHugeFrom) {
+    // Room to start on a boundary: the pages before it are never touched.
+    base = ::operator new(bytes + kHugePage);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(base);
+    data = reinterpret_cast<void*>((at + kHugePage - 1) & ~uintptr_t{kHugePage - 1});
+    // Advice only: a system that does not take it gives small pages, the same memory.
+    const uintptr_t end = (at + bytes + kHugePage) & ~uintptr_t{4095};
+    madvise(data, end - reinterpret_cast<uintptr_t>(data), MADV_HUGEPAGE);
+  }
+#endif
+  if (base == nullptr && bytes != 0) base = data = ::operator new(bytes);
+  ::operator delete(base_);
+  base_ = base;
+  data_ = data;
+  size_ = bytes;
+}
+
+void Block::Swap(Block& other) {
+  std::swap(base_, other.base_);
+  std::swap(data_, other.data_);
+  std::swap(size_, other.size_);
+}
 
 void Keyset::Resize(size_t capacity_bytes) {
-  uint32_t* p = nullptr;
-  if (capacity_bytes != 0) {
-    p = static_cast<uint32_t*>(::operator new(capacity_bytes));
-    const size_t keep = size_ * sizeof(uint32_t) < capacity_bytes ? size_ : capacity_bytes / 4;
-    if (keep != 0) std::memcpy(p, rows_, keep * sizeof(uint32_t));
-  }
-  ::operator delete(rows_);
+  Block block;
+  block.Reset(capacity_bytes);
+  uint32_t* p = static_cast<uint32_t*>(block.get());
+  const size_t keep = size_ * sizeof(uint32_t) < capacity_bytes ? size_ : capacity_bytes / 4;
+  if (keep != 0) std::memcpy(p, rows_, keep * sizeof(uint32_t));
+  block_.Swap(block);
   rows_ = p;
   capacity_ = capacity_bytes / sizeof(uint32_t);
 }
@@ -26,6 +68,7 @@ void Keyset::Clear() {
 }
 
 void Keyset::Swap(Keyset& other) {
+  block_.Swap(other.block_);
   std::swap(rows_, other.rows_);
   std::swap(size_, other.size_);
   std::swap(capacity_, other.capacity_);

@@ -3,6 +3,9 @@
 // use less than half of it. The block comes from operator
 // new, so that a failing allocation shows as std::bad_alloc like anywhere
 // else.
+//
+// A Block is such memory for any big array of a query (the keyset's rows,
+// the sort's words).
 
 #ifndef TARVIK_ENGINE_SRC_KEYSET_H_
 #define TARVIK_ENGINE_SRC_KEYSET_H_
@@ -12,10 +15,35 @@
 
 namespace tarvik {
 
+// A block of memory from operator new. One of many megabytes starts on a
+// boundary of the system's huge pages and asks to be backed by them where
+// the system gives them on request (Linux, transparent huge pages in their
+// madvise mode): its first touch then takes a page fault every 2 MB rather
+// than every 4 KB. On a virtual machine, where a fault costs microseconds,
+// the first touch of 80 MB took 4 ms so against 170 ms in small pages.
+class Block {
+ public:
+  Block() = default;
+  ~Block();
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
+
+  // A new block of at least bytes (0: none) in place of this one, which goes
+  // only once the new one is had: bad_alloc leaves it as it was.
+  void Reset(size_t bytes);
+  void Swap(Block& other);
+  void* get() const { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  void* base_ = nullptr;  // what operator new gave
+  void* data_ = nullptr;  // where the block starts, inside it
+  size_t size_ = 0;
+};
+
 class Keyset {
  public:
   Keyset() = default;
-  ~Keyset();
   Keyset(const Keyset&) = delete;
   Keyset& operator=(const Keyset&) = delete;
 
@@ -45,6 +73,7 @@ class Keyset {
   // Moves the rows into a block of capacity_bytes (bad_alloc leaves them).
   void Resize(size_t capacity_bytes);
 
+  Block block_;
   uint32_t* rows_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;  // in rows of 4 bytes

@@ -435,12 +435,12 @@ SortMemory::~SortMemory() {
 uint64_t* SortMemory::Words(int block, size_t n) {
   if (room_[block] < n) {
     // The old block goes first: both would be held at once otherwise.
-    words_[block].reset();
+    words_[block].Reset(0);
     room_[block] = 0;
-    words_[block].reset(new uint64_t[n]);
+    words_[block].Reset(n * sizeof(uint64_t));
     room_[block] = n;
   }
-  return words_[block].get();
+  return static_cast<uint64_t*>(words_[block].get());
 }
 
 SortMemory::Hint& SortMemory::hint(int field) {
@@ -450,7 +450,7 @@ SortMemory::Hint& SortMemory::hint(int field) {
 
 void SortMemory::FreeBlocks() {
   for (int b = 0; b < 2; ++b) {
-    words_[b].reset();
+    words_[b].Reset(0);
     room_[b] = 0;
   }
   distinct_.Release();

@@ -74,7 +74,7 @@ class SortMemory {
  private:
   friend void ReleaseSortMemory();
 
-  std::unique_ptr<uint64_t[]> words_[2];
+  Block words_[2];
   size_t room_[2] = {0, 0};
   DistinctValues distinct_;
   RadixCounts counts_;

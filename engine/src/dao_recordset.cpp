@@ -100,7 +100,8 @@ void Query(Impl* impl, const std::string& filter, const std::string& sort) {
   tarvik::SortMemory::Use use(&kept);
   tarvik::Keyset rows;
   try {
-    tarvik::SelectRows(*impl->table, *condition, &rows, {}, &kept.spare_rows());
+    tarvik::SelectRows(*impl->table, *condition, &rows, {},
+                       &kept.ScanRoom(impl->table->record_count(), condition->always()));
   } catch (const std::bad_alloc&) {
     // What the tables keep goes before the scan tries again.
     kept.FreeBlocks();

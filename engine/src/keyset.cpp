@@ -24,11 +24,11 @@ constexpr size_t kHugeFrom = size_t{8} << 20;
 
 Block::~Block() { ::operator delete(base_); }
 
-void Block::Reset(size_t bytes) {
+void Block::Reset(size_t bytes, bool huge) {
   void* base = nullptr;
   void* data = nullptr;
 #ifdef MADV_HUGEPAGE
-  if (bytes >= kHugeFrom) {
+  if (huge && bytes >= kHugeFrom) {
     // Room to start on a boundary: the pages before it are never touched.
     base = ::operator new(bytes + kHugePage);
     const uintptr_t at = reinterpret_cast<uintptr_t>(base);
@@ -37,6 +37,8 @@ void Block::Reset(size_t bytes) {
     const uintptr_t end = (at + bytes + kHugePage) & ~uintptr_t{4095};
     madvise(data, end - reinterpret_cast<uintptr_t>(data), MADV_HUGEPAGE);
   }
+#else
+  (void)huge;
 #endif
   if (base == nullptr && bytes != 0) base = data = ::operator new(bytes);
   ::operator delete(base_);
@@ -51,9 +53,9 @@ void Block::Swap(Block& other) {
   std::swap(size_, other.size_);
 }
 
-void Keyset::Resize(size_t capacity_bytes) {
+void Keyset::Resize(size_t capacity_bytes, bool huge) {
   Block block;
-  block.Reset(capacity_bytes);
+  block.Reset(capacity_bytes, huge);
   uint32_t* p = static_cast<uint32_t*>(block.get());
   const size_t keep = size_ * sizeof(uint32_t) < capacity_bytes ? size_ : capacity_bytes / 4;
   if (keep != 0) std::memcpy(p, rows_, keep * sizeof(uint32_t));
@@ -80,8 +82,8 @@ void Keyset::PushBack(uint32_t row) {
   rows_[size_++] = row;
 }
 
-void Keyset::Reserve(size_t rows) {
-  if (rows > capacity_) Resize(rows * sizeof(uint32_t));
+void Keyset::Reserve(size_t rows, bool huge) {
+  if (rows > capacity_) Resize(rows * sizeof(uint32_t), huge);
 }
 
 void Keyset::Append(const uint32_t* rows, size_t n) {

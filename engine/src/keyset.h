@@ -15,12 +15,14 @@
 
 namespace tarvik {
 
-// A block of memory from operator new. One of many megabytes starts on a
-// boundary of the system's huge pages and asks to be backed by them where
-// the system gives them on request (Linux, transparent huge pages in their
-// madvise mode): its first touch then takes a page fault every 2 MB rather
-// than every 4 KB. On a virtual machine, where a fault costs microseconds,
-// the first touch of 80 MB took 4 ms so against 170 ms in small pages.
+// A block of memory from operator new. A huge one of many megabytes starts
+// on a boundary of the system's huge pages and asks to be backed by them
+// where the system gives them on request (Linux, transparent huge pages in
+// their madvise mode): its first touch then takes a page fault every 2 MB
+// rather than every 4 KB. On a virtual machine, where a fault costs
+// microseconds, the first touch of 80 MB took 4 ms so against 170 ms in small
+// pages. A block whose every page is touched at once gains; one that is
+// touched here and there would be made present whole.
 class Block {
  public:
   Block() = default;
@@ -30,7 +32,7 @@ class Block {
 
   // A new block of at least bytes (0: none) in place of this one, which goes
   // only once the new one is had: bad_alloc leaves it as it was.
-  void Reset(size_t bytes);
+  void Reset(size_t bytes, bool huge = false);
   void Swap(Block& other);
   void* get() const { return data_; }
   size_t size() const { return size_; }
@@ -63,7 +65,8 @@ class Keyset {
   // it was.
   void PushBack(uint32_t row);
   void Append(const uint32_t* rows, size_t n);
-  void Reserve(size_t rows);
+  // huge: a new block is a huge one (Block), for rows that will fill it.
+  void Reserve(size_t rows, bool huge = false);
   void Erase(size_t i);
   // Trims the block to the rows; keeps the bigger block when no smaller one
   // can be had. Never throws.
@@ -71,7 +74,7 @@ class Keyset {
 
  private:
   // Moves the rows into a block of capacity_bytes (bad_alloc leaves them).
-  void Resize(size_t capacity_bytes);
+  void Resize(size_t capacity_bytes, bool huge = false);
 
   Block block_;
   uint32_t* rows_ = nullptr;

@@ -437,10 +437,18 @@ uint64_t* SortMemory::Words(int block, size_t n) {
     // The old block goes first: both would be held at once otherwise.
     words_[block].Reset(0);
     room_[block] = 0;
-    words_[block].Reset(n * sizeof(uint64_t));
+    words_[block].Reset(n * sizeof(uint64_t), true);
     room_[block] = n;
   }
   return static_cast<uint64_t*>(words_[block].get());
+}
+
+Keyset& SortMemory::ScanRoom(size_t records, bool every_row) {
+  if (every_row && spare_rows_.capacity() < records) {
+    spare_rows_.Clear();
+    spare_rows_.Reserve(records, true);
+  }
+  return spare_rows_;
 }
 
 SortMemory::Hint& SortMemory::hint(int field) {

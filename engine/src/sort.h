@@ -51,6 +51,10 @@ class SortMemory {
   DistinctValues& distinct() { return distinct_; }
   RadixCounts& counts() { return counts_; }
   Keyset& spare_rows() { return spare_rows_; }
+  // The room for the rows of a scan of a table of records: the block a query before left
+  // (spare_rows), or for a scan that takes every row, a huge block (Block) made for it, since
+  // such a scan touches every page of it (throws std::bad_alloc).
+  Keyset& ScanRoom(size_t records, bool every_row);
   Hint& hint(int field);
   // Frees every block, unless a query is using them.
   void Release();

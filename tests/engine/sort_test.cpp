@@ -263,20 +263,22 @@ TEST(SortRanksTest, AReleaseOfTheKeptMemoryBetweenSortsChangesNoOrder) {
 }
 
 TEST(BlockTest, EverySizeHoldsItsBytesAndAGrowingKeysetKeepsItsRows) {
-  // Small blocks, and big ones laid out on huge pages' boundaries inside a bigger allocation.
-  for (size_t bytes : {size_t{1}, size_t{4096}, (size_t{8} << 20) - 1, size_t{8} << 20,
-                       (size_t{24} << 20) + 12345}) {
-    Block b;
-    b.Reset(bytes);
-    ASSERT_NE(b.get(), nullptr);
-    ASSERT_EQ(b.size(), bytes);
-    unsigned char* p = static_cast<unsigned char*>(b.get());
-    for (size_t i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(i * 7);
-    Block other;
-    other.Swap(b);
-    EXPECT_EQ(b.get(), nullptr);
-    for (size_t i = 0; i < bytes; i += 4093) ASSERT_EQ(p[i], static_cast<unsigned char>(i * 7));
-    EXPECT_EQ(p[bytes - 1], static_cast<unsigned char>((bytes - 1) * 7));
+  // Small blocks, and huge ones laid out on huge pages' boundaries inside a bigger allocation.
+  for (bool huge : {false, true}) {
+    for (size_t bytes : {size_t{1}, size_t{4096}, (size_t{8} << 20) - 1, size_t{8} << 20,
+                         (size_t{24} << 20) + 12345}) {
+      Block b;
+      b.Reset(bytes, huge);
+      ASSERT_NE(b.get(), nullptr);
+      ASSERT_EQ(b.size(), bytes);
+      unsigned char* p = static_cast<unsigned char*>(b.get());
+      for (size_t i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(i * 7);
+      Block other;
+      other.Swap(b);
+      EXPECT_EQ(b.get(), nullptr);
+      for (size_t i = 0; i < bytes; i += 4093) ASSERT_EQ(p[i], static_cast<unsigned char>(i * 7));
+      EXPECT_EQ(p[bytes - 1], static_cast<unsigned char>((bytes - 1) * 7));
+    }
   }
   // Rows appended past 8 MB, through every growth of the block.
   Keyset rows;

@@ -32,19 +32,24 @@ class DistinctValues {
   DistinctValues(const DistinctValues&) = delete;
   DistinctValues& operator=(const DistinctValues&) = delete;
 
-  // The hash Id expects of the n bytes at p.
+  // The hash Id expects of the n bytes at p: of eight bytes at a time, the last eight
+  // overlapping those before, so that no byte is copied alone.
   static uint32_t Hash(const char* p, size_t n) {
     uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-      uint64_t v;
-      std::memcpy(&v, p + i, 8);
-      h = (h ^ v) * 0xFF51AFD7ED558CCDull;
-      h ^= h >> 32;
+    if (n >= 8) {
+      for (size_t i = 0; i + 8 < n; i += 8) {
+        h = (h ^ Load8(p + i)) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+      }
+      h ^= Load8(p + n - 8);
+    } else if (n >= 4) {
+      h ^= Load4(p) | uint64_t{Load4(p + n - 4)} << 32;
+    } else if (n > 0) {
+      h ^= uint64_t{static_cast<unsigned char>(p[0])} |
+           uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
+           uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
     }
-    uint64_t tail = 0;
-    std::memcpy(&tail, p + i, n - i);
-    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    h *= 0xC4CEB9FE1A85EC53ull;
     return static_cast<uint32_t>(h ^ (h >> 29));
   }
 
@@ -112,16 +117,27 @@ class DistinctValues {
   size_t bytes() const { return slot_room_ * sizeof(uint32_t) + value_room_; }
 
  private:
-  // Whether the n bytes at a and b are equal, eight at a time.
+  static uint64_t Load8(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  }
+  static uint32_t Load4(const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
+
+  // Whether the n bytes at a and b are equal: eight at a time as Hash reads them.
   static bool Same(const char* a, const char* b, size_t n) {
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-      uint64_t x, y;
-      std::memcpy(&x, a + i, 8);
-      std::memcpy(&y, b + i, 8);
-      if (x != y) return false;
+    if (n >= 8) {
+      for (size_t i = 0; i + 8 < n; i += 8) {
+        if (Load8(a + i) != Load8(b + i)) return false;
+      }
+      return Load8(a + n - 8) == Load8(b + n - 8);
     }
-    for (; i < n; ++i) {
+    if (n >= 4) return Load4(a) == Load4(b) && Load4(a + n - 4) == Load4(b + n - 4);
+    for (size_t i = 0; i < n; ++i) {
       if (a[i] != b[i]) return false;
     }
     return true;
@@ -132,14 +148,19 @@ class DistinctValues {
   static constexpr unsigned kIdBits = 22;
   static constexpr uint32_t kWriting = (uint32_t{1} << kIdBits) - 1;
 
+  // Read by every lookup.
   size_t width_ = 0;
   size_t capacity_ = 0;
   size_t mask_ = 0;
+  std::unique_ptr<std::atomic<uint32_t>[]> slots_;
+  std::unique_ptr<char[]> values_;
+  // Written by every value added: kept off the cache lines of the fields above, so that one
+  // thread's new value does not make every other thread's next lookup miss them.
+  char apart_[64] = {};
   std::atomic<size_t> next_{0};
   std::atomic<bool> full_{false};
-  std::unique_ptr<std::atomic<uint32_t>[]> slots_;
+  char apart_after_[64] = {};
   size_t slot_room_ = 0;
-  std::unique_ptr<char[]> values_;
   size_t value_room_ = 0;
 };
 

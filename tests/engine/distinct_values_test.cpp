@@ -52,6 +52,33 @@ TEST(DistinctValuesTest, ValuesOfEqualHashStayApart) {
   EXPECT_EQ(d.size(), 6u);
 }
 
+TEST(DistinctValuesTest, EveryByteOfEveryWidthTellsValuesApart) {
+  // For each width: a base value and, for each place, values that differ from it there alone,
+  // looked up with their own hash and with one hash for all (so that only the comparison
+  // tells them apart). The reads go eight, four or one byte at a time by the width.
+  for (size_t width : {1, 2, 3, 4, 5, 7, 8, 9, 14, 15, 16, 17, 24, 30}) {
+    for (bool one_hash : {false, true}) {
+      DistinctValues d;
+      d.Reset(width, 4 * width + 1);
+      std::vector<std::string> values(1, std::string(width, 'a'));
+      for (size_t at = 0; at < width; ++at) {
+        for (char c : {'b', '\0', '\xE9'}) {
+          values.push_back(values[0]);
+          values.back()[at] = c;
+        }
+      }
+      for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < values.size(); ++i) {
+          const char* p = values[i].data();
+          const uint32_t h = one_hash ? 7 : DistinctValues::Hash(p, width);
+          ASSERT_EQ(d.Id(p, h), static_cast<long>(i)) << width << " " << i;
+        }
+      }
+      EXPECT_EQ(d.size(), values.size());
+    }
+  }
+}
+
 TEST(DistinctValuesTest, AFullTableRefusesANewValueAndAResetEmptiesIt) {
   DistinctValues d;
   d.Reset(kWidth, 3);

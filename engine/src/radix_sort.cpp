@@ -50,7 +50,7 @@ RadixPlan PlanRadix(unsigned key_bits, size_t n) {
 void RadixSortWords(uint64_t* w, size_t n, uint32_t row_bits, uint64_t* scratch,
                     const RadixOptions& options) {
   const uint64_t row_mask = (uint64_t{1} << row_bits) - 1;
-  const unsigned shares = ShareCount(n, kWordsPerShare);
+  const unsigned shares = ShareCount(n, options.share);
   // The record numbers of the words from, in order, into options.rows.
   auto give_rows = [&](const uint64_t* from) {
     ForEachShare(shares, [&](unsigned k) {

@@ -73,16 +73,18 @@ struct RadixOptions {
   bool used_known = false;
   uint64_t used = 0;
   // With used_known: counts (which must then be given) already holds the first pass's counts,
-  // a row of its plan's buckets for each of ShareCount(n, kWordsPerShare) shares, as a pass
-  // over the words in those shares counts them.
+  // a row of its plan's buckets for each of ShareCount(n, share) shares, as a pass over the
+  // words in those shares counts them.
   bool first_counted = false;
+  // A pass is split over threads from this many words on.
+  size_t share = kWordsPerShare;
 };
 
 // Sorts w[0, n) into ascending order of whole words, provided that words of equal key come in
 // ascending order of record number (a query's rows are in table order, and so is every run of
 // equal keys out of this sort). scratch has room for n words; its contents are lost. Time is
 // linear in n: a counting pass per digit of up to 11 bits of key (8 below 16K words) in which
-// the words differ (none when all the keys are equal), split over threads from kWordsPerShare
+// the words differ (none when all the keys are equal), split over threads from options.share
 // words on; small sets by insertion. Extra memory: 8 KB per share, from options.counts when
 // given; when the counts of several shares cannot be had it throws std::bad_alloc before it
 // moves a word.
@@ -90,11 +92,11 @@ void RadixSortWords(uint64_t* w, size_t n, uint32_t row_bits, uint64_t* scratch,
                     const RadixOptions& options = RadixOptions());
 
 // Calls fn(run, m) for every run w[i, i + m) of more than one word with equal key in sorted
-// words, each run once. Runs are handed to threads from kWordsPerShare words on; fn may change
-// the words of its own run (only).
+// words, each run once. Runs are handed to threads from share words on; fn may change the
+// words of its own run (only).
 template <typename Fn>
-void ForEachRun(uint64_t* w, size_t n, uint32_t row_bits, Fn fn) {
-  const unsigned shares = ShareCount(n, kWordsPerShare);
+void ForEachRun(uint64_t* w, size_t n, uint32_t row_bits, Fn fn, size_t share = kWordsPerShare) {
+  const unsigned shares = ShareCount(n, share);
   // Each share starts at the first run that begins in its stretch, found before any share
   // starts, as fn changes the words of its runs.
   size_t bounds[kMaxThreads + 1];

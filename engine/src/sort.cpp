@@ -62,9 +62,11 @@ class Sorter {
   // rows: the record numbers of the words, which the first pass reads and writes into the
   // words, and where the last pass writes them in order (null: the words hold them, and get
   // them back sorted); memory: the table's kept memory, used by the sort of the whole set
-  // (null: none); ranks: whether a key may go by rank.
+  // (null: none); ranks: whether a key may go by rank; share: below how many rows a pass is not
+  // split over threads.
   Sorter(std::vector<Column> columns, uint32_t row_bits, uint64_t* words, uint64_t* scratch,
-         size_t n, uint32_t* rows, SortMemory* memory, RadixCounts* counts, bool ranks)
+         size_t n, uint32_t* rows, SortMemory* memory, RadixCounts* counts, bool ranks,
+         size_t share = kWordsPerShare)
       : columns_(std::move(columns)),
         row_bits_(row_bits),
         row_mask_((uint64_t{1} << row_bits) - 1),
@@ -74,6 +76,7 @@ class Sorter {
         memory_(memory),
         counts_(counts),
         ranks_(ranks),
+        share_(share),
         rows_(rows),
         fresh_(rows != nullptr) {}
 
@@ -86,9 +89,6 @@ class Sorter {
   bool rows_written() const { return rows_written_; }
 
  private:
-  // Below this many rows a pass is not split over threads (as for the radix passes, whose
-  // first counts a pass here may take).
-  static constexpr size_t kRowsPerShare = kWordsPerShare;
   // Below this many rows a key goes by bytes: ranks would cost each run of a multi-key sort a
   // table of values.
   static constexpr size_t kRanksFrom = 1 << 11;
@@ -133,6 +133,7 @@ class Sorter {
   void SortWords(uint64_t* w, size_t n, size_t key) {
     RadixOptions options;
     options.counts = Counts();
+    options.share = share_;
     if (Last(w, n, key)) {
       options.rows = rows_;
       rows_written_ = true;
@@ -181,9 +182,10 @@ class Sorter {
     uint64_t* rank = room + 2 * distinct;
     RankDistinct(*d, c.descending, room, rank, counts_);
     // The words get their ranks, and the first counting pass its counts, in one pass.
-    const unsigned shares = ShareCount(n, kWordsPerShare);
+    const unsigned shares = ShareCount(n, share_);
     RadixOptions options;
     options.counts = Counts();
+    options.share = share_;
     options.used_known = true;
     options.used = distinct < 2 ? 0 : (uint64_t{1} << BitsFor(distinct)) - 1;
     const RadixPlan plan = PlanRadix(distinct < 2 ? 0 : BitsFor(distinct), n);
@@ -220,7 +222,7 @@ class Sorter {
   // Gives each word the id of its row's value in d, in its key bits: kFull when d cannot hold
   // them all, kTooMany when the first rows were nearly all distinct (the rest would be too).
   Verdict GiveIds(uint64_t* w, size_t n, const Column& c, DistinctValues* d) {
-    const unsigned shares = ShareCount(n, kRowsPerShare);
+    const unsigned shares = ShareCount(n, share_);
     const size_t probe = std::min(kProbeRows, n / 8);
     std::atomic<size_t> done{0};  // rows given ids, told kTellEvery at a time
     std::atomic<int> verdict{kFits};
@@ -271,7 +273,7 @@ class Sorter {
   // so that it reads its rows' values once per step, not twice.
   void ByBytes(uint64_t* w, size_t n, size_t key, size_t offset, const ByteCodes* inherited) {
     const Column& c = columns_[key];
-    const unsigned shares = ShareCount(n, kRowsPerShare);
+    const unsigned shares = ShareCount(n, share_);
     // The sort of the whole set by a field first tries the codes its last sort found, checking
     // the bytes of each value as it packs it: one read of each record instead of two, unless a
     // byte has come that they lack.
@@ -333,17 +335,21 @@ class Sorter {
     if (longer) {
       RadixOptions options;
       options.counts = Counts();
+      options.share = share_;
       RadixSortWords(w, n, row_bits_, ScratchOf(w), options);
     } else {
       SortWords(w, n, key);
     }
-    ForEachRun(w, n, row_bits_, [&](uint64_t* run, size_t m) {
-      if (longer) {
-        ByBytes(run, m, key, offset + chars, &codes);
-      } else {
-        NextKey(run, m, key);
-      }
-    });
+    ForEachRun(
+        w, n, row_bits_,
+        [&](uint64_t* run, size_t m) {
+          if (longer) {
+            ByBytes(run, m, key, offset + chars, &codes);
+          } else {
+            NextKey(run, m, key);
+          }
+        },
+        share_);
   }
 
   // The codes of the bytes that occur from offset on in the rows' values, and the longest value
@@ -374,7 +380,7 @@ class Sorter {
   // Words whose values are equal go on to the next key, if there is one.
   void NextKey(uint64_t* w, size_t n, size_t key) {
     if (key + 1 == columns_.size()) return;
-    ForEachRun(w, n, row_bits_, [&](uint64_t* run, size_t m) { Sort(run, m, key + 1); });
+    ForEachRun(w, n, row_bits_, [&](uint64_t* run, size_t m) { Sort(run, m, key + 1); }, share_);
   }
 
   const std::vector<Column> columns_;
@@ -386,6 +392,7 @@ class Sorter {
   SortMemory* const memory_;
   RadixCounts* const counts_;
   const bool ranks_;
+  const size_t share_;
   uint32_t* const rows_;
   bool fresh_;  // the words are not written yet: their rows are rows_
   bool rows_written_ = false;
@@ -499,13 +506,16 @@ void RankDistinct(const DistinctValues& d, bool descending, uint64_t* words, uin
   const size_t n = d.size();
   if (n == 0) return;
   const uint32_t id_bits = BitsFor(n);
-  const unsigned shares = ShareCount(n, kWordsPerShare);
+  // A field's distinct values are far fewer than its rows: their passes are split over
+  // threads from fewer words on than a sort of rows.
+  constexpr size_t kShare = size_t{1} << 13;
+  const unsigned shares = ShareCount(n, kShare);
   ForEachShare(shares, [&](unsigned k) {
     for (size_t i = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); i < e; ++i) words[i] = i;
   });
   // The values are distinct: no run of equal ones is left for another key.
   Sorter(std::vector<Column>{Column{d.values(), d.width(), 0, d.width(), false, -1}}, id_bits,
-         words, words + n, n, nullptr, nullptr, counts, false)
+         words, words + n, n, nullptr, nullptr, counts, false, kShare)
       .Sort(words, n, 0);
   const uint64_t mask = (uint64_t{1} << id_bits) - 1;
   ForEachShare(shares, [&](unsigned k) {

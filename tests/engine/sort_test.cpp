@@ -63,22 +63,28 @@ TEST_P(SortTest, EveryColumnSortsLikeAStableSortOfItsValues) {
       {"STREET", 12, 40, kMixed, 8},      // few distinct values: ranked
       {"FLAG", 1, 0, kMixed, 8},          // one byte
       {"CODE", 16, 0, kMixed, 8},         // one character more than a key holds
+      {"ONE", 5, 1, kMixed, 8},           // one value in every row
+      {"NONE", 3, 0, kMixed, 0},          // blank (Null) in every row
   };
+  constexpr size_t kCols = sizeof cols / sizeof cols[0];
   std::mt19937 rng(5);
   const uint32_t kRows = static_cast<uint32_t>(GetParam());
   std::vector<std::vector<std::string>> values(kRows);
-  std::vector<std::vector<std::string>> pools(5);
-  for (size_t c = 0; c < 5; ++c) {
+  std::vector<std::vector<std::string>> pools(kCols);
+  for (size_t c = 0; c < kCols; ++c) {
     auto draw = [&] {
       const Column& col = cols[c];
-      size_t len = rng() % (col.width + 1);
+      size_t len = col.alphabet_size == 0 ? 0 : rng() % (col.width + 1);
       if (c == 0) len = 6 + rng() % 2;
       std::string v;
       for (size_t i = 0; i < len; ++i) v += col.alphabet[rng() % col.alphabet_size];
       while (!v.empty() && v.back() == ' ') v.pop_back();
       return v;
     };
-    for (size_t p = 0; p < cols[c].pool; ++p) pools[c].push_back(draw());
+    for (size_t p = 0; p < cols[c].pool; ++p) {
+      pools[c].push_back(draw());
+      if (c == 5 && pools[c].back().empty()) pools[c].back() = "A";  // not Null: a value
+    }
     for (uint32_t r = 0; r < kRows; ++r) {
       values[r].push_back(cols[c].pool ? pools[c][rng() % cols[c].pool] : draw());
     }
@@ -93,14 +99,22 @@ TEST_P(SortTest, EveryColumnSortsLikeAStableSortOfItsValues) {
   }
   MemEnv env;
   env.PutFile("/db/t.dbf",
-              test::TableBytes({{"PHONE", 8}, {"NAME", 30}, {"STREET", 12}, {"FLAG", 1}, {"CODE", 16}},
+              test::TableBytes({{"PHONE", 8},
+                                {"NAME", 30},
+                                {"STREET", 12},
+                                {"FLAG", 1},
+                                {"CODE", 16},
+                                {"ONE", 5},
+                                {"NONE", 3}},
                                values));
   std::unique_ptr<Table> table;
   ASSERT_TRUE(Table::Open(&env, "/db/t.dbf", false, &table).ok());
 
   const char* sorts[] = {"PHONE",         "PHONE DESC",       "NAME",        "NAME DESC",
                          "STREET",        "STREET DESC, NAME", "FLAG, STREET", "FLAG DESC, PHONE",
-                         "STREET, FLAG DESC, NAME DESC", "CODE", "CODE DESC"};
+                         "STREET, FLAG DESC, NAME DESC", "CODE", "CODE DESC",
+                         "ONE",           "NONE DESC",        "ONE DESC, NONE, PHONE DESC",
+                         "NONE, STREET DESC"};
   for (const char* text : sorts) {
     std::vector<SortKey> keys;
     ASSERT_TRUE(ParseSort(text, table->fields(), &keys).ok()) << text;

@@ -2,8 +2,10 @@
 # Builds the main window's benchmark for both Windows builds, i686 (32-bit) and x64, and runs
 # each under Wine over generated city tables of 1M and 5M rows (made once in the build tree),
 # printing the figures of the two builds one after the other for each table and, at the end,
-# Enter to painted hits of each search side by side. It runs on a display of its own and ends
-# that display and the prefixes' Wine servers when it is done, whatever happens.
+# Enter to painted hits of each search side by side; then the same steps on bare windows with
+# none of the program's code (platform_steps), the platform's own share. It runs on a display
+# of its own and ends that display and the prefixes' Wine servers when it is done, whatever
+# happens.
 #
 #   tools/bench/ui/run.sh [--no-whole-table] [--arch i686|x64]... [--repeats N]
 #                         [--before EXE] [ROWS...]       default: both builds, 1000000 5000000
@@ -83,7 +85,7 @@ cmake --build "$host" --target gencity >/dev/null
 for arch in "${runnable[@]}"; do
   cmake -S . -B "$(tree "$arch")" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$(toolchain "$arch")" >/dev/null
-  cmake --build "$(tree "$arch")" --target window_bench >/dev/null
+  cmake --build "$(tree "$arch")" --target window_bench platform_steps >/dev/null
 done
 
 # A display of our own, so that nothing else draws over the window being timed.
@@ -124,6 +126,13 @@ for n in "${rows[@]}"; do
     fi
   done
 done
+# The platform's own cost of the same steps on bare windows, once per build.
+for arch in "${runnable[@]}"; do
+  echo "== the platform's steps on bare windows, $(label "$arch")"
+  TARVIK_WINEPREFIX="$root/$(tree "$arch")/wineprefix" cmake/wine-run \
+    "$(tree "$arch")/tools/bench/ui/platform_steps.exe" ${repeats[@]+"${repeats[@]}"} \
+    2>&1 | tee "$results/platform.$arch" || failed=1
+done
 [ -z "$before" ] || runnable+=(before)
 
 # Enter to the painted first page of hits, each search, the builds side by side.
@@ -155,5 +164,10 @@ for n in "${rows[@]}"; do
     echo "-- $n rows, $(label "$run")"
     grep -E '^(steps|step|trace|paint) ' "$results/$n.$run" || echo "(no steps)"
   done
+done
+for arch in "${runnable[@]}"; do
+  [ -f "$results/platform.$arch" ] || continue
+  echo "-- the platform alone, $(label "$arch")"
+  grep -E '^platform' "$results/platform.$arch" || echo "(no figures)"
 done
 exit $failed

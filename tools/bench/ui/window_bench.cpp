@@ -43,6 +43,7 @@
 #include "framework/msgbox.h"
 #include "res/resource.h"
 #include "tests/framework/win_test_util.h"
+#include "tools/bench/ui/bench_clock.h"
 #include "ui/main_window/directory_texts.h"
 
 namespace {
@@ -53,16 +54,6 @@ class CBenchApp : public CWinApp {
 };
 CBenchApp theApp;
 
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 std::string Utf8To1251(const char* utf8) {
   wchar_t wide[256];
@@ -607,10 +598,6 @@ bool PageAscending(HWND list, int column, int page) {
   return true;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // Prints the median of each list of seconds, in milliseconds; returns their sum.
 double PrintMedians(const std::vector<std::vector<double>>& lists) {

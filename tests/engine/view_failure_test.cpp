@@ -15,15 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 #include <gtest/gtest.h>
 
@@ -31,6 +24,7 @@
 #include "engine/dao_errors.h"
 #include "engine/env.h"
 #include "tests/engine/test_util.h"
+#include "tests/engine/view_recording_env.h"
 
 namespace tarvik {
 namespace {
@@ -44,69 +38,6 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// An Env over the platform's that remembers the last view of each file it
-// opened, so that the test can fail it.
-class ViewRecordingEnv : public Env {
- public:
-  struct Seen {
-    const char* data = nullptr;
-    size_t size = 0;
-  };
-
-  Status OpenExisting(const std::string& path, bool writable,
-                      std::unique_ptr<File>* file) override {
-    std::unique_ptr<File> base;
-    TARVIK_RETURN_IF_ERROR(base_->OpenExisting(path, writable, &base));
-    file->reset(new Recorded(std::move(base), &seen_[path]));
-    return Status();
-  }
-  Status CreateNew(const std::string& path, std::unique_ptr<File>* file) override {
-    return base_->CreateNew(path, file);
-  }
-  bool DirExists(const std::string& dir) override { return base_->DirExists(dir); }
-  Status ListFiles(const std::string& dir, std::vector<std::string>* names) override {
-    return base_->ListFiles(dir, names);
-  }
-  bool Exists(const std::string& path) override { return base_->Exists(path); }
-  Status RemoveFile(const std::string& path) override { return base_->RemoveFile(path); }
-  Status Rename(const std::string& from, const std::string& to) override {
-    return base_->Rename(from, to);
-  }
-  Status SyncDir(const std::string& dir) override { return base_->SyncDir(dir); }
-  std::string JoinPath(const std::string& dir, const std::string& name) const override {
-    return base_->JoinPath(dir, name);
-  }
-
-  const Seen& seen(const std::string& path) { return seen_[path]; }
-
- private:
-  class Recorded : public File {
-   public:
-    Recorded(std::unique_ptr<File> base, Seen* seen) : base_(std::move(base)), seen_(seen) {}
-    uint64_t Size() const override { return base_->Size(); }
-    FileId Id() const override { return base_->Id(); }
-    Status View(const char** data, size_t* size) override {
-      Status s = base_->View(data, size);
-      if (s.ok()) *seen_ = {*data, *size};
-      return s;
-    }
-    Status Write(uint64_t offset, const char* data, size_t n) override {
-      return base_->Write(offset, data, n);
-    }
-    Status Sync() override { return base_->Sync(); }
-    Status Truncate(uint64_t size) override { return base_->Truncate(size); }
-    Status Settle() override { return base_->Settle(); }
-    Status Failure() const override { return base_->Failure(); }
-
-   private:
-    std::unique_ptr<File> base_;
-    Seen* seen_;
-  };
-
-  Env* base_ = Env::Default();
-  std::map<std::string, Seen> seen_;
-};
-
 class ViewFailureTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -115,20 +46,7 @@ class ViewFailureTest : public ::testing::Test {
   }
   void TearDown() override { test::RemoveTempFolder(&env_, dir_); }
 
-  // The storage under the view fails.
-  void FailUnderTheView(const std::string& path, const char* data, size_t size) {
-#ifdef _WIN32
-    (void)path;
-    DWORD old;
-    ASSERT_TRUE(VirtualProtect(const_cast<char*>(data), size, PAGE_NOACCESS, &old));
-#else
-    (void)data;
-    (void)size;
-    ASSERT_EQ(truncate(path.c_str(), 0), 0);
-#endif
-  }
-
-  ViewRecordingEnv env_;
+  test::ViewRecordingEnv env_;
   std::string dir_;
   std::string table_;
 };
@@ -142,7 +60,7 @@ TEST_F(ViewFailureTest, AFileThatFailsUnderItsViewReadsZerosAndFailsEveryCall) {
   ASSERT_TRUE(f->View(&data, &size).ok());
   ASSERT_EQ(size, 3u << 16);
   EXPECT_TRUE(f->Failure().ok());
-  FailUnderTheView(table_, data, size);
+  ASSERT_TRUE(test::FailUnderTheView(table_, data, size));
   size_t nonzero = 0;
   for (size_t i = 0; i < size; ++i) nonzero += data[i] != 0;
   EXPECT_EQ(nonzero, 0u);
@@ -195,8 +113,8 @@ TEST_F(ViewFailureTest, ATableWhoseFileFailsMidTransactionSaysSoAndTheNextOpenPu
     // What the storage holds, as it comes back later.
     const std::string held = ReadFile(table_);
 #endif
-    const ViewRecordingEnv::Seen view = env_.seen(table_);
-    FailUnderTheView(table_, view.data, view.size);
+    const test::ViewRecordingEnv::Seen view = env_.seen(table_);
+    ASSERT_TRUE(test::FailUnderTheView(table_, view.data, view.size));
 
     auto fails_with_the_tables_text = [&](const char* what, const std::function<void()>& call) {
       try {

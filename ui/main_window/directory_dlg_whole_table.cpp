@@ -131,6 +131,8 @@ LRESULT CDirectoryDlg::ConvertWholeTable(DirectoryView& view, void (*convert)(st
       view.ShowFailure(stop);
       break;
     default:
+      // The list's repaints behind the box meet the same failure: this box says it.
+      view.NoteShown(stop);
       MessageBox(UndoneText(stop).c_str(), window_text::kInfoCaption, MB_OK | MB_ICONEXCLAMATION);
       break;
   }

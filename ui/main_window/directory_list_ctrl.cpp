@@ -2,6 +2,14 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
+
+namespace {
+
+// The list's own message that runs what waits (RunLater).
+constexpr UINT kRunLaterMessage = WM_APP + 1;
+
+}  // namespace
 
 // clang-format off
 BEGIN_MESSAGE_MAP(CDirectoryListCtrl, CColorListCtrl)
@@ -13,6 +21,7 @@ BEGIN_MESSAGE_MAP(CDirectoryListCtrl, CColorListCtrl)
   ON_NOTIFY_REFLECT_EX(LVN_ODSTATECHANGED, OnStateChanged)
   ON_NOTIFY_REFLECT(LVN_ODFINDITEMA, OnFindItemA)
   ON_NOTIFY_REFLECT(LVN_ODFINDITEMW, OnFindItemW)
+  ON_MESSAGE(kRunLaterMessage, OnRunLater)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -227,4 +236,18 @@ void CDirectoryListCtrl::OnFindItemW(NMHDR* pNMHDR, LRESULT* pResult) {
     }
   }
   *pResult = FindRow(find->iStart, find->lvfi.flags, text);
+}
+
+void CDirectoryListCtrl::RunLater(std::function<void()> action) {
+  m_later = std::move(action);
+  // A post that fails (a full queue) is tried again by the next action.
+  if (!m_laterPosted) m_laterPosted = PostMessage(kRunLaterMessage, 0, 0) != FALSE;
+}
+
+LRESULT CDirectoryListCtrl::OnRunLater(WPARAM, LPARAM) {
+  m_laterPosted = false;
+  std::function<void()> action = std::move(m_later);
+  m_later = nullptr;
+  if (action) action();
+  return 0;
 }

@@ -22,6 +22,11 @@
 // (LVN_ODFINDITEM); the finder given with SetRowFinder answers it, from the row the control
 // names on. No finder, or none found: the selection stays where it is.
 //
+// Later. What must not happen inside one of the control's own questions (a cell asked for while
+// it draws, a row while it looks for typed letters), such as a box, whose loop would go on
+// handling the window's messages in the middle of the question, or a new count, which the
+// control does not expect while it draws, is handed to RunLater.
+//
 // Text is Windows-1251; the wide form of the question is converted.
 #ifndef TARVIK_UI_MAIN_WINDOW_DIRECTORY_LIST_CTRL_H_
 #define TARVIK_UI_MAIN_WINDOW_DIRECTORY_LIST_CTRL_H_
@@ -67,6 +72,12 @@ class CDirectoryListCtrl : public CColorListCtrl {
   // one of them or the list is empty.
   int KeyTarget(UINT key) const;
 
+  // Runs `action` when the thread next takes its messages (a message posted to the list): after
+  // the message being handled now has returned, unless a modal loop runs inside it. One action
+  // waits at a time: a later one takes the place of one still waiting. Nothing runs once the
+  // list is destroyed.
+  void RunLater(std::function<void()> action);
+
  protected:
   void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   void OnLButtonDown(UINT nFlags, CPoint point);
@@ -76,6 +87,7 @@ class CDirectoryListCtrl : public CColorListCtrl {
   BOOL OnStateChanged(NMHDR* pNMHDR, LRESULT* pResult);
   void OnFindItemA(NMHDR* pNMHDR, LRESULT* pResult);
   void OnFindItemW(NMHDR* pNMHDR, LRESULT* pResult);
+  LRESULT OnRunLater(WPARAM wParam, LPARAM lParam);
 
   DECLARE_MESSAGE_MAP()
 
@@ -88,6 +100,8 @@ class CDirectoryListCtrl : public CColorListCtrl {
   LRESULT FindRow(int start, UINT flags, const std::string& text);
 
   RowFinder m_finder;
+  std::function<void()> m_later;
+  bool m_laterPosted = false;
   int m_selected = -1;
   int m_focused = -1;
 };

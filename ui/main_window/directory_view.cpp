@@ -58,8 +58,10 @@ void DirectoryView::SetUpList() {
   SetUpDirectoryList(m_list, m_header, Fields());
   m_list.SetRowFinder([this](int start, const std::string& prefix) {
     int row = -1;
-    ShowFailure(m_table.FindRow(start, prefix, &row), m_list.m_hWnd);
-    return row;
+    const directory::Outcome found = m_table.FindRow(start, prefix, &row);
+    if (!found.failed()) return row;
+    ShowListFailure(found, m_list.m_hWnd);
+    return -1;
   });
 }
 
@@ -96,7 +98,11 @@ void DirectoryView::CloseBase() { m_table.Close(); }
 int DirectoryView::RefreshCount() {
   if (!IsBaseOpen()) return 0;
   int rows = 0;
-  if (ShowFailure(m_table.Count(&rows))) return m_count;
+  const directory::Outcome counted = m_table.Count(&rows);
+  if (counted.failed()) {
+    FailList(counted, nullptr, Stands(counted));
+    return m_count;
+  }
   ShowCount(rows);
   return rows;
 }
@@ -108,6 +114,7 @@ void DirectoryView::Remember(int count, const directory::SearchTexts& criteria) 
 
 void DirectoryView::ShowCount(int rows) {
   m_list.SetRowCount(rows);
+  RowsGiven();
   TellCount(rows);
 }
 
@@ -130,6 +137,7 @@ void DirectoryView::Search(const directory::SearchTexts& typed) {
   if (ShowFailure(searched, engine ? CWnd::GetSafeOwner(nullptr) : nullptr)) return;
   // Other rows: the list starts over at the first hit, the old row's selection gone with them.
   m_list.StartOver(rows);
+  RowsGiven();
   TellCount(rows);
   Remember(rows, criteria);
 }
@@ -149,11 +157,53 @@ void DirectoryView::SortByColumn(int column) {
 }
 
 void DirectoryView::AnswerCell(NMHDR* request) {
-  if (IsBaseOpen()) ShowFailure(AnswerCellRequest(m_table, request));
+  if (IsBaseOpen()) ShowListFailure(AnswerCellRequest(m_table, request));
+}
+
+void DirectoryView::ShowListFailure(const directory::Outcome& outcome, HWND owner) {
+  if (!outcome.failed() || outcome.cause == directory::Outcome::kNotOpen) return;
+  // Not inside the control's question: a box's loop would repaint the list in the middle of its
+  // paint, and the control does not expect its count to change while it draws. The other cells
+  // of this paint that fail each take the place of the one waiting.
+  const unsigned rows = m_rowsGiven;
+  m_list.RunLater([this, outcome, owner, rows] {
+    // Rows given meanwhile (a search) are not the rows that failed; a box shown meanwhile (the
+    // command that met the failure too) may have said it.
+    if (rows == m_rowsGiven) FailList(outcome, owner, Stands(outcome));
+  });
+}
+
+bool DirectoryView::Stands(const directory::Outcome& outcome) const {
+  // The same failure: of the same cause and, from the engine, of the same error code. A table
+  // whose file failed gives the same on every call, whatever the text adds of the row.
+  return m_standing.failed() && m_standing.cause == outcome.cause &&
+         m_standing.errorCode == outcome.errorCode;
+}
+
+void DirectoryView::FailList(const directory::Outcome& outcome, HWND owner, bool shown) {
+  // Before the box: behind it the list repaints, and with no rows it asks for none.
+  EmptyList();
+  if (!shown) ShowFailure(outcome, owner);
+}
+
+void DirectoryView::EmptyList() {
+  m_list.StartOver(0);
+  m_count = 0;
+  if (IsShown()) m_window.SetDlgItemText(IDC_TOTAL, "0");
+}
+
+void DirectoryView::NoteShown(const directory::Outcome& outcome) {
+  if (outcome.failed() && outcome.cause != directory::Outcome::kNotOpen) m_standing = outcome;
+}
+
+void DirectoryView::RowsGiven() {
+  m_standing = directory::Outcome();
+  ++m_rowsGiven;
 }
 
 bool DirectoryView::ShowFailure(const directory::Outcome& outcome, HWND owner) {
   if (!outcome.failed()) return false;
+  NoteShown(outcome);
   if (owner == nullptr) owner = m_window.m_hWnd;
   switch (outcome.cause) {
     case directory::Outcome::kNotOpen:

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <direct.h>
@@ -28,8 +30,20 @@ namespace {
 
 class EnvTest : public ::testing::Test {
  protected:
-  void SetUp() override { dir_ = test::MakeTempFolder(env_, "tarvik-env-"); }
+  void SetUp() override {
+    dir_ = test::MakeTempFolder(env_, "tarvik-env-");
+    mem_.CreateDir("/m");
+  }
   void TearDown() override { test::RemoveTempFolder(env_, dir_); }
+
+  // A file layer under test, with a folder of its own in it.
+  struct Layer {
+    const char* name;
+    Env* env;
+    std::string dir;
+  };
+  // The platform's layer on disk and the one in memory.
+  std::vector<Layer> DiskAndMemory() { return {{"disk", env_, dir_}, {"memory", &mem_, "/m"}}; }
 
   std::string Put(const std::string& name, const std::string& bytes) {
     std::string path = env_->JoinPath(dir_, name);
@@ -39,6 +53,7 @@ class EnvTest : public ::testing::Test {
 
   Env* env_ = Env::Default();
   std::string dir_;
+  MemEnv mem_;
 };
 
 TEST_F(EnvTest, AnOpenIsExclusive) {
@@ -131,9 +146,7 @@ TEST_F(EnvTest, TheViewFollowsInPlaceWritesAndGrowth) {
 // sum wraps past 2^64, or past 2^32 where a size is 32 bits wide. Near 2^32
 // a file on disk grows as asked (sparsely); one in memory finds its disk full.
 TEST_F(EnvTest, AWriteNearTheEndOfTheOffsetsFailsWithoutWrapping) {
-  MemEnv mem;
-  mem.CreateDir("/m");
-  FaultEnv fault(&mem);
+  FaultEnv fault(&mem_);
   const uint64_t k4g = uint64_t{1} << 32;
   const struct {
     uint64_t offset;
@@ -145,11 +158,8 @@ TEST_F(EnvTest, AWriteNearTheEndOfTheOffsetsFailsWithoutWrapping) {
       {kMaxFileSize - 3, 16, false},   {uint64_t{1} << 63, 4, false},
       {k4g - 1, 2, true},              {k4g - 8, 16, true},
   };
-  const struct {
-    const char* name;
-    Env* env;
-    std::string dir;
-  } layers[] = {{"disk", env_, dir_}, {"memory", &mem, "/m"}, {"fault", &fault, "/m"}};
+  std::vector<Layer> layers = DiskAndMemory();
+  layers.push_back({"fault", &fault, "/m"});
   const std::string table(64, 't');
   for (const auto& layer : layers) {
     for (const auto& c : cases) {
@@ -186,14 +196,7 @@ TEST_F(EnvTest, AWriteNearTheEndOfTheOffsetsFailsWithoutWrapping) {
 // A file's identity stays with it while it is open, differs from any other
 // file's, and a copy of the file has another.
 TEST_F(EnvTest, AFileKeepsItsIdentityAndACopyHasAnother) {
-  MemEnv mem;
-  mem.CreateDir("/m");
-  const struct {
-    const char* name;
-    Env* env;
-    std::string dir;
-  } layers[] = {{"disk", env_, dir_}, {"memory", &mem, "/m"}};
-  for (const auto& layer : layers) {
+  for (const Layer& layer : DiskAndMemory()) {
     SCOPED_TRACE(layer.name);
     const std::string a = layer.env->JoinPath(layer.dir, "a.dbf");
     const std::string b = layer.env->JoinPath(layer.dir, "b.dbf");
@@ -217,14 +220,7 @@ TEST_F(EnvTest, AFileKeepsItsIdentityAndACopyHasAnother) {
 // A rename moves the file, bytes and identity, to its new name; one of a
 // file that is not there says so.
 TEST_F(EnvTest, ARenameKeepsTheFileAndItsIdentity) {
-  MemEnv mem;
-  mem.CreateDir("/m");
-  const struct {
-    const char* name;
-    Env* env;
-    std::string dir;
-  } layers[] = {{"disk", env_, dir_}, {"memory", &mem, "/m"}};
-  for (const auto& layer : layers) {
+  for (const Layer& layer : DiskAndMemory()) {
     SCOPED_TRACE(layer.name);
     const std::string a = layer.env->JoinPath(layer.dir, "a.dbf-journal-new");
     const std::string b = layer.env->JoinPath(layer.dir, "a.dbf-journal");

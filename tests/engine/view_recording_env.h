@@ -23,8 +23,7 @@ class ViewRecordingEnv : public Env {
     size_t size = 0;
   };
 
-  Status OpenExisting(const std::string& path, bool writable,
-                      std::unique_ptr<File>* file) override;
+  Status OpenExisting(const std::string& path, bool writable, std::unique_ptr<File>* file) override;
   Status CreateNew(const std::string& path, std::unique_ptr<File>* file) override {
     return base_->CreateNew(path, file);
   }

@@ -1,8 +1,8 @@
 // The distinct values of one fixed-width field among some rows, by open addressing over the
 // stored bytes: equal values have equal bytes, since a field's padding is blanks. Each value gets
-// an id, 0, 1, ... in the order added. The values lie back to back in memory of their own, so
-// that comparing with them does not reach across the file. Used to sort a field of few distinct
-// values by their rank (sort.cpp).
+// an id, 0, 1, ... in the order added, or from runs that each adding thread claims (Claim). The
+// values lie back to back in memory of their own, so that comparing with them does not reach
+// across the file. Used to sort a field of few distinct values by their rank (sort.cpp).
 //
 // The table holds at most the number of values it was reset for, and many threads may add to it
 // at once: a sort's shares all give their rows' values ids in the one table, so that no table of
@@ -14,6 +14,7 @@
 #ifndef TARVIK_ENGINE_SRC_DISTINCT_VALUES_H_
 #define TARVIK_ENGINE_SRC_DISTINCT_VALUES_H_
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -59,10 +60,21 @@ class DistinctValues {
   // Frees the blocks; the table then has no room.
   void Release();
 
+  // The ids a thread has taken for the values it will add, a run of kRun at a time, so that
+  // threads adding at once do not all contend for the count of values. The ids of a run that
+  // its thread leaves unused are values of zero bytes (Finish): ids stay below size(), and a
+  // value added by another thread may come after them.
+  struct Claim {
+    size_t next = 0;
+    size_t end = 0;
+  };
+  static constexpr size_t kRun = 64;
+
   // The id of the width bytes at p, whose Hash is h, added if new; -1 when adding it would make
   // more values than the capacity, after which the table is full and every call may give -1.
-  // Many threads may call it at once; only after a Reset that succeeded.
-  __attribute__((always_inline)) long Id(const char* p, uint32_t h) {
+  // Many threads may call it at once; only after a Reset that succeeded. Without a claim, a
+  // new value takes the next id, so that the ids go in the order added.
+  __attribute__((always_inline)) long Id(const char* p, uint32_t h, Claim* claim = nullptr) {
     const uint32_t tag = h >> kIdBits;
     size_t s = h & mask_;
     for (;;) {
@@ -71,7 +83,7 @@ class DistinctValues {
         if (full_.load(std::memory_order_relaxed)) return -1;
         const uint32_t claimed = tag << kIdBits | kWriting;
         if (!slots_[s].compare_exchange_strong(v, claimed, std::memory_order_acq_rel)) continue;
-        const size_t id = next_.fetch_add(1, std::memory_order_relaxed);
+        const size_t id = TakeId(claim);
         if (id >= capacity_) {
           // The slot stays claimed: a full table is given up by its user.
           full_.store(true, std::memory_order_relaxed);
@@ -93,6 +105,16 @@ class DistinctValues {
       }
       s = (s + 1) & mask_;
     }
+  }
+
+  // Ends claim: the ids it left unused become values of zero bytes. Once its thread has no Id
+  // call to make.
+  void Finish(Claim* claim) {
+    const size_t end = std::min(claim->end, capacity_);
+    if (claim->next < end) {
+      std::memset(values_.get() + claim->next * width_, 0, (end - claim->next) * width_);
+    }
+    claim->next = claim->end = 0;
   }
 
   // Asks for the slot of hash h to be read in early.
@@ -117,6 +139,15 @@ class DistinctValues {
   size_t bytes() const { return slot_room_ * sizeof(uint32_t) + value_room_; }
 
  private:
+  size_t TakeId(Claim* claim) {
+    if (claim == nullptr) return next_.fetch_add(1, std::memory_order_relaxed);
+    if (claim->next == claim->end) {
+      claim->next = next_.fetch_add(kRun, std::memory_order_relaxed);
+      claim->end = claim->next + kRun;
+    }
+    return claim->next++;
+  }
+
   static uint64_t Load8(const char* p) {
     uint64_t v;
     std::memcpy(&v, p, 8);

@@ -231,6 +231,12 @@ class Sorter {
       bool probed = false;
       size_t untold = 0;
       uint32_t h[kBatch];
+      DistinctValues::Claim claim;
+      struct Finish {
+        DistinctValues* d;
+        DistinctValues::Claim* claim;
+        ~Finish() { d->Finish(claim); }
+      } finish{d, &claim};
       for (size_t i = begin; i < end; i += kBatch) {
         const size_t m = std::min(kBatch, end - i);
         for (size_t j = 0; j < m; ++j) {
@@ -241,7 +247,7 @@ class Sorter {
         for (size_t j = 0; j < m; ++j) d->PrefetchValue(h[j]);
         for (size_t j = 0; j < m; ++j) {
           const uint32_t row = RowAt(w, i + j);
-          const long id = d->Id(c.At(row), h[j]);
+          const long id = d->Id(c.At(row), h[j], &claim);
           if (id < 0) {
             verdict.store(kFull, std::memory_order_relaxed);
             return;

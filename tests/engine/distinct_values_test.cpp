@@ -100,38 +100,65 @@ TEST(DistinctValuesTest, AFullTableRefusesANewValueAndAResetEmptiesIt) {
   EXPECT_EQ(d.bytes(), 0u);
 }
 
+long IdOf(DistinctValues* d, const std::string& v, DistinctValues::Claim* claim) {
+  const std::string s = Stored(v);
+  return d->Id(s.data(), DistinctValues::Hash(s.data(), kWidth), claim);
+}
+
 TEST(DistinctValuesTest, ThreadsAddingAtOnceGiveEachValueOneId) {
-  // Every thread adds the same values, in orders of its own, so that many race to add each.
+  // Every thread adds the same values, in orders of its own, so that many race to add each;
+  // one id at a time, and in runs that each thread claims.
   constexpr int kValues = 20000, kThreads = 8;
-  DistinctValues d;
-  d.Reset(kWidth, kValues);
-  std::vector<std::vector<long>> ids(kThreads, std::vector<long>(kValues));
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t] {
-      for (int i = 0; i < kValues; ++i) {
-        const int v = t % 2 ? kValues - 1 - i : (i * 7919 + t) % kValues;
-        ids[t][v] = IdOf(&d, std::to_string(v));
+  for (bool claims : {false, true}) {
+    SCOPED_TRACE(claims ? "claims" : "one at a time");
+    DistinctValues d;
+    d.Reset(kWidth, kValues + kThreads * DistinctValues::kRun);
+    std::vector<std::vector<long>> ids(kThreads, std::vector<long>(kValues));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        DistinctValues::Claim claim;
+        for (int i = 0; i < kValues; ++i) {
+          const int v = t % 2 ? kValues - 1 - i : (i * 7919 + t) % kValues;
+          ids[t][v] = IdOf(&d, std::to_string(v), claims ? &claim : nullptr);
+        }
+        d.Finish(&claim);
+      });
+    }
+    for (std::thread& th : threads) th.join();
+    if (claims) {
+      EXPECT_GE(d.size(), static_cast<size_t>(kValues));
+      EXPECT_LE(d.size(), static_cast<size_t>(kValues + kThreads * DistinctValues::kRun));
+    } else {
+      EXPECT_EQ(d.size(), static_cast<size_t>(kValues));
+    }
+    std::set<long> distinct;
+    for (int v = 0; v < kValues; ++v) {
+      for (int t = 1; t < kThreads; ++t) ASSERT_EQ(ids[t][v], ids[0][v]) << v;
+      ASSERT_GE(ids[0][v], 0);
+      ASSERT_LT(static_cast<size_t>(ids[0][v]), d.size());
+      ASSERT_EQ(std::string(d.values() + ids[0][v] * kWidth, kWidth), Stored(std::to_string(v)));
+      distinct.insert(ids[0][v]);
+    }
+    EXPECT_EQ(distinct.size(), static_cast<size_t>(kValues));
+    // The ids no value took hold zero bytes.
+    for (size_t id = 0; id < d.size(); ++id) {
+      if (distinct.count(static_cast<long>(id)) == 0) {
+        ASSERT_EQ(std::string(d.values() + id * kWidth, kWidth), std::string(kWidth, '\0')) << id;
       }
-    });
+    }
   }
-  for (std::thread& th : threads) th.join();
-  EXPECT_EQ(d.size(), static_cast<size_t>(kValues));
-  std::set<long> distinct;
-  for (int v = 0; v < kValues; ++v) {
-    for (int t = 1; t < kThreads; ++t) ASSERT_EQ(ids[t][v], ids[0][v]) << v;
-    ASSERT_GE(ids[0][v], 0);
-    ASSERT_EQ(std::string(d.values() + ids[0][v] * kWidth, kWidth), Stored(std::to_string(v)));
-    distinct.insert(ids[0][v]);
-  }
-  EXPECT_EQ(distinct.size(), static_cast<size_t>(kValues));
+  DistinctValues d;
+  std::vector<std::thread> threads;
   // Past the room every thread is refused, none waits for ever.
   d.Reset(kWidth, 100);
-  threads.clear();
   std::vector<int> refused(kThreads, 0);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
-      for (int i = 0; i < 1000; ++i) refused[t] += IdOf(&d, std::to_string(i)) < 0;
+      DistinctValues::Claim claim;  // half the threads claim runs
+      for (int i = 0; i < 1000; ++i) {
+        refused[t] += IdOf(&d, std::to_string(i), t % 2 ? &claim : nullptr) < 0;
+      }
     });
   }
   for (std::thread& th : threads) th.join();

@@ -99,16 +99,27 @@ void Query(Impl* impl, const std::string& filter, const std::string& sort) {
   tarvik::SortMemory& kept = tarvik::KeptMemory(*impl->table);
   tarvik::SortMemory::Use use(&kept);
   tarvik::Keyset rows;
+  tarvik::Keyset* room = nullptr;
   try {
-    tarvik::SelectRows(*impl->table, *condition, &rows, {},
-                       &kept.ScanRoom(impl->table->record_count(), condition->always()));
+    room = &kept.ScanRoom(impl->table->record_count(), condition->always());
   } catch (const std::bad_alloc&) {
-    // What the tables keep goes before the scan tries again.
+    // What the tables keep goes before the scan tries without it.
     kept.FreeBlocks();
     tarvik::ReleaseSortMemory();
-    tarvik::SelectRows(*impl->table, *condition, &rows);
   }
-  tarvik::SortRows(*impl->table, keys, &rows);
+  if (condition->always() && !keys.empty()) {
+    // Every row, sorted: the sort's first pass is the scan.
+    tarvik::SortEveryRow(*impl->table, keys, &rows, room);
+  } else {
+    try {
+      tarvik::SelectRows(*impl->table, *condition, &rows, {}, room);
+    } catch (const std::bad_alloc&) {
+      kept.FreeBlocks();
+      tarvik::ReleaseSortMemory();
+      tarvik::SelectRows(*impl->table, *condition, &rows);
+    }
+    tarvik::SortRows(*impl->table, keys, &rows);
+  }
   NeedSound(*impl);
   impl->rows.Swap(rows);
   // The rows before are the room of the next scan.

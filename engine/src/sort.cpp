@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/dbf_format.h"
 #include "engine/src/key_packing.h"
 #include "engine/src/parallel.h"
 
@@ -37,6 +38,8 @@ struct Column {
   bool descending;
   int field;  // the table's field, or -1 for values of no table
   const char* At(uint32_t row) const { return base + size_t{row} * stride + offset; }
+  // Whether row's record is flagged deleted (values of a table only).
+  bool Deleted(uint32_t row) const { return base[size_t{row} * stride] == kRecordDeleted; }
 };
 
 // The bits a record number below limit takes (at least 1).
@@ -88,6 +91,12 @@ class Sorter {
   // Whether the rows hold the sorted record numbers already (else the words do).
   bool rows_written() const { return rows_written_; }
 
+  // Makes the words every record of the table, in order (the rows are not read), and sets the
+  // deleted ones aside: the first pass gives them a first key above every other, so that they
+  // come last, as dropped() of them.
+  void EveryRecord() { every_record_ = true; }
+  size_t dropped() const { return dropped_; }
+
  private:
   // Below this many rows a key goes by bytes: ranks would cost each run of a multi-key sort a
   // table of values.
@@ -111,8 +120,12 @@ class Sorter {
   uint32_t Row(uint64_t word) const { return static_cast<uint32_t>(word & row_mask_); }
   // The record number of word i of w, from the rows until a pass has written every word.
   uint32_t RowAt(const uint64_t* w, size_t i) const {
-    return fresh_ ? rows_[w - words_ + i] : Row(w[i]);
+    if (!fresh_) return Row(w[i]);
+    const size_t at = static_cast<size_t>(w - words_) + i;
+    return every_record_ ? static_cast<uint32_t>(at) : rows_[at];
   }
+  // Whether the pass about to run is the first of every record, which sets the deleted aside.
+  bool Drops() const { return every_record_ && fresh_; }
   // Inlined by force: gcc takes a function whose only effect is a prefetch for one without
   // effects, and drops every call of it. The rows as given are in table order, which the
   // processor reads ahead by itself.
@@ -177,18 +190,21 @@ class Sorter {
     hint.rows = n;
     hint.too_many = false;
     // The values are ordered in the scratch of the words, free until the words' own sort: a
-    // quarter of the rows at most, they and their scratch and ranks fit.
+    // quarter of the rows at most, they and their scratch and ranks fit. The deleted records
+    // set aside carry the id d->capacity(), which ranks after every value.
     uint64_t* room = ScratchOf(w);
     uint64_t* rank = room + 2 * distinct;
     RankDistinct(*d, c.descending, room, rank, counts_);
+    const size_t ranks = distinct + (dropped_ != 0 ? 1 : 0);
+    if (dropped_ != 0) rank[d->capacity()] = distinct;
     // The words get their ranks, and the first counting pass its counts, in one pass.
     const unsigned shares = ShareCount(n, share_);
     RadixOptions options;
     options.counts = Counts();
     options.share = share_;
     options.used_known = true;
-    options.used = distinct < 2 ? 0 : (uint64_t{1} << BitsFor(distinct)) - 1;
-    const RadixPlan plan = PlanRadix(distinct < 2 ? 0 : BitsFor(distinct), n);
+    options.used = ranks < 2 ? 0 : (uint64_t{1} << BitsFor(ranks)) - 1;
+    const RadixPlan plan = PlanRadix(ranks < 2 ? 0 : BitsFor(ranks), n);
     const size_t buckets = plan.buckets();
     const uint64_t digit_mask = buckets - 1;
     // Only the calling thread's kept counts take the first pass's: a run sorted beside others
@@ -226,10 +242,13 @@ class Sorter {
     const size_t probe = std::min(kProbeRows, n / 8);
     std::atomic<size_t> done{0};  // rows given ids, told kTellEvery at a time
     std::atomic<int> verdict{kFits};
+    const bool drops = Drops();
+    const uint64_t drop_id = d->capacity();
+    std::atomic<size_t> dropped{0};
     ForEachShare(shares, [&](unsigned k) {
       const size_t begin = ShareBegin(n, shares, k), end = ShareBegin(n, shares, k + 1);
       bool probed = false;
-      size_t untold = 0;
+      size_t untold = 0, dropped_here = 0;
       uint32_t h[kBatch];
       DistinctValues::Claim claim;
       struct Finish {
@@ -237,6 +256,11 @@ class Sorter {
         DistinctValues::Claim* claim;
         ~Finish() { d->Finish(claim); }
       } finish{d, &claim};
+      struct Tell {
+        std::atomic<size_t>* dropped;
+        const size_t* here;
+        ~Tell() { dropped->fetch_add(*here, std::memory_order_relaxed); }
+      } tell{&dropped, &dropped_here};
       for (size_t i = begin; i < end; i += kBatch) {
         const size_t m = std::min(kBatch, end - i);
         for (size_t j = 0; j < m; ++j) {
@@ -247,6 +271,11 @@ class Sorter {
         for (size_t j = 0; j < m; ++j) d->PrefetchValue(h[j]);
         for (size_t j = 0; j < m; ++j) {
           const uint32_t row = RowAt(w, i + j);
+          if (drops && c.Deleted(row)) {
+            w[i + j] = SortWord(drop_id, row, row_bits_);
+            ++dropped_here;
+            continue;
+          }
           const long id = d->Id(c.At(row), h[j], &claim);
           if (id < 0) {
             verdict.store(kFull, std::memory_order_relaxed);
@@ -270,7 +299,10 @@ class Sorter {
       }
     });
     const Verdict v = static_cast<Verdict>(verdict.load());
-    if (v == kFits) fresh_ = false;
+    if (v == kFits) {
+      fresh_ = false;
+      if (drops) dropped_ = dropped.load();
+    }
     return v;
   }
 
@@ -288,6 +320,9 @@ class Sorter {
                                  ? &memory_->hint(c.field)
                                  : nullptr;
     bool guess = hint != nullptr && hint->codes_known;
+    // Deleted records set aside take the key span, one above every key: a key then holds a bit
+    // less.
+    const bool drops = inherited == nullptr && Drops();
     ByteCodes own;
     size_t longest = 0, chars = 0;
     uint64_t span = 1;
@@ -303,14 +338,21 @@ class Sorter {
       const ByteCodes& codes = inherited != nullptr ? *inherited : own;
       // An inherited set does not know its longest value yet: the field's end bounds it.
       const size_t end = inherited != nullptr ? c.length : longest;
-      chars = CharsThatFit(codes.base, row_bits_, end > offset ? end - offset : 0, &span);
+      chars = CharsThatFit(codes.base, row_bits_ + (drops ? 1 : 0), end > offset ? end - offset : 0,
+                           &span);
       bool lacking_by[kMaxThreads] = {};
+      size_t dropped_by[kMaxThreads] = {};
       ForEachShare(shares, [&](unsigned k) {
-        size_t longest_here = 0;
+        size_t longest_here = 0, dropped_here = 0;
         bool lacking = false;
         for (size_t i = ShareBegin(n, shares, k), e = ShareBegin(n, shares, k + 1); i < e; ++i) {
           Prefetch(w, i, e, c);
           const uint32_t row = RowAt(w, i);
+          if (drops && c.Deleted(row)) {
+            w[i] = SortWord(span, row, row_bits_);
+            ++dropped_here;
+            continue;
+          }
           size_t len;
           const unsigned char* p = TrimmedBytes(c.At(row), c.length, &len);
           longest_here = std::max(longest_here, len);
@@ -321,7 +363,12 @@ class Sorter {
         }
         longest_by[k] = longest_here;
         lacking_by[k] = lacking;
+        dropped_by[k] = dropped_here;
       });
+      if (drops) {
+        dropped_ = 0;
+        for (unsigned k = 0; k < shares; ++k) dropped_ += dropped_by[k];
+      }
       fresh_ = false;
       longest = 0;
       for (unsigned k = 0; k < shares; ++k) longest = std::max(longest, longest_by[k]);
@@ -402,17 +449,21 @@ class Sorter {
   uint32_t* const rows_;
   bool fresh_;  // the words are not written yet: their rows are rows_
   bool rows_written_ = false;
+  bool every_record_ = false;  // the words are every record, the deleted set aside
+  size_t dropped_ = 0;         // deleted records set aside
 };
 
-// The sort itself, in memory's blocks; the rows change only at its very end.
+// The sort itself, in memory's blocks; the rows change only at its very end. every_record: the
+// rows are to be every record of the table that is not deleted, and rows has room for every
+// record (its rows are not read).
 void SortInto(const Table& table, const std::vector<SortKey>& keys, Keyset* rows,
-              SortMemory* memory) {
-  const size_t n = rows->size();
+              SortMemory* memory, bool every_record = false) {
+  const size_t n = every_record ? table.record_count() : rows->size();
   uint64_t* w = memory->Words(0, n);
   uint64_t* scratch = memory->Words(1, n);
   uint32_t* r = rows->data();
   // The rows are ascending: the last is the highest.
-  const uint32_t row_bits = BitsFor(uint64_t{r[n - 1]} + 1);
+  const uint32_t row_bits = BitsFor(every_record ? n : uint64_t{r[n - 1]} + 1);
   std::vector<Column> columns;
   for (const SortKey& key : keys) {
     const FieldDesc& f = table.fields()[key.field];
@@ -420,7 +471,9 @@ void SortInto(const Table& table, const std::vector<SortKey>& keys, Keyset* rows
                              key.descending, key.field});
   }
   Sorter sorter(std::move(columns), row_bits, w, scratch, n, r, memory, &memory->counts(), true);
+  if (every_record) sorter.EveryRecord();
   sorter.Sort(w, n, 0);
+  if (every_record) rows->SetSize(n - sorter.dropped());
   if (sorter.rows_written()) return;
   const uint64_t mask = (uint64_t{1} << row_bits) - 1;
   const unsigned shares = ShareCount(n, kWordsPerShare);
@@ -550,6 +603,39 @@ void SortRows(const Table& table, const std::vector<SortKey>& keys, Keyset* rows
     ReleaseSortMemory();
     SortInto(table, keys, rows, &memory);
   }
+}
+
+void SortEveryRow(const Table& table, const std::vector<SortKey>& keys, Keyset* rows,
+                  Keyset* room) {
+  const size_t n = table.record_count();
+  Keyset chosen;
+  if (room != nullptr && room->capacity() >= n) {
+    chosen.Swap(*room);
+  } else {
+    chosen.Reserve(n, true);
+  }
+  if (n == 0 || keys.empty()) {
+    // No sort to read the records: a plain pass over their flags.
+    uint32_t* r = chosen.data();
+    size_t kept = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+      r[kept] = i;
+      kept += table.IsDeleted(i) ? 0 : 1;
+    }
+    chosen.SetSize(kept);
+  } else {
+    SortMemory& memory = KeptMemory(table);
+    SortMemory::Use use(&memory);
+    try {
+      SortInto(table, keys, &chosen, &memory, true);
+    } catch (const std::bad_alloc&) {
+      // As in SortRows; the rows are not read, so the sort starts again as it began.
+      memory.FreeBlocks();
+      ReleaseSortMemory();
+      SortInto(table, keys, &chosen, &memory, true);
+    }
+  }
+  rows->Swap(chosen);
 }
 
 }  // namespace tarvik

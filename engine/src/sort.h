@@ -101,6 +101,13 @@ SortMemory& KeptMemory(const Table& table);
 // they were.
 void SortRows(const Table& table, const std::vector<SortKey>& keys, Keyset* rows);
 
+// The rows of table that are not deleted, ordered by keys, into rows (which loses what it held):
+// the scan of every row and the sort's first pass read each record once for both. room: a block
+// of rows a query before left, taken when it holds every record (else a huge block is made).
+// Memory and failures as SortRows; rows as it was when it throws.
+void SortEveryRow(const Table& table, const std::vector<SortKey>& keys, Keyset* rows,
+                  Keyset* room);
+
 // The rank of each of the values of d, by id, into rank[0, d.size()): in byte order of the
 // values without their trailing blanks, a shorter value first on a common prefix (so an
 // all-blank value, a Null, is first), or the reverse when descending. No two values rank alike.

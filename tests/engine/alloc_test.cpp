@@ -192,6 +192,7 @@ TEST_F(AllocTest, RequeryAndSortChangeNothingWhenMemoryRunsOut) {
   } queries[] = {
       {"STREET LIKE '*[Лл][Ее]*'", "USERS, PHONES DESC"},  // threaded scan, ranked sort
       {"", "PHONES DESC"},                                  // every row, sorted by bytes
+      {"", "STREET, HOUSE DESC"},                           // every row, ranked
       {"HOUSE = '7'", "STREET DESC, ROOM"},
       {"ROOM LIKE '*1*' OR HOUSE = '3'", ""},               // no required bytes
   };

@@ -276,6 +276,55 @@ TEST(SortRanksTest, AReleaseOfTheKeptMemoryBetweenSortsChangesNoOrder) {
   EXPECT_GT(KeptMemory(a.table()).bytes(), 0u);
 }
 
+TEST(SortEveryRowTest, LeavesOutTheDeletedAndSortsTheRestLikeTheModel) {
+  // Every record of a table, by keys that go by rank (a few hundred names), by bytes (numbers
+  // nearly all distinct, with a byte that only deleted records hold) and by more characters than
+  // a key holds, each sorted twice (the second time with what the first learnt); tables of no,
+  // one and many records, with none, some and all of them deleted.
+  struct Case {
+    uint32_t rows;
+    int deleted;  // 0: none; 1: all; k: about one in k
+  };
+  const Case cases[] = {{0, 0}, {1, 0}, {1, 1}, {2, 2},       {3000, 0},
+                        {3000, 3}, {3000, 1}, {140000, 0}, {140000, 7}, {140000, 1}};
+  const char* sorts[] = {"NAME", "CODE DESC", "LONG", "NAME DESC, CODE", "LONG DESC, NAME"};
+  for (const Case& t : cases) {
+    SCOPED_TRACE(std::to_string(t.rows) + " rows, deleted " + std::to_string(t.deleted));
+    std::mt19937 rng(t.rows + t.deleted);
+    std::vector<std::vector<std::string>> values(t.rows), file(t.rows);
+    std::vector<uint32_t> live;
+    for (uint32_t r = 0; r < t.rows; ++r) {
+      const bool deleted = t.deleted == 1 || (t.deleted > 1 && rng() % t.deleted == 0);
+      std::string code = std::to_string(rng() % 100000000);
+      if (deleted && r % 2 == 0) code[0] = '\xFF';
+      values[r] = {PoolName(rng() % 300), code, std::string(18, 'Q') + PoolName(rng() % 5000)};
+      file[r] = values[r];
+      if (deleted) {
+        file[r].insert(file[r].begin(), "*deleted*");
+      } else {
+        live.push_back(r);
+      }
+    }
+    MemEnv env;
+    env.PutFile("/db/t.dbf", test::TableBytes({{"NAME", 14}, {"CODE", 8}, {"LONG", 32}}, file));
+    std::unique_ptr<Table> table;
+    ASSERT_TRUE(Table::Open(&env, "/db/t.dbf", false, &table).ok());
+    for (const char* text : sorts) {
+      std::vector<SortKey> keys;
+      ASSERT_TRUE(ParseSort(text, table->fields(), &keys).ok()) << text;
+      const std::vector<uint32_t> want = Model(values, keys, live);
+      for (int round = 0; round < 2; ++round) {
+        Keyset rows, room;
+        rows.PushBack(77);  // replaced
+        if (round == 1) room.Reserve(t.rows + 1);
+        SortEveryRow(*table, keys, &rows, &room);
+        ASSERT_EQ(std::vector<uint32_t>(rows.data(), rows.data() + rows.size()), want)
+            << text << " " << round;
+      }
+    }
+  }
+}
+
 TEST(BlockTest, EverySizeHoldsItsBytesAndAGrowingKeysetKeepsItsRows) {
   // Small blocks, and huge ones laid out on huge pages' boundaries inside a bigger allocation.
   for (bool huge : {false, true}) {

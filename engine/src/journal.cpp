@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <utility>
 
 #include "engine/dao_errors.h"
@@ -69,7 +71,8 @@ uint32_t SealCrc(uint64_t id, int seal, uint32_t records, bool committed) {
 }
 
 bool KnownKind(char kind) {
-  return kind == kJournalOld || kind == kJournalNew || kind == kJournalOpen;
+  return kind == kJournalOld || kind == kJournalNew || kind == kJournalOpen ||
+         kind == kJournalClosed;
 }
 
 // Whether a whole record starts at r (size bytes available); with id, one
@@ -126,52 +129,115 @@ Status Refuse(const std::string& table_path, const std::string& journal_path, co
                        msg::Format(msg::kRecoveryFailed, {table_path, journal_path, why}));
 }
 
-// The ranges of the open records, sorted and joined, to look bytes up in.
-class OpenRanges {
+// The ranges open so far, as the records open and close them in turn:
+// begin to end, apart and joined, inside kMaxFileSize.
+class OpenSoFar {
  public:
-  explicit OpenRanges(const std::vector<JournalRegion>& open) {
-    for (const JournalRegion& r : open) ranges_.push_back({r.offset, r.offset + r.len});
-    std::sort(ranges_.begin(), ranges_.end());
-    std::vector<std::pair<uint64_t, uint64_t>> joined;
-    for (const auto& r : ranges_) {
-      if (!joined.empty() && r.first <= joined.back().second) {
-        joined.back().second = std::max(joined.back().second, r.second);
+  void Open(uint64_t offset, uint64_t len) {
+    uint64_t begin = offset, end;
+    if (!Clamp(offset, len, &end)) return;
+    auto next = ranges_.upper_bound(begin);
+    if (next != ranges_.begin() && std::prev(next)->second >= begin) {
+      --next;
+      begin = next->first;
+      end = std::max(end, next->second);
+      next = ranges_.erase(next);
+    }
+    while (next != ranges_.end() && next->first <= end) {
+      end = std::max(end, next->second);
+      next = ranges_.erase(next);
+    }
+    ranges_[begin] = end;
+  }
+  void Close(uint64_t offset, uint64_t len) {
+    uint64_t end;
+    if (!Clamp(offset, len, &end)) return;
+    auto next = ranges_.upper_bound(offset);
+    if (next != ranges_.begin() && std::prev(next)->second > offset) {
+      // One range reaches into the closed one from before it (or at it).
+      auto before = std::prev(next);
+      const uint64_t before_end = before->second;
+      if (before->first == offset) {
+        ranges_.erase(before);
       } else {
-        joined.push_back(r);
+        before->second = offset;
+      }
+      if (before_end > end) {
+        ranges_[end] = before_end;
+        return;
       }
     }
-    ranges_.swap(joined);
+    next = ranges_.lower_bound(offset);
+    while (next != ranges_.end() && next->first < end) {
+      const uint64_t next_end = next->second;
+      next = ranges_.erase(next);
+      if (next_end > end) {
+        ranges_[end] = next_end;
+        break;
+      }
+    }
   }
-  bool Has(uint64_t at) const {
-    auto next = std::upper_bound(
-        ranges_.begin(), ranges_.end(), at,
-        [](uint64_t v, const std::pair<uint64_t, uint64_t>& r) { return v < r.second; });
-    return next != ranges_.end() && next->first <= at;
+  std::vector<std::pair<uint64_t, uint64_t>> Ranges() const {
+    return {ranges_.begin(), ranges_.end()};
   }
 
  private:
-  std::vector<std::pair<uint64_t, uint64_t>> ranges_;
+  // A range past the largest file opens or closes nothing there.
+  static bool Clamp(uint64_t offset, uint64_t len, uint64_t* end) {
+    if (len == 0 || offset >= kMaxFileSize) return false;
+    *end = len > kMaxFileSize - offset ? kMaxFileSize : offset + len;
+    return true;
+  }
+  std::map<uint64_t, uint64_t> ranges_;
 };
 
-enum class Match { kNo, kWritten, kOpen };
+// Whether sorted, apart ranges hold at.
+bool Holds(const std::vector<std::pair<uint64_t, uint64_t>>& ranges, uint64_t at) {
+  auto next = std::upper_bound(
+      ranges.begin(), ranges.end(), at,
+      [](uint64_t v, const std::pair<uint64_t, uint64_t>& r) { return v < r.second; });
+  return next != ranges.end() && next->first <= at;
+}
 
-// Whether byte b at offset at of the table is one that a write of the
-// journal's transaction may have left there.
-Match WrittenThere(const JournalContents& c, const OpenRanges& open, uint64_t at, char b) {
-  for (const JournalRegion& w : c.written) {
-    if (at >= w.offset && at - w.offset < w.len && w.bytes[at - w.offset] == b) {
-      return Match::kWritten;
+// The bytes that the records of writes hold, to look up by offset. The
+// records all lie inside kMaxFileSize.
+class WrittenBytes {
+ public:
+  explicit WrittenBytes(const std::vector<JournalRegion>& written) {
+    for (const JournalRegion& w : written) by_offset_.push_back(&w);
+    std::stable_sort(
+        by_offset_.begin(), by_offset_.end(),
+        [](const JournalRegion* a, const JournalRegion* b) { return a->offset < b->offset; });
+    uint64_t reach = 0;
+    for (const JournalRegion* w : by_offset_) {
+      reach = std::max(reach, w->offset + w->len);
+      reach_.push_back(reach);
     }
   }
-  return open.Has(at) ? Match::kOpen : Match::kNo;
-}
+  // Whether some record puts b at offset at.
+  bool Has(uint64_t at, char b) const {
+    size_t i = static_cast<size_t>(
+        std::upper_bound(by_offset_.begin(), by_offset_.end(), at,
+                         [](uint64_t v, const JournalRegion* w) { return v < w->offset; }) -
+        by_offset_.begin());
+    // Back through those that start at or before it, while any of them
+    // reaches past it.
+    while (i-- > 0 && reach_[i] > at) {
+      const JournalRegion& w = *by_offset_[i];
+      if (at - w.offset < w.len && w.bytes[at - w.offset] == b) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::vector<const JournalRegion*> by_offset_;
+  std::vector<uint64_t> reach_;  // the furthest end of each and those before it
+};
 
 }  // namespace
 
 std::string JournalPath(const std::string& table_path) { return table_path + "-journal"; }
-std::string TempJournalPath(const std::string& table_path) {
-  return table_path + "-journal-new";
-}
+std::string TempJournalPath(const std::string& table_path) { return table_path + "-journal-new"; }
 
 std::string JournalMark(bool committed) {
   return std::string(committed ? kCommittedMagic : kOpenMagic, 8);
@@ -229,6 +295,7 @@ JournalState DecodeJournal(const char* data, size_t size, JournalContents* c) {
   c->regions.clear();
   c->written.clear();
   c->open.clear();
+  c->still_open.clear();
   // Under its own name a journal always has a whole head and seals.
   const Magic magic = ReadMagic(data, size);
   if (magic == Magic::kFormer || magic == Magic::kOther || size < kHeadFixed + 4) {
@@ -265,6 +332,7 @@ JournalState DecodeJournal(const char* data, size_t size, JournalContents* c) {
   }
   size_t at = seals + 2 * kSealSize;
   uint32_t records = 0;
+  OpenSoFar open;
   while (at < size) {
     size_t total;
     const char* r = data + at;
@@ -274,9 +342,22 @@ JournalState DecodeJournal(const char* data, size_t size, JournalContents* c) {
     const JournalRegion rec = {Get(r + kOffsetAt, 8),
                                r[kKindAt] == kJournalOpen ? nullptr : r + kRecordFixed,
                                static_cast<size_t>(Get(r + kLengthAt, 4))};
-    if (r[kKindAt] == kJournalOld) c->regions.push_back(rec);
-    if (r[kKindAt] == kJournalNew) c->written.push_back(rec);
-    if (r[kKindAt] == kJournalOpen) c->open.push_back(rec);
+    switch (r[kKindAt]) {
+      case kJournalOld:
+        c->regions.push_back(rec);
+        break;
+      case kJournalNew:
+        c->written.push_back(rec);
+        break;
+      case kJournalOpen:
+        c->open.push_back(rec);
+        open.Open(rec.offset, rec.len);
+        break;
+      default:
+        c->written.push_back(rec);
+        open.Close(rec.offset, rec.len);
+        break;
+    }
     ++records;
     at += total;
   }
@@ -290,12 +371,13 @@ JournalState DecodeJournal(const char* data, size_t size, JournalContents* c) {
   // A torn seal was to count more records than the other holds, all of them
   // synced before it was written.
   if (records < stored + (seal_torn ? 1u : 0u)) return JournalState::kDamaged;
+  c->still_open = open.Ranges();
   if (magic == Magic::kCommitted && commit_sealed) return JournalState::kCommitted;
   return JournalState::kOpen;
 }
 
-Status JournalReader::Open(Env* env, const std::string& table_path,
-                           const std::string& journal_path, File* table) {
+Status JournalReader::Open(Env* env, const std::string& table_path, const std::string& journal_path,
+                           File* table) {
   TARVIK_RETURN_IF_ERROR(env->OpenExisting(journal_path, false, &journal_));
   const char* data;
   size_t size;
@@ -318,8 +400,10 @@ Status JournalReader::Open(Env* env, const std::string& table_path,
   // A transaction only ever adds to a table; what it replaced lies inside
   // the table as it was.
   bool fits = c.table_size <= table->Size() && c.header.size() <= c.table_size;
-  for (const JournalRegion& r : c.regions) fits = fits && RangeWithin(r.offset, r.len, c.table_size);
-  for (const JournalRegion& r : c.written) fits = fits && RangeWithin(r.offset, r.len, kMaxFileSize);
+  for (const JournalRegion& r : c.regions)
+    fits = fits && RangeWithin(r.offset, r.len, c.table_size);
+  for (const JournalRegion& r : c.written)
+    fits = fits && RangeWithin(r.offset, r.len, kMaxFileSize);
   for (const JournalRegion& r : c.open) fits = fits && RangeWithin(r.offset, r.len, kMaxFileSize);
   if (!fits) return refuse(msg::kWhyJournalMismatch);
   // The header as the table has it now: only its date and count (bytes 1-7)
@@ -334,15 +418,16 @@ Status JournalReader::Open(Env* env, const std::string& table_path,
   }
   // Every byte the journal covers holds what the transaction found there or
   // what it may have written, and so does every byte past the old end.
-  const OpenRanges open(c.open);
+  const WrittenBytes written(c.written);
   bool needed_open = false;
   auto check = [&](uint64_t at, const char* old) {
     const char b = now[at];
     if (old != nullptr && b == *old) return true;
     if (old == nullptr && b == 0) return true;
-    const Match m = WrittenThere(c, open, at, b);
-    needed_open = needed_open || m == Match::kOpen;
-    return m != Match::kNo;
+    if (written.Has(at, b)) return true;
+    if (!Holds(c.still_open, at)) return false;
+    needed_open = true;
+    return true;
   };
   for (const JournalRegion& r : c.regions) {
     if (std::memcmp(now + r.offset, r.bytes, r.len) == 0) continue;
@@ -362,10 +447,10 @@ Status JournalReader::Open(Env* env, const std::string& table_path,
   DbfHeader restored;
   Status s = ParseHeader(h.data(), h.size(), c.table_size, table_path, &restored);
   if (!s.ok()) {
-    return Status::Error(dao_error::kCorrupt,
-                         msg::Format(msg::kRecoveryFailed,
-                                     {table_path, journal_path,
-                                      msg::Format(msg::kWhyJournalBadHeader, {s.message()})}));
+    return Status::Error(
+        dao_error::kCorrupt,
+        msg::Format(msg::kRecoveryFailed, {table_path, journal_path,
+                                           msg::Format(msg::kWhyJournalBadHeader, {s.message()})}));
   }
   return Status();
 }

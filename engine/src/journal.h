@@ -20,7 +20,17 @@
 //   'O' no bytes: [offset, offset + length) is open, any byte there may be
 //       one a later write put without a record of its own (a transaction
 //       that writes on journals its next rows ahead, so that it syncs the
-//       journal once for many of them).
+//       journal once for many of them);
+//   'C' the bytes of [offset, offset + length) as the transaction's writes
+//       have left them: the range is closed, open no longer to the records
+//       before it (a later write there opens it again with an 'O' record
+//       first), and its bytes count as an 'N' record's. The writer closes
+//       the range it holds open in the sync that opens the next, before any
+//       write reaches the next, and the last one at the commit, synced
+//       before the commit's seal is written: so at most one range is open at
+//       a time, and none once the commit has begun. A 'C' record that a crash
+//       tore is the journal's torn tail, and its range simply stays open:
+//       nothing had relied on it yet.
 //
 // The journal is written under a temporary name (TempJournalPath), synced
 // with its seals, and only then given its name and the folder synced, all
@@ -39,14 +49,15 @@
 //
 // A journal is applied only to the bytes it was made for: every byte that an
 // 'R' record or the header covers must hold its old byte, the byte of an 'N'
-// record, or lie in an 'O' range (the header's date and count, bytes 1 to 7,
-// which the commit writes, may hold anything), and every byte past the old
-// size must be one an 'N' record put there, 0 (room a crash left unwritten),
-// or in an 'O' range. Anything else means the table is not the file this
+// or 'C' record there, or lie in a range that is still open after the
+// records in their order (the header's date and count, bytes 1 to 7, which
+// the commit writes, may hold anything), and every byte past the old size
+// must be one an 'N' or 'C' record holds there, 0 (room a crash left
+// unwritten), or in an open range. Anything else means the table is not the file this
 // journal was cut off from: a backup put back over it, an older journal put
 // back beside it, another table's journal. With the bytes checked, a file
 // identity that differs does not refuse a journal by itself, as long as no
-// byte needed an 'O' range to pass.
+// byte needed an open range to pass.
 //
 // The restore writes only the bytes that differ from the old ones, then cuts
 // the table to its old size and syncs it, and only then removes the journal.
@@ -70,6 +81,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/env.h"
@@ -100,6 +112,7 @@ std::string EncodeJournalSeal(uint64_t id, int seal, uint32_t records, bool comm
 constexpr char kJournalOld = 'R';
 constexpr char kJournalNew = 'N';
 constexpr char kJournalOpen = 'O';
+constexpr char kJournalClosed = 'C';
 // Record number n (from 1) of a kind: bytes are len bytes, or none for
 // kJournalOpen. Throws std::bad_alloc.
 std::string EncodeJournalRecord(uint64_t id, uint32_t n, char kind, uint64_t offset,
@@ -129,8 +142,11 @@ struct JournalContents {
   std::string header;
   // In the order written; bytes point into the input.
   std::vector<JournalRegion> regions;  // 'R': the old bytes
-  std::vector<JournalRegion> written;  // 'N': what writes put there
+  std::vector<JournalRegion> written;  // 'N' and 'C': what writes put there
   std::vector<JournalRegion> open;     // 'O'
+  // What is open once the 'C' records have closed what they close: sorted,
+  // apart, inside kMaxFileSize.
+  std::vector<std::pair<uint64_t, uint64_t>> still_open;
 };
 
 JournalState DecodeJournal(const char* data, size_t size, JournalContents* contents);

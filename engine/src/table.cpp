@@ -48,6 +48,34 @@ void AddRange(std::vector<std::pair<uint64_t, uint64_t>>* ranges, uint64_t begin
   ranges->insert(first, {begin, end});
 }
 
+// Closes what the sorted, separate ranges *open hold outside [keep_begin,
+// keep_end): close(begin, end) records each piece, which then leaves *open.
+// Stops at the first piece that fails, with the pieces before it gone.
+template <typename Close>
+Status CloseOutside(std::vector<std::pair<uint64_t, uint64_t>>* open, uint64_t keep_begin,
+                    uint64_t keep_end, const Close& close) {
+  const std::vector<std::pair<uint64_t, uint64_t>> ranges = *open;
+  for (const auto& r : ranges) {
+    const std::pair<uint64_t, uint64_t> pieces[] = {{r.first, std::min(r.second, keep_begin)},
+                                                    {std::max(r.first, keep_end), r.second}};
+    for (const auto& piece : pieces) {
+      if (piece.first >= piece.second) continue;
+      TARVIK_RETURN_IF_ERROR(close(piece.first, piece.second));
+      std::vector<std::pair<uint64_t, uint64_t>> rest;
+      for (const auto& o : *open) {
+        if (o.second <= piece.first || o.first >= piece.second) {
+          rest.push_back(o);
+          continue;
+        }
+        if (o.first < piece.first) rest.push_back({o.first, piece.first});
+        if (o.second > piece.second) rest.push_back({piece.second, o.second});
+      }
+      open->swap(rest);
+    }
+  }
+  return Status();
+}
+
 // A table read through a journal that lies beside it, for an open that must
 // not write: its bytes as the journal puts them back, held in memory, over
 // the file, which stays open (and held) beneath.
@@ -398,6 +426,12 @@ Status Table::Protect(uint64_t offset, const std::string& bytes) {
     TARVIK_RETURN_IF_ERROR(AddRecord(kJournalNew, offset, bytes.data(), bytes.size()));
   }
   if (open_from < old_end && !Covers(open_, open_from, old_end)) {
+    // The window left behind is closed with the bytes it holds now, in the
+    // sync that opens the next, so that only the last one is ever open.
+    auto close = [this](uint64_t begin, uint64_t end) {
+      return AddRecord(kJournalClosed, begin, base_ + begin, static_cast<size_t>(end - begin));
+    };
+    TARVIK_RETURN_IF_ERROR(CloseOutside(&open_, open_from, old_end, close));
     TARVIK_RETURN_IF_ERROR(
         AddRecord(kJournalOpen, open_from, nullptr, static_cast<size_t>(old_end - open_from)));
     AddRange(&open_, open_from, old_end);
@@ -495,6 +529,18 @@ Status Table::Finish() {
     TARVIK_RETURN_IF_ERROR(env_->RemoveFile(temp_journal_path_));
     MoveJournal(JournalState::kNone);
     return Status();
+  }
+  if (!open_.empty()) {
+    // The last window closed too, on the device before the commit's seal is
+    // written over the seal: a crash from here on leaves a journal that
+    // checks every byte it covers.
+    TARVIK_RETURN_IF_ERROR(OpenJournal());
+    auto close = [this](uint64_t begin, uint64_t end) {
+      return AddRecord(kJournalClosed, begin, base_ + begin, static_cast<size_t>(end - begin));
+    };
+    TARVIK_RETURN_IF_ERROR(CloseOutside(&open_, 0, 0, close));
+    TARVIK_RETURN_IF_ERROR(journal_->Sync());
+    synced_ = regions_;
   }
   int y, m, d;
   env_->Today(&y, &m, &d);

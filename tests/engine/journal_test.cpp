@@ -301,6 +301,103 @@ TEST(JournalTest, AJournalIsAppliedOnlyToItsOwnTable) {
   }
 }
 
+// A transaction over every row of a table of 4000 rows passes three
+// windows: a page, 64 KB, then the rest. The windows it has left are closed
+// with their bytes, and so, at the commit, is the last: a backup put back
+// over the crashed file that differs inside one of them is refused, wherever
+// the crash stopped the transaction.
+TEST(JournalTest, ATransactionsEarlierWindowsAreCheckedToo) {
+  const int kRows = 4000;
+  const size_t row_len = 1 + 8 + 14;
+  ASSERT_GT(kRows * row_len, size_t{4096 + 65536 + 4096});
+  const std::string before = test::TableBytes(kTwoCols, Rows(kRows, "R"));
+  const size_t data_start = before.size() - 1 - kRows * row_len;
+  // The table before the transaction, with a row edited.
+  auto edited = [&](int row) {
+    std::string bytes = before;
+    bytes.replace(data_start + row * row_len + 1, 8, "EDITED  ");
+    return bytes;
+  };
+  // The pass over every row, then last (a write or the commit), crashed at
+  // the first step of last that stop picks, with torn bytes of a write
+  // passing (the files as they are then, when stop is null).
+  auto crash = [&](MemEnv* mem, const std::function<void(Table*)>& last, const StepPick& stop,
+                   size_t torn) {
+    auto run = [&](MemEnv* files, int step) {
+      files->PutFile(kTable, before);
+      FaultEnv env(files);
+      std::unique_ptr<Table> t;
+      EXPECT_TRUE(Table::Open(&env, kTable, true, &t).ok());
+      EXPECT_TRUE(t->Begin().ok());
+      for (uint32_t i = 0; i < kRows; ++i) {
+        std::string rec(t->Record(i), t->record_length());
+        rec.replace(9, 3, "NEW");
+        EXPECT_TRUE(t->WriteRecord(i, rec).ok());
+      }
+      if (step > 0) {
+        env.ArmCrash(step, torn);
+      } else {
+        env.Disarm();
+      }
+      last(t.get());
+      if (step == 0 && stop == nullptr) {
+        // Copied while the transaction is under way.
+        mem->PutFile(kTable, FileOf(*files, kTable));
+        mem->PutFile(JournalPath(kTable), FileOf(*files, JournalPath(kTable)));
+      }
+      return env.log();
+    };
+    MemEnv probe;
+    const std::vector<FaultEnv::StepRecord> steps = run(&probe, 0);
+    if (stop == nullptr) return;
+    size_t at = 0;
+    while (at < steps.size() && !stop(steps[at])) ++at;
+    ASSERT_LT(at, steps.size());
+    run(mem, static_cast<int>(at) + 1);
+  };
+  auto nothing = [](Table*) {};
+  // Row 10 again, back in the first window, closed by now.
+  auto rewrite = [](Table* t) {
+    (void)t->WriteRecord(10, " " + std::string(t->record_length() - 1, 'W'));
+  };
+  auto commit = [](Table* t) { (void)t->Commit(); };
+  const StepPick table_write = [](const FaultEnv::StepRecord& r) {
+    return r.kind == FaultEnv::kWriteStep && r.path == kTable;
+  };
+  const struct {
+    const char* name;
+    std::function<void(Table*)> last;
+    StepPick stop;
+    size_t torn;
+    int backup_row;  // -1: the crash's own table
+  } cases[] = {
+      {"its own files, copied during the pass", nothing, nullptr, 0, -1},
+      {"a backup edited in the first window", nothing, nullptr, 0, 50},
+      {"a backup edited in the second window", nothing, nullptr, 0, 1000},
+      {"its own files, a row of the first window written again, torn", rewrite, table_write, 7, -1},
+      // The write opens a window again from its row on; the rows before it
+      // stay closed.
+      {"a backup edited before a row of the first window written again, torn", rewrite, table_write,
+       7, 5},
+      {"its own files, at the commit's flush", commit, TableFlush(kTable), 0, -1},
+      {"a backup edited in the last window, at the commit's flush", commit, TableFlush(kTable), 0,
+       3500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemEnv mem;
+    crash(&mem, c.last, c.stop, c.torn);
+    const std::string crashed = FileOf(mem, kTable);
+    ASSERT_NE(crashed, before);
+    if (c.backup_row < 0) {
+      ExpectRestored(&mem, kTable, before);
+    } else {
+      mem.PutFile(kTable, edited(c.backup_row));
+      ExpectRefused(&mem, kTable, kOtherBytes);
+    }
+  }
+}
+
 // A journal whose checks all pass, but whose restore would leave a header
 // that the open refuses, is refused before a byte is written.
 TEST(JournalTest, ARestoreThatWouldLeaveABadHeaderWritesNothing) {
@@ -326,9 +423,9 @@ TEST(JournalTest, ARestoreThatWouldLeaveABadHeaderWritesNothing) {
       id = f->Id();
     }
     DbfHeader h;
-    ASSERT_TRUE(ParseHeader(crash.before.data(), crash.before.size(), crash.before.size(), kTable,
-                            &h)
-                    .ok());
+    ASSERT_TRUE(
+        ParseHeader(crash.before.data(), crash.before.size(), crash.before.size(), kTable, &h)
+            .ok());
     std::string header = crash.before.substr(0, h.data_start);
     uint64_t size = crash.before.size();
     c.spoil(&header, &size);
@@ -419,8 +516,7 @@ TEST_F(CrashJournalTest, AJournalDamagedWhereItWasReliedOnIsRefused) {
       // fewer records, all of which are there.
       {"the last seal, torn while being written", flip(j, last_seal + 1), nullptr},
       {"the older seal, which the last one followed", flip(j, older_seal + 1), kDamaged},
-      {"one seal, and the tail torn too", flip(j, last_seal + 1).substr(0, j.size() - 3),
-       kDamaged},
+      {"one seal, and the tail torn too", flip(j, last_seal + 1).substr(0, j.size() - 3), kDamaged},
       {"a torn record past the seals' count", j + extra1.substr(0, 30), nullptr},
       {"an unsealed record, whole", j + extra1, nullptr},
       {"a torn record with a whole one after it", j + extra1.substr(0, 30) + extra2, kDamaged},
@@ -464,9 +560,15 @@ TEST_F(CrashJournalTest, ARegionOutsideTheOldTableIsRefusedWhereverItsSumWraps) 
     uint64_t offset;
     size_t len;
   } cases[] = {
-      {~uint64_t{0}, 1},          {~uint64_t{0} - 19, 40},    {~uint64_t{0} - 39, 40},
-      {uint64_t{1} << 63, 40},    {(uint64_t{1} << 32) - 1, 2}, {uint64_t{1} << 32, 1},
-      {(uint64_t{1} << 32) - size + 40, 40}, {size - 1, 2},     {size, 1},
+      {~uint64_t{0}, 1},
+      {~uint64_t{0} - 19, 40},
+      {~uint64_t{0} - 39, 40},
+      {uint64_t{1} << 63, 40},
+      {(uint64_t{1} << 32) - 1, 2},
+      {uint64_t{1} << 32, 1},
+      {(uint64_t{1} << 32) - size + 40, 40},
+      {size - 1, 2},
+      {size, 1},
   };
   const std::string bytes(64, 'Z');
   for (const auto& c : cases) {
@@ -475,8 +577,8 @@ TEST_F(CrashJournalTest, ARegionOutsideTheOldTableIsRefusedWhereverItsSumWraps) 
     CrashedTransaction(&mem, kTable, 40);
     mem.PutFile(kTable, crash.table);
     // A whole record more, past the seals' count.
-    mem.PutFile(JournalPath(kTable),
-                crash.journal + EncodeJournalRegion(parsed.id, next, c.offset, bytes.data(), c.len));
+    mem.PutFile(JournalPath(kTable), crash.journal + EncodeJournalRegion(parsed.id, next, c.offset,
+                                                                         bytes.data(), c.len));
     ExpectRefused(&mem, kTable, "в нем есть байты за ее прежним концом");
   }
 }
@@ -489,10 +591,9 @@ TEST(JournalTest, AJournalWithNothingToPutBackIsRemoved) {
   const Crash crash = CrashedTransaction(&probe, kTable, 40);
   MemEnv committed_probe;
   // The process died after the commit, before the journal's removal.
-  const Crash committed = CrashedEdit(&committed_probe, kTable, 40, 7,
-                                      [](const FaultEnv::StepRecord& r) {
-                                        return r.kind == FaultEnv::kRemoveStep;
-                                      });
+  const Crash committed =
+      CrashedEdit(&committed_probe, kTable, 40, 7,
+                  [](const FaultEnv::StepRecord& r) { return r.kind == FaultEnv::kRemoveStep; });
   const struct {
     const char* name;
     std::string path;

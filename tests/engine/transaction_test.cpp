@@ -207,9 +207,9 @@ TEST_F(TransactionTest, CloseRollsBackATableOpenedInTheTransaction) {
 // A transaction's flushes grow with the log of the rows it writes, not with
 // the rows; outside one each Update pays for itself. Each time the journal
 // takes new rows it flushes them and then its seal; the first time also the
-// folder (for the journal's entry); the commit flushes the table and the
-// journal's commit mark. The first write takes a page of rows, the next
-// outside it sixteen times as many.
+// folder (for the journal's entry); the commit flushes the journal's last
+// window closed, the table and the journal's commit mark. The first write
+// takes a page of rows, the next outside it sixteen times as many.
 TEST_F(TransactionTest, FlushesGrowWithTheLogOfTheRowsNotWithTheRows) {
   Rows many;
   for (int i = 0; i < 1000; ++i) many.push_back({std::to_string(i), "N", "STREET"});
@@ -234,7 +234,7 @@ TEST_F(TransactionTest, FlushesGrowWithTheLogOfTheRowsNotWithTheRows) {
   const struct {
     int rows;
     std::ptrdiff_t syncs;
-  } cases[] = {{1, 4}, {10, 4}, {1000, 6}};
+  } cases[] = {{1, 5}, {10, 5}, {1000, 7}};
   for (const auto& c : cases) {
     env.Disarm();
     db.BeginTrans();

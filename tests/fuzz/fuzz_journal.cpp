@@ -20,8 +20,12 @@
 // beside a table put back from elsewhere, as that table was: a journal that
 // finds nothing of its own to undo); a read-only open writes nothing, and
 // what it reads is one of those too. A journal under its temporary name goes
-// and changes nothing. Anything else aborts.
+// and changes nothing. Over a table put back from elsewhere that holds, where
+// it differs from the crash's table, a byte the journal neither found nor
+// wrote there nor holds open, nothing is restored: it is refused or left as
+// it is. Anything else aborts.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/src/journal.h"
 #include "engine/table.h"
 #include "engine/testing/fault_env.h"
 #include "engine/testing/mem_env.h"
@@ -115,6 +120,15 @@ const std::function<void(Table*)> kTransactions[] = {
 };
 constexpr size_t kTransactionCount = sizeof kTransactions / sizeof kTransactions[0];
 
+// A transaction over every row of a table of kLongRows, in order: its
+// journal opens a window three times, and closes each as it moves on.
+constexpr int kLongRows = 3200;
+void LongTransaction(Table* t) {
+  (void)t->Begin();
+  for (uint32_t i = 0; i < kLongRows; ++i) (void)t->WriteRecord(i, Row(*t, 'K'));
+  (void)t->Commit();
+}
+
 struct Fixture {
   std::string before, after;
   // For each step of the transaction: the table and the journal a crash
@@ -130,16 +144,20 @@ enum Scenario {
   kOtherTable,    // the journal of another table's crash
   kForgedMark,    // the commit mark written over the crash's journal
   kTemporary,     // the journal still under its temporary name
+  // A backup of the table before the long transaction, one row edited in
+  // it, put back over the file that the transaction crashed at any step.
+  kEditedBackup,
   kScenarios
 };
 
-void Run(MemEnv* mem, const std::string& initial, size_t which, int crash_step) {
+void Run(MemEnv* mem, const std::string& initial, const std::function<void(Table*)>& transaction,
+         int crash_step) {
   mem->PutFile(kPath, initial);  // the same identity in every MemEnv alike
   FaultEnv env(mem);
   std::unique_ptr<Table> t;
   Check(Table::Open(&env, kPath, true, &t).ok(), "open the initial table");
   if (crash_step > 0) env.ArmCrash(crash_step, 0);
-  kTransactions[which](t.get());
+  transaction(t.get());
   if (crash_step > 0) {
     // What the process leaves at its death: the destructor's rollback must
     // not reach the files.
@@ -148,44 +166,61 @@ void Run(MemEnv* mem, const std::string& initial, size_t which, int crash_step) 
   t.reset();
 }
 
+// The fixture of a transaction over the table initial; with every_step,
+// also crashes that leave the table half-way.
+Fixture MakeFixture(int first, const std::string& initial,
+                    const std::function<void(Table*)>& transaction, bool every_step = false) {
+  Fixture f;
+  f.before = initial;
+  MemEnv clean;
+  clean.CreateDir("/db");
+  // Another table is another file: another identity.
+  if (first != 1000) clean.PutFile("/db/first", "");
+  FaultEnv counter(&clean);
+  {
+    clean.PutFile(kPath, initial);
+    std::unique_ptr<Table> t;
+    Check(Table::Open(&counter, kPath, true, &t).ok(), "open");
+    counter.Disarm();
+    transaction(t.get());
+  }
+  f.after = FileOf(clean, kPath);
+  Check(f.after != f.before, "the transaction changes the table");
+  const int steps = counter.steps();
+  for (int step = 1; step <= steps; ++step) {
+    MemEnv mem;
+    mem.CreateDir("/db");
+    if (first != 1000) mem.PutFile("/db/first", "");
+    Run(&mem, initial, transaction, step);
+    if (!mem.Exists(kJournal)) continue;
+    const std::string table = FileOf(mem, kPath);
+    if (table != f.before && table != f.after) {
+      // Half-way: after each of the journal's steps, and after some of the
+      // table's own writes between them.
+      const FaultEnv::StepRecord& r = counter.log()[static_cast<size_t>(step - 1)];
+      if (!every_step || (r.path == kPath && r.kind == FaultEnv::kWriteStep && step % 97 != 0)) {
+        continue;
+      }
+    }
+    f.crashes.push_back({FileOf(mem, kPath), FileOf(mem, kJournal)});
+  }
+  Check(!f.crashes.empty(), "some crash leaves a journal");
+  return f;
+}
+
 // The fixtures of every transaction over the table Initial(first).
 std::vector<Fixture> MakeFixtures(int first) {
-  {
-    const std::string initial = Initial(first);
-    std::vector<Fixture> out;
-    for (size_t which = 0; which < kTransactionCount; ++which) {
-      Fixture f;
-      f.before = initial;
-      MemEnv clean;
-      clean.CreateDir("/db");
-      // Another table is another file: another identity.
-      if (first != 1000) clean.PutFile("/db/first", "");
-      FaultEnv counter(&clean);
-      {
-        clean.PutFile(kPath, initial);
-        std::unique_ptr<Table> t;
-        Check(Table::Open(&counter, kPath, true, &t).ok(), "open");
-        counter.Disarm();
-        kTransactions[which](t.get());
-      }
-      f.after = FileOf(clean, kPath);
-      Check(f.after != f.before, "the transaction changes the table");
-      const int steps = counter.steps();
-      for (int step = 1; step <= steps; ++step) {
-        MemEnv mem;
-        mem.CreateDir("/db");
-        if (first != 1000) mem.PutFile("/db/first", "");
-        Run(&mem, initial, which, step);
-        if (!mem.Exists(kJournal)) continue;
-        const std::string table = FileOf(mem, kPath);
-        if (table != f.before && table != f.after) continue;
-        f.crashes.push_back({FileOf(mem, kPath), FileOf(mem, kJournal)});
-      }
-      Check(!f.crashes.empty(), "some crash leaves a journal");
-      out.push_back(f);
-    }
-    return out;
+  const std::string initial = Initial(first);
+  std::vector<Fixture> out;
+  for (size_t which = 0; which < kTransactionCount; ++which) {
+    out.push_back(MakeFixture(first, initial, kTransactions[which]));
   }
+  return out;
+}
+
+const Fixture& LongFixture() {
+  static const Fixture fixture = MakeFixture(1000, Initial(1000, kLongRows), LongTransaction, true);
+  return fixture;
 }
 
 const std::vector<Fixture>& Fixtures() {
@@ -246,9 +281,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const std::vector<Fixture>& fixtures = Fixtures();
   const size_t which = data[0] % fixtures.size();
-  const Fixture& f = fixtures[which];
-  const auto& crash = f.crashes[data[1] % f.crashes.size()];
   const Scenario scenario = static_cast<Scenario>((data[0] / 16) % kScenarios);
+  const Fixture& f = scenario == kEditedBackup ? LongFixture() : fixtures[which];
+  const auto& crash = f.crashes[data[1] % f.crashes.size()];
   std::string table = crash.first;
   std::string journal = crash.second;
   // Another state of the table for kBackup: another transaction's end, or
@@ -271,6 +306,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       journal = other.crashes[data[1] % other.crashes.size()].second;
       break;
     }
+    case kEditedBackup: {
+      // Rows spread over the windows, by the second byte and the first.
+      const size_t record = 1 + 8 + 14;  // Initial's rows
+      const size_t row = (data[1] * 13u + data[0] % 16u * 211u) % kLongRows;
+      // The end mark follows the last row.
+      const size_t at = f.before.size() - 1 - (kLongRows - row) * record;
+      table = f.before;
+      table.replace(at + 1, record - 1, record - 1, 'Q');
+      break;
+    }
     default:
       break;
   }
@@ -283,9 +328,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mem.CreateDir("/db");
   mem.PutFile(kPath, table);  // the first file: the crashed file's identity
   mem.PutFile(journal_path, journal);
+  const bool backup = scenario == kBackup || scenario == kEditedBackup;
   auto fits = [&](const std::string& seen, const Table& t) {
     return seen == VisiblePrefix(f.before, t) || seen == VisiblePrefix(f.after, t) ||
-           (scenario == kBackup && seen == VisiblePrefix(table, t));
+           (backup && seen == VisiblePrefix(table, t));
   };
 
   {
@@ -310,8 +356,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (s.ok()) {
     Check(!mem.Exists(kJournal), "an open that succeeded left the journal");
-    Check(now == f.before || now == f.after || (scenario == kBackup && now == table),
+    Check(now == f.before || now == f.after || (backup && now == table),
           "a restore left the table neither as it was before nor as it was after");
+    if (backup && now != table) {
+      // Where the table put back differs from the crash's, it must hold a
+      // byte the journal found or wrote there, or one in a range it still
+      // holds open (or 0 past the old end, or anything in the header's
+      // date and count); if not, the journal was not made for it.
+      tarvik::JournalContents c;
+      Check(
+          tarvik::DecodeJournal(journal.data(), journal.size(), &c) == tarvik::JournalState::kOpen,
+          "a journal with nothing to put back changed the table");
+      auto holds = [&](const std::vector<tarvik::JournalRegion>& records, size_t i) {
+        for (const tarvik::JournalRegion& r : records) {
+          if (r.offset <= i && i - r.offset < r.len && r.bytes[i - r.offset] == table[i])
+            return true;
+        }
+        return false;
+      };
+      bool foreign = false;
+      for (size_t i = 0; i < table.size() && !foreign; ++i) {
+        if (i < crash.first.size() && table[i] == crash.first[i]) continue;
+        bool open = false;
+        for (const auto& r : c.still_open) open = open || (r.first <= i && i < r.second);
+        // The header's date and count (bytes 1 to 7) may hold anything.
+        const bool header = i < c.header.size() && (table[i] == c.header[i] || (i >= 1 && i <= 7));
+        foreign = !open && !header && !holds(c.regions, i) && !holds(c.written, i) &&
+                  !(i >= c.table_size && table[i] == 0);
+      }
+      Check(!foreign, "a journal was applied over a table that holds bytes it never had");
+    }
   } else {
     Check(mem.Exists(kJournal), "an open deleted the journal and then refused the table");
     Check(FileOf(mem, kJournal) == journal, "a refused open changed the journal");

@@ -7,19 +7,22 @@
 //   journal_bench FOLDER ROWS RUNS     prints the median of RUNS transactions
 //                                      of 1 and of 1000 edits, in ms, and the
 //                                      journal's size during a 1-edit one
-//   journal_bench FOLDER ROWS convert  one transaction over every row, in s
+//   journal_bench FOLDER ROWS convert  one transaction over every row, in s,
+//                                      and the largest the journal grew
 //
 // The folder's phones.dbf is made anew (ROWS rows) and left there.
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/dao.h"
@@ -113,12 +116,25 @@ int main(int argc, char** argv) {
       }
     };
     if (std::string(argv[3]) == "convert") {
+      // The journal's size, looked at every few milliseconds until the
+      // commit has removed it.
+      std::atomic<bool> done{false};
+      long peak = 0;
+      std::thread watch([&] {
+        while (!done) {
+          peak = std::max(peak, FileSize(table + "-journal"));
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+      });
       const auto start = Clock::now();
       db.BeginTrans();
       edits(rows, 0);
       db.CommitTrans();
-      std::printf("conversion of %ld rows: %.2f s\n", rows,
-                  std::chrono::duration<double>(Clock::now() - start).count());
+      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      done = true;
+      watch.join();
+      std::printf("conversion of %ld rows: %.2f s, journal at most %.1f MB (table %.1f MB)\n", rows,
+                  seconds, peak / 1048576.0, FileSize(table) / 1048576.0);
       return 0;
     }
     const int runs = std::atoi(argv[3]);

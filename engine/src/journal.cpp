@@ -31,19 +31,31 @@ constexpr size_t kSealSize = 8;
 constexpr size_t kRecordFixed = 4 + 8 + 4 + 1 + 8 + 4;
 constexpr size_t kKindAt = 16, kOffsetAt = 17, kLengthAt = 25;
 
+// CRC-32 (the polynomial of zip and PNG), eight bytes a step: table k holds
+// the CRC of a byte followed by k zero bytes, so that the eight lookups of a
+// step together stand for eight steps of one byte.
 uint32_t Crc32(const char* data, size_t n, uint32_t c = 0) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t;
+  static const std::array<std::array<uint32_t, 256>, 8> table = [] {
+    std::array<std::array<uint32_t, 256>, 8> t;
     for (uint32_t i = 0; i < 256; ++i) {
       uint32_t v = i;
       for (int k = 0; k < 8; ++k) v = (v & 1) ? 0xEDB88320u ^ (v >> 1) : v >> 1;
-      t[i] = v;
+      t[0][i] = v;
+    }
+    for (size_t k = 1; k < 8; ++k) {
+      for (uint32_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
     }
     return t;
   }();
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
   c = ~c;
-  for (size_t i = 0; i < n; ++i)
-    c = table[(c ^ static_cast<unsigned char>(data[i])) & 0xFF] ^ (c >> 8);
+  for (; n >= 8; n -= 8, p += 8) {
+    const uint32_t low =
+        c ^ (uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
+    c = table[7][low & 0xFF] ^ table[6][(low >> 8) & 0xFF] ^ table[5][(low >> 16) & 0xFF] ^
+        table[4][low >> 24] ^ table[3][p[4]] ^ table[2][p[5]] ^ table[1][p[6]] ^ table[0][p[7]];
+  }
+  for (; n > 0; --n, ++p) c = table[0][(c ^ *p) & 0xFF] ^ (c >> 8);
   return ~c;
 }
 

@@ -398,6 +398,35 @@ TEST(JournalTest, ATransactionsEarlierWindowsAreCheckedToo) {
   }
 }
 
+// Each record ends with the CRC-32 of zip and PNG over what comes before
+// it, as the journals of earlier builds have it, whatever its length: the
+// check of a journal that a crash of an earlier build left must pass.
+TEST(JournalTest, ARecordEndsWithTheCrc32OfItsBytes) {
+  auto crc32 = [](const std::string& s) {
+    uint32_t c = ~0u;
+    for (unsigned char b : s) {
+      c ^= b;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return ~c;
+  };
+  ASSERT_EQ(crc32("123456789"), 0xCBF43926u);
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i) bytes += static_cast<char>((i * 131 + i / 7) & 0xFF);
+  for (size_t len : {0, 1, 3, 7, 8, 9, 15, 16, 17, 100, 4096, 4999}) {
+    SCOPED_TRACE(len);
+    const std::string r =
+        EncodeJournalRecord(0x1122334455667788u, 9, kJournalNew, 77, bytes.data() + (len % 5), len);
+    const std::string body = r.substr(0, r.size() - 4);
+    const uint32_t stored =
+        static_cast<unsigned char>(r[r.size() - 4]) |
+        static_cast<uint32_t>(static_cast<unsigned char>(r[r.size() - 3])) << 8 |
+        static_cast<uint32_t>(static_cast<unsigned char>(r[r.size() - 2])) << 16 |
+        static_cast<uint32_t>(static_cast<unsigned char>(r[r.size() - 1])) << 24;
+    EXPECT_EQ(stored, crc32(body));
+  }
+}
+
 // A journal whose checks all pass, but whose restore would leave a header
 // that the open refuses, is refused before a byte is written.
 TEST(JournalTest, ARestoreThatWouldLeaveABadHeaderWritesNothing) {

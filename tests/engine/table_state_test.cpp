@@ -31,12 +31,12 @@ const State kStates[] = {State::kNone,  State::kTemporary, State::kHeadWritten,
 // The moves the table is written to make, and only those.
 const std::set<std::pair<State, State>>& Moves() {
   static const std::set<std::pair<State, State>> moves = {
-      {State::kNone, State::kTemporary},        {State::kTemporary, State::kHeadWritten},
-      {State::kTemporary, State::kNone},        {State::kHeadWritten, State::kNamed},
-      {State::kHeadWritten, State::kNone},      {State::kHeadWritten, State::kTemporary},
-      {State::kNamed, State::kStored},          {State::kNamed, State::kNone},
-      {State::kNamed, State::kUnrestored},      {State::kStored, State::kNone},
-      {State::kStored, State::kUnrestored},     {State::kUnrestored, State::kNone},
+      {State::kNone, State::kTemporary},    {State::kTemporary, State::kHeadWritten},
+      {State::kTemporary, State::kNone},    {State::kHeadWritten, State::kNamed},
+      {State::kHeadWritten, State::kNone},  {State::kHeadWritten, State::kTemporary},
+      {State::kNamed, State::kStored},      {State::kNamed, State::kNone},
+      {State::kNamed, State::kUnrestored},  {State::kStored, State::kNone},
+      {State::kStored, State::kUnrestored}, {State::kUnrestored, State::kNone},
   };
   return moves;
 }
@@ -70,9 +70,9 @@ Status Edit(Table& table, uint32_t row) {
 std::function<Status(Table&, FaultEnv&)> FailNext(FaultEnv::Step kind, const std::string& path,
                                                   std::function<Status(Table&)> then) {
   return [kind, path, then](Table& table, FaultEnv& faults) {
-    faults.ArmWhen([kind, path](const FaultEnv::StepRecord& r) {
-      return r.kind == kind && r.path == path;
-    }, kind == FaultEnv::kSyncStep ? FaultEnv::kFailSync : FaultEnv::kFailWrite);
+    faults.ArmWhen(
+        [kind, path](const FaultEnv::StepRecord& r) { return r.kind == kind && r.path == path; },
+        kind == FaultEnv::kSyncStep ? FaultEnv::kFailSync : FaultEnv::kFailWrite);
     Status s = then(table);
     EXPECT_TRUE(faults.fired());
     faults.Disarm();
@@ -94,6 +94,17 @@ Status Rollback(Table& t, FaultEnv&) { return t.Rollback(); }
 Status EditFirst(Table& t, FaultEnv&) { return Edit(t, 0); }
 Status EditSecond(Table& t, FaultEnv&) { return Edit(t, 1); }
 
+// A transaction begun, its first write failed at the next step of `kind` on
+// `path` with the journal left `after`, then the steps `then`.
+std::vector<Step> AfterAFailedWrite(FaultEnv::Step kind, const std::string& path, State after,
+                                    std::vector<Step> then) {
+  std::vector<Step> steps = {
+      {"begin", Begin, true, State::kNone},
+      {"a write", FailNext(kind, path, [](Table& t) { return Edit(t, 0); }), false, after}};
+  steps.insert(steps.end(), then.begin(), then.end());
+  return steps;
+}
+
 TEST(JournalState, EachMoveAsTheTableMakesIt) {
   const std::string kFolder = "/db";
   struct Scenario {
@@ -111,56 +122,53 @@ TEST(JournalState, EachMoveAsTheTableMakesIt) {
         {"a rollback without a transaction is refused", Rollback, false, State::kNone}},
        true},
       {"a write of its own ends with its journal gone",
-       {{"a write", EditFirst, true, State::kNone}}, true},
+       {{"a write", EditFirst, true, State::kNone}},
+       true},
       {"the journal cannot be made: none stays none",
-       {{"begin", Begin, true, State::kNone},
-        {"a write", FailNext(FaultEnv::kCreateStep, kTempJournal, [](Table& t) { return Edit(t, 0); }),
-         false, State::kNone},
-        {"commit", Commit, true, State::kNone}},
+       AfterAFailedWrite(FaultEnv::kCreateStep, kTempJournal, State::kNone,
+                         {{"commit", Commit, true, State::kNone}}),
        false},
       {"its head cannot be written: temporary, then removed by the next start",
-       {{"begin", Begin, true, State::kNone},
-        {"a write", FailNext(FaultEnv::kWriteStep, kTempJournal, [](Table& t) { return Edit(t, 0); }),
-         false, State::kTemporary},
-        {"the next write", EditFirst, true, State::kStored},
-        {"commit", Commit, true, State::kNone}},
+       AfterAFailedWrite(FaultEnv::kWriteStep, kTempJournal, State::kTemporary,
+                         {{"the next write", EditFirst, true, State::kStored},
+                          {"commit", Commit, true, State::kNone}}),
        true},
       {"its first sync fails: head written, removed by the rollback",
-       {{"begin", Begin, true, State::kNone},
-        {"a write", FailNext(FaultEnv::kSyncStep, kTempJournal, [](Table& t) { return Edit(t, 0); }),
-         false, State::kHeadWritten},
-        {"rollback", Rollback, true, State::kNone}},
+       AfterAFailedWrite(FaultEnv::kSyncStep, kTempJournal, State::kHeadWritten,
+                         {{"rollback", Rollback, true, State::kNone}}),
        false},
       {"the rename fails: head written, removed by the commit",
-       {{"begin", Begin, true, State::kNone},
-        {"a write", FailNext(FaultEnv::kRenameStep, kTempJournal, [](Table& t) { return Edit(t, 0); }),
-         false, State::kHeadWritten},
-        {"commit", Commit, true, State::kNone}},
+       AfterAFailedWrite(FaultEnv::kRenameStep, kTempJournal, State::kHeadWritten,
+                         {{"commit", Commit, true, State::kNone}}),
        false},
       {"the temporary journal cannot be removed: head written to temporary",
-       {{"begin", Begin, true, State::kNone},
-        {"a write", FailNext(FaultEnv::kRenameStep, kTempJournal, [](Table& t) { return Edit(t, 0); }),
-         false, State::kHeadWritten},
-        {"rollback", FailNext(FaultEnv::kRemoveStep, kTempJournal, [](Table& t) { return t.Rollback(); }),
-         false, State::kTemporary}},
+       AfterAFailedWrite(
+           FaultEnv::kRenameStep, kTempJournal, State::kHeadWritten,
+           {{"rollback",
+             FailNext(FaultEnv::kRemoveStep, kTempJournal, [](Table& t) { return t.Rollback(); }),
+             false, State::kTemporary}}),
        false},
       {"the folder cannot be synced: named, stored by the next write",
-       {{"begin", Begin, true, State::kNone},
-        {"a write", FailNext(FaultEnv::kSyncDirStep, kFolder, [](Table& t) { return Edit(t, 0); }),
-         false, State::kNamed},
-        {"the next write", EditSecond, true, State::kStored},
-        {"commit", Commit, true, State::kNone}},
+       AfterAFailedWrite(FaultEnv::kSyncDirStep, kFolder, State::kNamed,
+                         {{"the next write", EditSecond, true, State::kStored},
+                          {"commit", Commit, true, State::kNone}}),
        true},
       {"named, then restored by the rollback",
-       {{"begin", Begin, true, State::kNone},
-        {"a write", FailNext(FaultEnv::kSyncDirStep, kFolder, [](Table& t) { return Edit(t, 0); }),
-         false, State::kNamed},
-        {"rollback", Rollback, true, State::kNone}},
+       AfterAFailedWrite(FaultEnv::kSyncDirStep, kFolder, State::kNamed,
+                         {{"rollback", Rollback, true, State::kNone}}),
        false},
       {"stored, then restored by the rollback",
        {{"begin", Begin, true, State::kNone},
         {"a write", EditFirst, true, State::kStored},
         {"rollback", Rollback, true, State::kNone}},
+       false},
+      // The commit's first step is the journal's sync of the window it
+      // closes.
+      {"a commit whose journal cannot be synced: stored, then restored",
+       {{"begin", Begin, true, State::kNone},
+        {"a write", EditFirst, true, State::kStored},
+        {"commit", FailNext(FaultEnv::kSyncStep, kJournal, [](Table& t) { return t.Commit(); }),
+         false, State::kNone}},
        false},
       {"a restore that fails: unrestored, restored when the table closes",
        {{"begin", Begin, true, State::kNone},

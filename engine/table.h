@@ -91,8 +91,9 @@ class Table {
 
   // A transaction: the writes until Commit take effect together, for a few
   // device flushes of the journal (their number grows with the log of the
-  // rows changed, then by one per few megabytes of them) and one of the file
-  // at Commit. A write that fails inside it changes nothing and the
+  // rows changed, then by one per few megabytes of them) and, at Commit, one
+  // of the journal that closes its last window, one of the file and one of
+  // the commit's mark. A write that fails inside it changes nothing and the
   // transaction goes on. Commit that fails rolls back.
   Status Begin();
   Status Commit();

@@ -203,14 +203,6 @@ class OpenSoFar {
   std::map<uint64_t, uint64_t> ranges_;
 };
 
-// Whether sorted, apart ranges hold at.
-bool Holds(const std::vector<std::pair<uint64_t, uint64_t>>& ranges, uint64_t at) {
-  auto next = std::upper_bound(
-      ranges.begin(), ranges.end(), at,
-      [](uint64_t v, const std::pair<uint64_t, uint64_t>& r) { return v < r.second; });
-  return next != ranges.end() && next->first <= at;
-}
-
 // The bytes that the records of writes hold, to look up by offset. The
 // records all lie inside kMaxFileSize.
 class WrittenBytes {
@@ -253,6 +245,14 @@ std::string TempJournalPath(const std::string& table_path) { return table_path +
 
 std::string JournalMark(bool committed) {
   return std::string(committed ? kCommittedMagic : kOpenMagic, 8);
+}
+
+bool RangesCover(const std::vector<std::pair<uint64_t, uint64_t>>& ranges, uint64_t begin,
+                 uint64_t end) {
+  auto next = std::upper_bound(
+      ranges.begin(), ranges.end(), begin,
+      [](uint64_t v, const std::pair<uint64_t, uint64_t>& r) { return v < r.second; });
+  return next != ranges.end() && next->first <= begin && end <= next->second;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -437,7 +437,7 @@ Status JournalReader::Open(Env* env, const std::string& table_path, const std::s
     if (old != nullptr && b == *old) return true;
     if (old == nullptr && b == 0) return true;
     if (written.Has(at, b)) return true;
-    if (!Holds(c.still_open, at)) return false;
+    if (!RangesCover(c.still_open, at, at + 1)) return false;
     needed_open = true;
     return true;
   };

@@ -96,6 +96,9 @@ std::string JournalPath(const std::string& table_path);
 std::string TempJournalPath(const std::string& table_path);
 // The folder that holds the file at path, as Env::SyncDir takes it.
 std::string FolderOf(const std::string& path);
+// Whether the sorted, apart ranges [first, second) hold all of [begin, end).
+bool RangesCover(const std::vector<std::pair<uint64_t, uint64_t>>& ranges, uint64_t begin,
+                 uint64_t end);
 
 // The 8 bytes at offset 0 of a journal: the head's own, or the commit mark.
 std::string JournalMark(bool committed);

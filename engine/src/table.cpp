@@ -23,15 +23,6 @@ constexpr uint64_t kFirstJournalWindow = 4u << 10;
 constexpr uint64_t kWindowGrowth = 16;
 constexpr uint64_t kJournalWindow = 4u << 20;
 
-// Whether the sorted, separate ranges hold all of [begin, end).
-bool Covers(const std::vector<std::pair<uint64_t, uint64_t>>& ranges, uint64_t begin,
-            uint64_t end) {
-  auto next = std::upper_bound(
-      ranges.begin(), ranges.end(), begin,
-      [](uint64_t v, const std::pair<uint64_t, uint64_t>& r) { return v < r.second; });
-  return next != ranges.end() && next->first <= begin && end <= next->second;
-}
-
 // Adds [begin, end) to the sorted, separate ranges, joining it to those it
 // meets.
 void AddRange(std::vector<std::pair<uint64_t, uint64_t>>* ranges, uint64_t begin, uint64_t end) {
@@ -388,7 +379,7 @@ Status Table::Protect(uint64_t offset, const std::string& bytes) {
   const uint64_t end = offset + bytes.size();
   // A write that the journal holds open needs nothing more.
   if (journal_state_ == JournalState::kStored && sealed_ == regions_ &&
-      Covers(open_, offset, end)) {
+      RangesCover(open_, offset, end)) {
     return Status();
   }
   if (!JournalReady()) TARVIK_RETURN_IF_ERROR(StartJournal());
@@ -425,7 +416,7 @@ Status Table::Protect(uint64_t offset, const std::string& bytes) {
   if (exact) {
     TARVIK_RETURN_IF_ERROR(AddRecord(kJournalNew, offset, bytes.data(), bytes.size()));
   }
-  if (open_from < old_end && !Covers(open_, open_from, old_end)) {
+  if (open_from < old_end && !RangesCover(open_, open_from, old_end)) {
     // The window left behind is closed with the bytes it holds now, in the
     // sync that opens the next, so that only the last one is ever open.
     auto close = [this](uint64_t begin, uint64_t end) {

@@ -146,6 +146,10 @@ class Table {
   Status OpenJournal();  // the journal's file, opened again after its rename
   // Appends a record of the kind (see journal.h), not yet synced.
   Status AddRecord(char kind, uint64_t offset, const char* bytes, size_t len);
+  // Closes, with a record of the bytes each piece holds now, what open_
+  // holds outside [keep_begin, keep_end); each piece recorded leaves open_.
+  // Stops at the first record that fails, with the pieces before it gone.
+  Status CloseOpenOutside(uint64_t keep_begin, uint64_t keep_end);
   // Writes the count of regions into the seal not written last, and syncs.
   Status Seal();
   // Writes the commit mark, or the open head's own bytes, over the

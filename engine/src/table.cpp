@@ -39,34 +39,6 @@ void AddRange(std::vector<std::pair<uint64_t, uint64_t>>* ranges, uint64_t begin
   ranges->insert(first, {begin, end});
 }
 
-// Closes what the sorted, separate ranges *open hold outside [keep_begin,
-// keep_end): close(begin, end) records each piece, which then leaves *open.
-// Stops at the first piece that fails, with the pieces before it gone.
-template <typename Close>
-Status CloseOutside(std::vector<std::pair<uint64_t, uint64_t>>* open, uint64_t keep_begin,
-                    uint64_t keep_end, const Close& close) {
-  const std::vector<std::pair<uint64_t, uint64_t>> ranges = *open;
-  for (const auto& r : ranges) {
-    const std::pair<uint64_t, uint64_t> pieces[] = {{r.first, std::min(r.second, keep_begin)},
-                                                    {std::max(r.first, keep_end), r.second}};
-    for (const auto& piece : pieces) {
-      if (piece.first >= piece.second) continue;
-      TARVIK_RETURN_IF_ERROR(close(piece.first, piece.second));
-      std::vector<std::pair<uint64_t, uint64_t>> rest;
-      for (const auto& o : *open) {
-        if (o.second <= piece.first || o.first >= piece.second) {
-          rest.push_back(o);
-          continue;
-        }
-        if (o.first < piece.first) rest.push_back({o.first, piece.first});
-        if (o.second > piece.second) rest.push_back({piece.second, o.second});
-      }
-      open->swap(rest);
-    }
-  }
-  return Status();
-}
-
 // A table read through a journal that lies beside it, for an open that must
 // not write: its bytes as the journal puts them back, held in memory, over
 // the file, which stays open (and held) beneath.
@@ -375,6 +347,30 @@ Status Table::AddRecord(char kind, uint64_t offset, const char* bytes, size_t le
   return Status();
 }
 
+Status Table::CloseOpenOutside(uint64_t keep_begin, uint64_t keep_end) {
+  const std::vector<std::pair<uint64_t, uint64_t>> ranges = open_;
+  for (const auto& r : ranges) {
+    const std::pair<uint64_t, uint64_t> pieces[] = {{r.first, std::min(r.second, keep_begin)},
+                                                    {std::max(r.first, keep_end), r.second}};
+    for (const auto& piece : pieces) {
+      if (piece.first >= piece.second) continue;
+      TARVIK_RETURN_IF_ERROR(AddRecord(kJournalClosed, piece.first, base_ + piece.first,
+                                       static_cast<size_t>(piece.second - piece.first)));
+      std::vector<std::pair<uint64_t, uint64_t>> rest;
+      for (const auto& o : open_) {
+        if (o.second <= piece.first || o.first >= piece.second) {
+          rest.push_back(o);
+          continue;
+        }
+        if (o.first < piece.first) rest.push_back({o.first, piece.first});
+        if (o.second > piece.second) rest.push_back({piece.second, o.second});
+      }
+      open_.swap(rest);
+    }
+  }
+  return Status();
+}
+
 Status Table::Protect(uint64_t offset, const std::string& bytes) {
   const uint64_t end = offset + bytes.size();
   // A write that the journal holds open needs nothing more.
@@ -419,10 +415,7 @@ Status Table::Protect(uint64_t offset, const std::string& bytes) {
   if (open_from < old_end && !RangesCover(open_, open_from, old_end)) {
     // The window left behind is closed with the bytes it holds now, in the
     // sync that opens the next, so that only the last one is ever open.
-    auto close = [this](uint64_t begin, uint64_t end) {
-      return AddRecord(kJournalClosed, begin, base_ + begin, static_cast<size_t>(end - begin));
-    };
-    TARVIK_RETURN_IF_ERROR(CloseOutside(&open_, open_from, old_end, close));
+    TARVIK_RETURN_IF_ERROR(CloseOpenOutside(open_from, old_end));
     TARVIK_RETURN_IF_ERROR(
         AddRecord(kJournalOpen, open_from, nullptr, static_cast<size_t>(old_end - open_from)));
     AddRange(&open_, open_from, old_end);
@@ -526,10 +519,7 @@ Status Table::Finish() {
     // written over the seal: a crash from here on leaves a journal that
     // checks every byte it covers.
     TARVIK_RETURN_IF_ERROR(OpenJournal());
-    auto close = [this](uint64_t begin, uint64_t end) {
-      return AddRecord(kJournalClosed, begin, base_ + begin, static_cast<size_t>(end - begin));
-    };
-    TARVIK_RETURN_IF_ERROR(CloseOutside(&open_, 0, 0, close));
+    TARVIK_RETURN_IF_ERROR(CloseOpenOutside(0, 0));
     TARVIK_RETURN_IF_ERROR(journal_->Sync());
     synced_ = regions_;
   }

@@ -532,11 +532,6 @@ void SortMemory::FreeBlocks() {
   spare_rows_.Clear();
 }
 
-void SortMemory::Release() {
-  std::lock_guard<std::mutex> lock(Kept().mu);
-  if (users_ == 0) FreeBlocks();
-}
-
 size_t SortMemory::bytes() const {
   return (room_[0] + room_[1]) * sizeof(uint64_t) + distinct_.bytes() + counts_.bytes() +
          spare_rows_.bytes();

@@ -20,9 +20,6 @@
 
 namespace tarvik {
 
-class SortMemory;
-void ReleaseSortMemory();
-
 // The working memory of a table's queries, kept from one to the next (Table::sort_memory), so
 // that a sort of millions of rows takes no fresh pages from the system: the sort's words and
 // their scratch (16 bytes a row), its table of distinct values and the counts of its radix
@@ -56,8 +53,6 @@ class SortMemory {
   // such a scan touches every page of it (throws std::bad_alloc).
   Keyset& ScanRoom(size_t records, bool every_row);
   Hint& hint(int field);
-  // Frees every block, unless a query is using them.
-  void Release();
   // Frees every block: for its user, inside a Use.
   void FreeBlocks();
   size_t bytes() const;

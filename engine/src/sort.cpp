@@ -499,12 +499,10 @@ SortMemory::~SortMemory() {
 }
 
 uint64_t* SortMemory::Words(int block, size_t n) {
-  if (room_[block] < n) {
+  if (words_[block].size() < n * sizeof(uint64_t)) {
     // The old block goes first: both would be held at once otherwise.
     words_[block].Reset(0);
-    room_[block] = 0;
     words_[block].Reset(n * sizeof(uint64_t), true);
-    room_[block] = n;
   }
   return static_cast<uint64_t*>(words_[block].get());
 }
@@ -523,17 +521,14 @@ SortMemory::Hint& SortMemory::hint(int field) {
 }
 
 void SortMemory::FreeBlocks() {
-  for (int b = 0; b < 2; ++b) {
-    words_[b].Reset(0);
-    room_[b] = 0;
-  }
+  for (Block& b : words_) b.Reset(0);
   distinct_.Release();
   counts_.Release();
   spare_rows_.Clear();
 }
 
 size_t SortMemory::bytes() const {
-  return (room_[0] + room_[1]) * sizeof(uint64_t) + distinct_.bytes() + counts_.bytes() +
+  return words_[0].size() + words_[1].size() + distinct_.bytes() + counts_.bytes() +
          spare_rows_.bytes();
 }
 

@@ -74,7 +74,6 @@ class SortMemory {
   friend void ReleaseSortMemory();
 
   Block words_[2];
-  size_t room_[2] = {0, 0};
   DistinctValues distinct_;
   RadixCounts counts_;
   Keyset spare_rows_;

@@ -104,8 +104,7 @@ void Query(Impl* impl, const std::string& filter, const std::string& sort) {
     room = &kept.ScanRoom(impl->table->record_count(), condition->always());
   } catch (const std::bad_alloc&) {
     // What the tables keep goes before the scan tries without it.
-    kept.FreeBlocks();
-    tarvik::ReleaseSortMemory();
+    kept.FreeAll();
   }
   if (condition->always() && !keys.empty()) {
     // Every row, sorted: the sort's first pass is the scan.
@@ -114,8 +113,7 @@ void Query(Impl* impl, const std::string& filter, const std::string& sort) {
     try {
       tarvik::SelectRows(*impl->table, *condition, &rows, {}, room);
     } catch (const std::bad_alloc&) {
-      kept.FreeBlocks();
-      tarvik::ReleaseSortMemory();
+      kept.FreeAll();
       tarvik::SelectRows(*impl->table, *condition, &rows);
     }
     tarvik::SortRows(*impl->table, keys, &rows);

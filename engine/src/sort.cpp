@@ -527,6 +527,11 @@ void SortMemory::FreeBlocks() {
   spare_rows_.Clear();
 }
 
+void SortMemory::FreeAll() {
+  FreeBlocks();
+  ReleaseSortMemory();
+}
+
 size_t SortMemory::bytes() const {
   return words_[0].size() + words_[1].size() + distinct_.bytes() + counts_.bytes() +
          spare_rows_.bytes();
@@ -589,8 +594,7 @@ void SortRows(const Table& table, const std::vector<SortKey>& keys, Keyset* rows
   } catch (const std::bad_alloc&) {
     // Memory is short: every kept block goes, this sort's own with the others', and the sort
     // starts again from the rows, which it has not changed.
-    memory.FreeBlocks();
-    ReleaseSortMemory();
+    memory.FreeAll();
     SortInto(table, keys, rows, &memory);
   }
 }
@@ -620,8 +624,7 @@ void SortEveryRow(const Table& table, const std::vector<SortKey>& keys, Keyset* 
       SortInto(table, keys, &chosen, &memory, true);
     } catch (const std::bad_alloc&) {
       // As in SortRows; the rows are not read, so the sort starts again as it began.
-      memory.FreeBlocks();
-      ReleaseSortMemory();
+      memory.FreeAll();
       SortInto(table, keys, &chosen, &memory, true);
     }
   }

@@ -55,6 +55,9 @@ class SortMemory {
   Hint& hint(int field);
   // Frees every block: for its user, inside a Use.
   void FreeBlocks();
+  // Frees every block, and as ReleaseSortMemory those of every other table: for its user whose
+  // allocation failed, inside a Use, before it tries again.
+  void FreeAll();
   size_t bytes() const;
 
   // Marks the memory in use by a query for the scope (scopes nest), so that a release asked for

@@ -100,7 +100,7 @@ int DirectoryView::RefreshCount() {
   int rows = 0;
   const directory::Outcome counted = m_table.Count(&rows);
   if (counted.failed()) {
-    FailList(counted, nullptr, Stands(counted));
+    FailList(counted, nullptr);
     return m_count;
   }
   ShowCount(rows);
@@ -169,7 +169,7 @@ void DirectoryView::ShowListFailure(const directory::Outcome& outcome, HWND owne
   m_list.RunLater([this, outcome, owner, rows] {
     // Rows given meanwhile (a search) are not the rows that failed; a box shown meanwhile (the
     // command that met the failure too) may have said it.
-    if (rows == m_rowsGiven) FailList(outcome, owner, Stands(outcome));
+    if (rows == m_rowsGiven) FailList(outcome, owner);
   });
 }
 
@@ -180,7 +180,8 @@ bool DirectoryView::Stands(const directory::Outcome& outcome) const {
          m_standing.errorCode == outcome.errorCode;
 }
 
-void DirectoryView::FailList(const directory::Outcome& outcome, HWND owner, bool shown) {
+void DirectoryView::FailList(const directory::Outcome& outcome, HWND owner) {
+  const bool shown = Stands(outcome);
   // Before the box: behind it the list repaints, and with no rows it asks for none.
   EmptyList();
   if (!shown) ShowFailure(outcome, owner);

@@ -122,8 +122,8 @@ class DirectoryView {
   // Whether `outcome` is the failure standing: of its cause and engine error code.
   bool Stands(const directory::Outcome& outcome) const;
   // The list emptied (EmptyList), then `outcome` shown as ShowFailure shows it, owned by
-  // `owner`, unless `shown` says it was already.
-  void FailList(const directory::Outcome& outcome, HWND owner, bool shown);
+  // `owner`, unless it is the failure standing (Stands), which a box has said already.
+  void FailList(const directory::Outcome& outcome, HWND owner);
   // The list without rows, as a set of no rows is shown but without the no-records box: the
   // count 0, in field 1001 when the list is shown.
   void EmptyList();
